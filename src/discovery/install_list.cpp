@@ -1,0 +1,9 @@
+#include "discovery/install_list.h"
+
+namespace discovery {
+
+InstallList keilInstalls;
+InstallList jlinkInstalls;
+InstallList iarInstalls;
+
+}  // namespace discovery

@@ -1,0 +1,31 @@
+// Installations found in the uninstall registry, and the three lists that
+// the scan fills.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace discovery {
+
+// One found installation, held by value. Both fields always end in a NUL
+// within their 260 bytes.
+struct InstallRecord {
+  char name[platform::kRegTextSize] = {};
+  char location[platform::kRegTextSize] = {};
+
+  std::string_view Name() const { return name; }
+  std::string_view Location() const { return location; }
+};
+
+// In the order found; nothing sorted, merged or de-duplicated.
+using InstallList = std::vector<InstallRecord>;
+
+// Written only by ScanInstalledTools; each scan empties and refills them.
+extern InstallList keilInstalls;
+extern InstallList jlinkInstalls;
+extern InstallList iarInstalls;
+
+}  // namespace discovery

@@ -1,0 +1,122 @@
+#include "discovery/uninstall_scan.h"
+
+#include <cstring>
+
+namespace discovery {
+namespace {
+
+constexpr std::string_view kJLinkMark = "J-Link V";
+constexpr std::string_view kIarName = "IAR Embedded Workbench for ARM";
+constexpr std::string_view kKeilMark = "Keil";
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// A Keil entry's installations hang below its product key: the key under the
+// same root named after the entry's display name (not its subkey name), one
+// subkey per installation with the folder in "Directory". Without any such
+// subkey, the entry's own location values stand for the installation.
+void AddKeilInstalls(const std::string& rootPath, platform::RegKey entryKey, InstallRecord& entry) {
+  platform::RegKey productKey = nullptr;
+  if (platform::OpenMachineKey(rootPath + "\\" + entry.name, &productKey) != 0) return;
+
+  unsigned long visited = 0;
+  char subKeyName[platform::kRegTextSize];
+  for (unsigned long index = 0;
+       platform::EnumSubKey(productKey, index, subKeyName, sizeof subKeyName) == 0; ++index) {
+    platform::RegKey subKey = nullptr;
+    if (platform::OpenSubKey(productKey, subKeyName, &subKey) != 0) break;
+    InstallRecord record;
+    std::memcpy(record.name, entry.name, sizeof record.name);
+    unsigned long byteCount = 0;
+    // Unlike the location chain, an empty string does not count here.
+    if (ReadTextValue(subKey, "Directory", record.location, &byteCount) && record.location[0] != '\0') {
+      keilInstalls.push_back(record);
+    }
+    platform::CloseKey(subKey);
+    ++visited;
+  }
+  platform::CloseKey(productKey);
+
+  if (visited == 0 && ReadInstallLocation(entryKey, entry)) keilInstalls.push_back(entry);
+}
+
+}  // namespace
+
+bool ReadTextValue(platform::RegKey key, const char* valueName, char (&field)[platform::kRegTextSize],
+                   unsigned long* byteCount) {
+  unsigned char data[platform::kRegTextSize];
+  unsigned long size = sizeof data;
+  if (platform::QueryValue(key, valueName, data, &size) != 0 || size > sizeof data) return false;
+  *byteCount = size;
+  const void* nul = std::memchr(data, '\0', size);
+  const std::size_t textLength =
+      nul != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - data) : size;
+  // Text that fills all 260 bytes has no room left for its NUL.
+  if (textLength >= sizeof field) return false;
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, data, textLength);
+  return true;
+}
+
+bool ReadInstallLocation(platform::RegKey entryKey, InstallRecord& record) {
+  for (const char* valueName : {"InstallLocation", "LastInstallDir", "Directory"}) {
+    unsigned long byteCount = 0;
+    // Bytes, not characters: an empty string (just its NUL) is found, a value
+    // with no data at all is not.
+    if (ReadTextValue(entryKey, valueName, record.location, &byteCount) && byteCount != 0) return true;
+  }
+  return false;
+}
+
+void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName,
+                            platform::RegKey rootKey) {
+  platform::RegKey entryKey = nullptr;
+  if (platform::OpenSubKey(rootKey, entryName, &entryKey) != 0) return;
+
+  InstallRecord record;
+  unsigned long byteCount = 0;
+  if (ReadTextValue(entryKey, "DisplayName", record.name, &byteCount)) {
+    const std::string_view name = record.Name();
+    // The first family that matches takes the entry, found or not.
+    if (Contains(name, kJLinkMark)) {
+      if (ReadInstallLocation(entryKey, record)) jlinkInstalls.push_back(record);
+    } else if (name == kIarName) {
+      if (ReadInstallLocation(entryKey, record)) iarInstalls.push_back(record);
+    } else if (Contains(name, kKeilMark)) {
+      AddKeilInstalls(rootPath, entryKey, record);
+    }
+  }
+  platform::CloseKey(entryKey);
+}
+
+void ScanUninstallRoot(const std::string& rootPath) {
+  platform::RegKey rootKey = nullptr;
+  if (platform::OpenMachineKey(rootPath, &rootKey) != 0) {
+    platform::WriteOutput("error\n");
+    return;
+  }
+  char entryName[platform::kRegTextSize];
+  for (unsigned long index = 0;
+       platform::EnumSubKey(rootKey, index, entryName, sizeof entryName) == 0; ++index) {
+    ClassifyUninstallEntry(rootPath, entryName, rootKey);
+  }
+  platform::CloseKey(rootKey);
+}
+
+void ScanInstalledTools() {
+  jlinkInstalls.clear();
+  keilInstalls.clear();
+  iarInstalls.clear();
+  ScanUninstallRoot(kUninstallRoot);
+  // 32-bit programs, Keil among them, register in the second root on every
+  // 64-bit Windows, ARM64 included.
+  const unsigned architecture = platform::GetNativeArchitecture();
+  if (architecture == platform::kArchitectureX64 || architecture == platform::kArchitectureIa64 ||
+      architecture == platform::kArchitectureArm64) {
+    ScanUninstallRoot(kUninstallRoot32);
+  }
+}
+
+}  // namespace discovery

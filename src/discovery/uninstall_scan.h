@@ -1,0 +1,42 @@
+// The scan of the Windows uninstall registry for Keil, J-Link and IAR
+// Embedded Workbench for ARM installations. Reads the registry, never writes.
+#pragma once
+
+#include <string>
+
+#include "discovery/install_list.h"
+#include "platform/platform.h"
+
+namespace discovery {
+
+inline constexpr const char* kUninstallRoot = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline constexpr const char* kUninstallRoot32 =
+    "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// Empties the three lists, then scans the native root and, on x64, Itanium
+// and ARM64 machines, the 32-bit root. Prints "error\n" for a root that
+// cannot be opened.
+void ScanInstalledTools();
+
+// Hands every subkey of HKLM\<rootPath> to ClassifyUninstallEntry, until the
+// first enumeration that fails.
+void ScanUninstallRoot(const std::string& rootPath);
+
+// Appends what the entry `entryName` under the open `rootKey` gives to at
+// most one of the lists.
+void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName,
+                            platform::RegKey rootKey);
+
+// Reads "InstallLocation", "LastInstallDir", then "Directory" into
+// record.location; the first value that holds any bytes wins. False when
+// none does.
+bool ReadInstallLocation(platform::RegKey entryKey, InstallRecord& record);
+
+// Reads a value as text into a 260-byte field. Fails for a missing value and
+// for one whose text and NUL do not fit; a value stored without its NUL gets
+// one. On failure the field is left as it was. `byteCount` gets the number
+// of bytes the registry returned.
+bool ReadTextValue(platform::RegKey key, const char* valueName, char (&field)[platform::kRegTextSize],
+                   unsigned long* byteCount);
+
+}  // namespace discovery

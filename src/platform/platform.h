@@ -1,0 +1,93 @@
+// The one seam between LinkSetup and the operating system.
+//
+// Two implementations exist and exactly one is linked: platform_win32.cpp in
+// the Windows builds, platform_fake.cpp (an in-memory registry, a recorded
+// console and command interpreter, the real POSIX file system) in the native
+// build that runs the unit tests. Every text is 8-bit and passes unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// ---- Console -------------------------------------------------------------
+
+// The console's output code page (GetConsoleOutputCP); 0 when there is none.
+unsigned GetOutputCodePage();
+
+// Switches the console's output code page (SetConsoleOutputCP). Callers
+// ignore the result by design; it is returned for the record.
+bool SetOutputCodePage(unsigned codePage);
+
+// Writes the bytes to standard output as they stand (NUL bytes included),
+// through the C runtime's buffered stream: in text mode each LF goes out as
+// CR LF on Windows.
+void WriteOutput(std::string_view bytes);
+
+// Flushes standard output, then runs the command line through the command
+// interpreter (the C runtime's `system`) and waits for it to end. Returns
+// its exit code, or -1 when nothing could be started.
+int RunCommand(const std::string& commandLine);
+
+// ---- Machine -------------------------------------------------------------
+
+// wProcessorArchitecture of the machine itself (GetNativeSystemInfo), also
+// for a 32-bit program on a 64-bit system.
+constexpr unsigned kArchitectureX64 = 9;
+constexpr unsigned kArchitectureIa64 = 6;
+constexpr unsigned kArchitectureArm64 = 12;
+unsigned GetNativeArchitecture();
+
+// ---- Registry (read only) ------------------------------------------------
+
+struct RegistryKey;  // opaque; one per open key
+using RegKey = RegistryKey*;
+
+// Buffer size of every registry name and value read: 259 bytes and a NUL.
+constexpr std::size_t kRegTextSize = 260;
+
+// Opens HKEY_LOCAL_MACHINE\<path> for reading in the 64-bit view
+// (RegOpenKeyExA, KEY_READ | KEY_WOW64_64KEY). Result 0: *key is open.
+long OpenMachineKey(const std::string& path, RegKey* key);
+
+// Opens a subkey of an open key in the same view (RegOpenKeyA). Result 0:
+// *key is open.
+long OpenSubKey(RegKey parent, const char* name, RegKey* key);
+
+// Names the subkey at `index` (RegEnumKeyA) into `name`, NUL-terminated,
+// `size` bytes at most. Result 0: found; anything else ends a walk.
+long EnumSubKey(RegKey key, unsigned long index, char* name, unsigned long size);
+
+// Reads a value's raw data (RegQueryValueExA, no type asked). In: *size is
+// the buffer's size. Result 0: the data is in `data` and *size holds its byte
+// count (a string's NUL included). Missing or too big: non-zero, nothing
+// usable in `data`.
+long QueryValue(RegKey key, const char* valueName, unsigned char* data, unsigned long* size);
+
+void CloseKey(RegKey key);
+
+// ---- Files (8-bit paths) -------------------------------------------------
+
+enum class ReadResult { kRead, kMissing, kFailed };
+
+// Reads the whole file as bytes, without denying others read or write
+// access. kMissing: no such file or folder; kFailed: it exists but could not
+// be opened or read whole.
+ReadResult ReadWholeFile(const std::string& path, std::string* bytes);
+
+// Creates or empties the file and writes the bytes, flushed to the disk.
+// False when any step failed; the file may then hold part of the bytes.
+bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Moves `from` over `to` in one step, replacing an existing `to`
+// (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+// rename on POSIX). Both must lie in the same folder.
+bool ReplaceFileWith(const std::string& from, const std::string& to);
+
+// Deletes the file (DeleteFileA). False when it is still there or never was.
+bool RemoveFile(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Controls of the substitute platform layer that the native build links in
+// place of Win32. Tests fill the registry, read the transcript and make any
+// single operation fail. Files are real: the native file system, with a
+// Windows path's backslashes taken as folder separators.
+//
+// The transcript holds "\n" exactly as the core passed it. On Windows the C
+// runtime turns each LF into CR LF on the way out, so unit expectations hold
+// "\n" and end-to-end expectations hold "\r\n". Neither side is wrong.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fake {
+
+enum class Op {
+  kGetOutputCodePage,
+  kSetOutputCodePage,
+  kWriteOutput,
+  kRunCommand,
+  kGetNativeArchitecture,
+  kOpenMachineKey,
+  kOpenSubKey,
+  kEnumSubKey,
+  kQueryValue,
+  kCloseKey,
+  kReadWholeFile,
+  kWriteWholeFile,
+  kReplaceFileWith,
+  kRemoveFile,
+};
+const char* OpName(Op op);
+
+// Back to a fresh machine: empty registry, x64, console code page 936, empty
+// transcript, no failures, call counter at 0.
+void Reset();
+
+// ---- Registry (paths below HKEY_LOCAL_MACHINE, '\' separated) -------------
+void AddKey(std::string_view path);
+// Stores raw bytes: an empty string means a value with no data at all.
+void SetValue(std::string_view path, std::string_view valueName, std::string_view bytes);
+// Stores a string value as the 8-bit API returns it: the text and its NUL.
+void SetString(std::string_view path, std::string_view valueName, std::string_view text);
+// Opening this key (by path or as a subkey) fails with access denied.
+void DenyOpen(std::string_view path);
+int OpenKeyCount();
+
+void SetNativeArchitecture(unsigned architecture);
+
+// ---- Faults ---------------------------------------------------------------
+// Every call of `op` fails from its `nth` call on (1-based); 0 clears it.
+void FailOperation(Op op, long nth = 1);
+// The n-th platform call overall (1-based) fails; 0 clears it.
+void FailCall(long n);
+long CallCount();
+std::vector<Op> CallLog();
+
+// ---- Transcript -----------------------------------------------------------
+// Output bytes as written, code-page switches as "{cp N}", command lines as
+// "{run LINE}", in call order.
+std::string Transcript();
+std::vector<std::string> Commands();
+unsigned CurrentCodePage();
+// Output also goes to the real standard output, where a test can capture
+// it; fuzzers and benchmarks turn that off.
+void EchoOutput(bool on);
+
+}  // namespace fake

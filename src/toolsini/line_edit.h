@@ -1,0 +1,31 @@
+// The TOOLS.INI edit as a pure text transform: old bytes and one script line
+// in, new bytes out. The file steps around it live in tools_ini.h.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace toolsini {
+
+inline constexpr std::string_view kC51Section = "[C51]";
+inline constexpr std::string_view kDriverEntry = "TDRV";
+inline constexpr std::string_view kBlockBegin = "#VELMAR_Zantor begin";
+inline constexpr std::string_view kBlockEnd = "#VELMAR_Zantor end";
+
+// The line tag of a script line: from its first '#' (which must not be the
+// first character), p + r characters long, where p is the index of that '#'
+// and r the length of the run of '#' that starts there; cut short at the end
+// of the line. No tag (nullopt): the line is no entry.
+std::optional<std::string_view> LineTagOf(std::string_view scriptLine);
+
+// Applies one script line to the text of TOOLS.INI, in add or remove mode.
+// From the first line holding "[C51]" on, marker blocks are dropped; then
+// either the first line holding the tag is replaced (add) or every such line
+// is dropped (remove), or, when the text holds no tag, the script line goes
+// in front of the first "TDRV" line (add). Every line comes out ending in
+// CR LF. nullopt when the script line is no entry.
+std::optional<std::string> EditToolsIniText(std::string_view oldText, std::string_view scriptLine,
+                                            bool removeMode);
+
+}  // namespace toolsini
