@@ -1,0 +1,168 @@
+#include "app/sections.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/script_runner.h"
+#include "discovery/uninstall_scan.h"
+#include "platform/platform_fake.h"
+#include "test_support/temp_dir.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+
+// Code page 936 bytes of the console messages.
+// "没有找到Keil应用安装记录\n": no Keil installation record was found.
+const std::string kNoKeil = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd" "Keil" "\xd3\xa6\xd3\xc3\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc\n";
+// "Keil安装记录:\n": Keil installation records.
+const std::string kRecords = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n";
+// "    名称:" (name) and "    位置:" (location).
+const std::string kName = "    \xc3\xfb\xb3\xc6:";
+const std::string kLocation = "    \xce\xbb\xd6\xc3:";
+
+const std::string kEnd = "\n\n{run pause}";
+const std::string kToolsIni = "[C51]\nTDRV0=BIN\\A.DLL\n";
+const std::string kEntry = "TDRV8=BIN\\S51.DLL #S51";
+const std::string kLinked = "[C51]\r\nTDRV8=BIN\\S51.DLL #S51\r\nTDRV0=BIN\\A.DLL\r\n";
+const std::string kUnlinked = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
+
+std::string Report(const std::vector<std::pair<std::string, std::string>>& records) {
+  std::string text = kRecords;
+  for (const auto& [name, location] : records) text += kName + name + "\n" + kLocation + location + "\n";
+  return text;
+}
+
+std::string Copy(const std::string& root) {
+  const std::string command = "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"";
+  return command + "\n{run " + command + "}";
+}
+
+class LinkSectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+
+  // A Keil entry in the native uninstall root whose installation is the
+  // folder `folder` of the test's working directory, with a TOOLS.INI.
+  std::string AddKeil(const std::string& displayName, const std::string& folder) {
+    const std::string root = dir / folder;
+    fake::SetString(std::string(discovery::kUninstallRoot) + "\\" + folder, "DisplayName", displayName);
+    fake::SetString(std::string(discovery::kUninstallRoot) + "\\" + displayName + "\\C51", "Directory", root);
+    WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
+    return root;
+  }
+  std::string ToolsIni(const std::string& folder) { return ReadBytes(dir.Path() / folder / "TOOLS.INI"); }
+  void Run(const std::string& script) {
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", script);
+    EXPECT_EQ(RunScript(), 0);
+  }
+
+  TempWorkDir dir;
+};
+
+TEST_F(LinkSectionTest, TwoRecordsBothReportedOnlyTheLastUsed) {
+  const std::string a = AddKeil("Keil A", "KeilA");
+  const std::string b = AddKeil("Keil B", "KeilB");
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
+  EXPECT_EQ(fake::Transcript(), "error\n" + Report({{"Keil A", a}, {"Keil B", b}}) + Copy(b) + kEnd)
+      << "the fake registry has no 32-bit root, hence error";
+  EXPECT_EQ(ToolsIni("KeilA"), kToolsIni);
+  EXPECT_EQ(ToolsIni("KeilB"), kLinked);
+}
+
+TEST_F(LinkSectionTest, LinkThenRemoveThenRelink) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  const std::string k = AddKeil("Keil", "Keil");
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n" + kEntry + "\n[REMOVE_END]\n" +
+      "[LINK_BEGIN]\n\n#comment\n" + kEntry + "\n[LINK_END]\n");
+  const std::string once = Report({{"Keil", k}}) + Copy(k);
+  EXPECT_EQ(fake::Transcript(), once + once + kEnd) << "the second link section scans, reports and copies again";
+  EXPECT_EQ(ToolsIni("Keil"), kLinked);
+  EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
+}
+
+TEST_F(LinkSectionTest, RemoveUsesTheLinkedInstallationWithoutANewScan) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  AddKeil("Keil", "Keil");
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kLinked);
+  std::string toolsIniPath;
+  const std::vector<std::string> body = {kEntry};
+  RunRemoveSection(body, toolsIniPath);
+  EXPECT_EQ(ToolsIni("Keil"), kLinked) << "before any link section nothing changes";
+
+  ASSERT_TRUE(RunLinkSection({}, toolsIniPath));
+  EXPECT_EQ(ToolsIni("Keil"), kLinked) << "an empty body touches no TOOLS.INI";
+  fake::Reset();  // the installation is gone from the registry meanwhile
+  RunRemoveSection(body, toolsIniPath);
+  EXPECT_EQ(ToolsIni("Keil"), kUnlinked);
+  EXPECT_EQ(fake::Transcript(), "");
+}
+
+TEST_F(LinkSectionTest, NoKeilEndsTheRunAndKeepsEarlierWork) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  const std::string k = AddKeil("Keil", "Keil");
+  // The second link section finds nothing: the Keil entry goes away once the
+  // first link section's copy has run.
+  fake::FailOperation(fake::Op::kOpenMachineKey, 4);
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[LINK_BEGIN]\n[LINK_END]\n"
+      "[PRINTF_BEGIN]\nnever\n[PRINTF_END]\n");
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + "error\nerror\n" + kNoKeil + kEnd);
+  EXPECT_EQ(ToolsIni("Keil"), kLinked);
+}
+
+TEST_F(LinkSectionTest, EmptyLocationStillFormsThePaths) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil");
+  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", "");
+  fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil");
+  std::string toolsIniPath;
+  ASSERT_TRUE(RunLinkSection({}, toolsIniPath));
+  EXPECT_EQ(toolsIniPath, "\\TOOLS.INI");
+  EXPECT_EQ(fake::Commands(), std::vector<std::string>{"copy .\\DLL\\* \"\\C51\\BIN\""});
+}
+
+TEST(BuildCopyCommand, QuotesTheDestinationOrRefuses) {
+  struct Case {
+    const char* name;
+    std::string root;
+    std::optional<std::string> command;
+  };
+  const Case cases[] = {
+      {"plain", "C:\\Keil_v5", "copy .\\DLL\\* \"C:\\Keil_v5\\C51\\BIN\""},
+      {"blanks", "C:\\Program Files\\Keil v5", "copy .\\DLL\\* \"C:\\Program Files\\Keil v5\\C51\\BIN\""},
+      {"cmd's special signs are text in quotes", "C:\\A & B (x86) ^<|>",
+       "copy .\\DLL\\* \"C:\\A & B (x86) ^<|>\\C51\\BIN\""},
+      {"trailing backslash kept", "C:\\Keil\\", "copy .\\DLL\\* \"C:\\Keil\\\\C51\\BIN\""},
+      {"non-ASCII bytes pass", "C:\\\xbf\xc6\xd1\xa7", "copy .\\DLL\\* \"C:\\\xbf\xc6\xd1\xa7\\C51\\BIN\""},
+      {"double quote", "C:\\K\" & echo x > f & \"", std::nullopt},
+      {"percent expansion", "C:\\%PATH%", std::nullopt},
+      {"line break", "C:\\K\r\necho x", std::nullopt},
+      {"tab", "C:\\K\tx", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BuildCopyCommand(c.root), c.command);
+  }
+}
+
+TEST_F(LinkSectionTest, UnsafeRootSkipsTheCopyButStillEdits) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  const std::string root = dir / "K%PATH%\" & echo x";
+  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil");
+  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", root);
+  fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil");
+  WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kEnd);
+  EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
+  EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kLinked);
+}
+
+}  // namespace
+}  // namespace app

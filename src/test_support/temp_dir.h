@@ -1,0 +1,30 @@
+// A throwaway folder that is also the working directory while it lives, as
+// LinkSetup's own files are relative to the working directory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+class TempWorkDir {
+ public:
+  TempWorkDir();
+  ~TempWorkDir();
+  TempWorkDir(const TempWorkDir&) = delete;
+  TempWorkDir& operator=(const TempWorkDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // `relative` below the folder, as a string with '/' separators.
+  std::string operator/(std::string_view relative) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace testing_support
