@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Windows builds under Wine: the real registry, the
+# real command interpreter, real files. One Wine prefix for the whole run.
+#
+#   tests/e2e/run.sh [case ...]      (default: every folder in tests/e2e/cases)
+#
+# A case is a folder:
+#   Link_Info.ini      the install script (absent: the run has no script)
+#   DLL/               the driver files of the kit (absent: an empty DLL folder)
+#   registry.reg       imported with regedit before the run; its keys are deleted after
+#   drive_c/           copied into the prefix's C: drive before the run
+#   expected_stdout    the exact bytes on standard output (CR LF line ends)
+#   expected_drive_c/  what each top-level folder of drive_c/ must hold afterwards, exactly
+#   absent             paths below C:\ (one per line, '/' separated) that must not exist afterwards
+# Every case runs with both exes. Each run must exit with 0, leave the kit
+# folder as it was (no scratch file), and leave the uninstall registry as it was.
+set -uo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+top="$(cd "$here/../.." && pwd)"
+exes=("windows-x86:$top/build/windows-x86/LinkSetup.exe" "windows-x64:$top/build/windows-x64/LinkSetup.exe")
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX
+WINEPREFIX="$(mktemp -d /tmp/linksetup-e2e-XXXXXX)"
+scratch="$(mktemp -d /tmp/linksetup-e2e-out-XXXXXX)"
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$WINEPREFIX" "$scratch"
+}
+trap cleanup EXIT
+
+drive_c="$WINEPREFIX/drive_c"
+roots=('HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
+       'HKLM\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall')
+
+echo "e2e: creating a Wine prefix in $WINEPREFIX"
+wineboot -i >/dev/null 2>&1 || { echo "e2e: wineboot failed"; exit 1; }
+
+snapshot_registry() {
+  for root in "${roots[@]}"; do wine reg query "$root" /s 2>/dev/null; done
+}
+
+# Keys named in a .reg file, deepest first, for deleting them afterwards.
+reg_keys() {
+  tr -d '\r' < "$1" | sed -n 's/^\[\(HKEY[^]]*\)\]$/\1/p' | awk '{ print length($0) "\t" $0 }' | sort -rn | cut -f2-
+}
+
+# Runs one case with one exe; prints what went wrong, returns non-zero then.
+run_once() {
+  local case_dir="$1" exe="$2" out="$3"
+  local work="$drive_c/kit" failed=0
+  rm -rf "$work" "$out" && mkdir -p "$work/CFG" "$work/DLL" "$out"
+  [ -f "$case_dir/Link_Info.ini" ] && cp "$case_dir/Link_Info.ini" "$work/CFG/"
+  [ -d "$case_dir/DLL" ] && cp -r "$case_dir/DLL/." "$work/DLL/"
+  if [ -d "$case_dir/drive_c" ]; then
+    for dir in "$case_dir/drive_c"/*; do rm -rf "$drive_c/$(basename "$dir")"; done
+    cp -r "$case_dir/drive_c/." "$drive_c/"
+  fi
+  [ -f "$case_dir/registry.reg" ] && wine regedit /S "$(winepath -w "$case_dir/registry.reg")" >/dev/null 2>&1
+  snapshot_registry > "$out/registry.before"
+  (cd "$work" && find . | sort) > "$out/kit.before"
+
+  (cd "$work" && wine "$exe" </dev/null >"$out/stdout" 2>"$out/stderr")
+  local rc=$?
+
+  snapshot_registry > "$out/registry.after"
+  (cd "$work" && find . | sort) > "$out/kit.after"
+  if [ -f "$case_dir/registry.reg" ]; then
+    while IFS= read -r key; do wine reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$case_dir/registry.reg")
+  fi
+
+  [ "$rc" -eq 0 ] || { echo "    exit code $rc"; failed=1; }
+  if ! cmp -s "$case_dir/expected_stdout" "$out/stdout"; then
+    echo "    standard output differs (expected, then got):"
+    od -c "$case_dir/expected_stdout" | head -n 40 | sed 's/^/      /'
+    od -c "$out/stdout" | head -n 40 | sed 's/^/      /'
+    failed=1
+  fi
+  cmp -s "$out/registry.before" "$out/registry.after" || { echo "    the uninstall registry changed"; failed=1; }
+  diff "$out/kit.before" "$out/kit.after" >/dev/null || {
+    echo "    the kit folder changed:"; diff "$out/kit.before" "$out/kit.after" | sed 's/^/      /'; failed=1; }
+  if [ -d "$case_dir/expected_drive_c" ]; then
+    for dir in "$case_dir/expected_drive_c"/*; do
+      diff -r "$dir" "$drive_c/$(basename "$dir")" >"$out/tree.diff" 2>&1 || {
+        echo "    C:\\$(basename "$dir") differs:"; sed 's/^/      /' "$out/tree.diff" | head -n 30; failed=1; }
+    done
+  fi
+  if [ -f "$case_dir/absent" ]; then
+    while IFS= read -r path; do
+      [ -n "$path" ] && [ -e "$drive_c/$path" ] && { echo "    C:/$path exists"; failed=1; }
+    done < "$case_dir/absent"
+  fi
+  return $failed
+}
+
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=($(cd "$here/cases" && ls))
+passed=0
+failures=0
+for name in "${cases[@]}"; do
+  case_dir="$here/cases/$name"
+  for entry in "${exes[@]}"; do
+    preset="${entry%%:*}" exe="${entry#*:}"
+    out="$scratch/$name-$preset"
+    if run_once "$case_dir" "$exe" "$out" >"$out.log" 2>&1; then
+      echo "e2e: ok    $name ($preset)"; passed=$((passed + 1))
+    else
+      # Wine fails to start a child process about once in a hundred runs.
+      echo "e2e: retry $name ($preset) once; the first attempt said:"; sed 's/^/  /' "$out.log"
+      if run_once "$case_dir" "$exe" "$out" >"$out.log" 2>&1; then
+        echo "e2e: ok    $name ($preset), on the retry"; passed=$((passed + 1))
+      else
+        echo "e2e: FAIL  $name ($preset)"; sed 's/^/  /' "$out.log"; failures=$((failures + 1))
+      fi
+    fi
+  done
+done
+echo "e2e: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]
