@@ -32,6 +32,9 @@ cleanup() {
 trap cleanup EXIT
 
 drive_c="$WINEPREFIX/drive_c"
+# The registry tools run as 64-bit programs, so that a key path means the
+# same view as it does for LinkSetup (which reads with KEY_WOW64_64KEY).
+wine64=/usr/lib/wine/wine64
 roots=('HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
        'HKLM\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall')
 
@@ -39,7 +42,7 @@ echo "e2e: creating a Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1 || { echo "e2e: wineboot failed"; exit 1; }
 
 snapshot_registry() {
-  for root in "${roots[@]}"; do wine reg query "$root" /s 2>/dev/null; done
+  for root in "${roots[@]}"; do "$wine64" reg query "$root" /s 2>/dev/null; done
 }
 
 # Keys named in a .reg file, deepest first, for deleting them afterwards.
@@ -58,7 +61,7 @@ run_once() {
     for dir in "$case_dir/drive_c"/*; do rm -rf "$drive_c/$(basename "$dir")"; done
     cp -r "$case_dir/drive_c/." "$drive_c/"
   fi
-  [ -f "$case_dir/registry.reg" ] && wine regedit /S "$(winepath -w "$case_dir/registry.reg")" >/dev/null 2>&1
+  [ -f "$case_dir/registry.reg" ] && "$wine64" regedit /S "$(winepath -w "$case_dir/registry.reg")" >/dev/null 2>&1
   snapshot_registry > "$out/registry.before"
   (cd "$work" && find . | sort) > "$out/kit.before"
 
@@ -68,7 +71,7 @@ run_once() {
   snapshot_registry > "$out/registry.after"
   (cd "$work" && find . | sort) > "$out/kit.after"
   if [ -f "$case_dir/registry.reg" ]; then
-    while IFS= read -r key; do wine reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$case_dir/registry.reg")
+    while IFS= read -r key; do "$wine64" reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$case_dir/registry.reg")
   fi
 
   [ "$rc" -eq 0 ] || { echo "    exit code $rc"; failed=1; }
