@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the unit tests of the core (also
+# under AddressSanitizer and UndefinedBehaviorSanitizer), short fuzz runs,
+# and the end-to-end tests of both Windows programs under Wine.
+set -euo pipefail
+
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$top"
+"$top/scripts/setup.sh"
+
+for preset in native sanitize windows-x86 windows-x64; do
+  echo "== build $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+echo "== unit tests"
+ctest --preset native
+echo "== unit tests under sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset sanitize
+
+if [ -x "$top/scripts/fuzz.sh" ]; then
+  echo "== short fuzz runs"
+  "$top/scripts/fuzz.sh" "${LINKSETUP_FUZZ_SECONDS:-20}"
+fi
+
+echo "== end-to-end tests under Wine"
+"$top/tests/e2e/run.sh"
+echo "== all tests passed"
