@@ -1,0 +1,88 @@
+// Every platform call of a whole run failing in turn: the run still ends
+// with 0, and TOOLS.INI is always one of the texts the edits pass through,
+// whole, with nothing left beside it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/script_runner.h"
+#include "discovery/uninstall_scan.h"
+#include "platform/platform_fake.h"
+#include "test_support/temp_dir.h"
+#include "toolsini/line_edit.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+
+const std::string kToolsIni =
+    "[UV2]\r\nORG=x\r\n[C51]\r\n#VELMAR_Zantor begin\r\nTDRV7=BIN\\OLD.DLL #OLD\r\n#VELMAR_Zantor end\r\n"
+    "TDRV0=BIN\\A.DLL\r\nTDRV8=BIN\\USB.DLL #USB\r\n";
+const std::string kLink1 = "TDRV9=BIN\\Z51.DLL (\"Zantor\") #Z51";
+const std::string kLink2 = "TDRV6=BIN\\Z51H.DLL (\"Zantor help\") #Z51H";
+const std::string kRemove = "TDRV8=BIN\\USB.DLL #USB";
+const std::string kScript = "[PRINTF_BEGIN]\nbanner\n[PRINTF_END]\n[LINK_BEGIN]\n" + kLink1 + "\n" + kLink2 +
+                            "\n[LINK_END]\n[REMOVE_BEGIN]\n" + kRemove + "\n[REMOVE_END]\n";
+
+class FaultSweep : public ::testing::Test {
+ protected:
+  void Prepare() {
+    fake::Reset();
+    fake::EchoOutput(false);
+    fake::AddKey(discovery::kUninstallRoot32);
+    fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil uVision5");
+    fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", dir / "Keil");
+    fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil uVision5");
+    fs::remove_all(dir.Path() / "Keil");
+    fs::remove(dir.Path() / "_temp_file.ini");
+    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+  }
+
+  TempWorkDir dir;
+};
+
+TEST_F(FaultSweep, EveryCallOfAWholeRunFailingInTurn) {
+  // Every text TOOLS.INI may hold: each edit of the run applied to each
+  // text reachable before it, as any earlier edit may have failed.
+  std::set<std::string> reachable = {kToolsIni};
+  for (const auto& [line, removeMode] : {std::pair{kLink1, false}, {kLink2, false}, {kRemove, true}}) {
+    std::set<std::string> next = reachable;
+    for (const std::string& text : reachable) next.insert(*toolsini::EditToolsIniText(text, line, removeMode));
+    reachable = next;
+  }
+
+  Prepare();
+  ASSERT_EQ(RunScript(), 0);
+  const long calls = fake::CallCount();
+  const std::string complete = ReadBytes(dir.Path() / "Keil" / "TOOLS.INI");
+  ASSERT_NE(complete, kToolsIni);
+  ASSERT_TRUE(reachable.count(complete));
+
+  for (long n = 1; n <= calls; ++n) {
+    Prepare();
+    fake::FailCall(n);
+    EXPECT_EQ(RunScript(), 0);
+    const fake::Op failed = fake::CallLog().at(static_cast<std::size_t>(n - 1));
+    SCOPED_TRACE("call " + std::to_string(n) + ": " + fake::OpName(failed));
+    EXPECT_TRUE(reachable.count(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI")));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path() / "Keil")) ++files;
+    EXPECT_EQ(files, 1u) << "nothing is left beside TOOLS.INI";
+    // A close that fails leaves its key open, and a code page that could not
+    // be read or set back is not restored: both are ignored by design.
+    if (failed != fake::Op::kCloseKey) EXPECT_EQ(fake::OpenKeyCount(), 0);
+    if (failed != fake::Op::kGetOutputCodePage && failed != fake::Op::kSetOutputCodePage) {
+      EXPECT_EQ(fake::CurrentCodePage(), 936u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace app
