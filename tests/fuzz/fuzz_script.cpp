@@ -1,0 +1,51 @@
+// Fuzzes the install script walk over arbitrary bytes, on the substitute
+// platform with one Keil installation whose TOOLS.INI the sections edit.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/script_runner.h"
+#include "discovery/uninstall_scan.h"
+#include "platform/platform_fake.h"
+#include "toolsini/text_lines.h"
+
+namespace {
+
+const std::string kToolsIni = "[C51]\r\n#VELMAR_Zantor begin\r\nX #A\r\n#VELMAR_Zantor end\r\nTDRV0=BIN\\A.DLL\r\n";
+
+std::filesystem::path WorkDir() {
+  static const std::filesystem::path dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "linksetup-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::filesystem::current_path(pattern);
+    std::filesystem::create_directories(std::filesystem::path(pattern) / "Keil");
+    return std::filesystem::path(pattern);
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::filesystem::path dir = WorkDir();
+  std::ofstream(dir / "Keil" / "TOOLS.INI", std::ios::binary | std::ios::trunc) << kToolsIni;
+
+  fake::Reset();
+  fake::EchoOutput(false);
+  fake::AddKey(discovery::kUninstallRoot32);
+  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil");
+  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", (dir / "Keil").string());
+  fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil");
+
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  app::ScriptLines lines;
+  for (std::string_view line : toolsini::SplitLines(bytes)) lines.emplace_back(line);
+  app::WalkScript(lines);
+
+  if (fake::CurrentCodePage() != 936 || fake::OpenKeyCount() != 0) std::abort();
+  return 0;
+}
