@@ -5,6 +5,7 @@
 #include "platform/platform_fake.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -210,11 +211,22 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   if (Enter(fake::Op::kReadWholeFile)) return ReadResult::kFailed;
   const int fd = ::open(NativePath(path).c_str(), O_RDONLY);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
-  char buffer[65536];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, static_cast<std::size_t>(got));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return ReadResult::kFailed;
+  }
+  bytes->resize(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  ssize_t got = 1;
+  while (done < bytes->size() && (got = ::read(fd, bytes->data() + done, bytes->size() - done)) > 0) {
+    done += static_cast<std::size_t>(got);
+  }
+  // A file that grew or shrank under us was not read whole.
+  char probe = 0;
+  const bool whole = done == bytes->size() && got > 0 && ::read(fd, &probe, 1) == 0;
   ::close(fd);
-  return got == 0 ? ReadResult::kRead : ReadResult::kFailed;
+  return whole ? ReadResult::kRead : ReadResult::kFailed;
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
