@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "platform/platform.h"
@@ -49,7 +50,7 @@ struct Failure {
 
 struct State {
   Node hklm;
-  int openKeys = 0;
+  std::set<platform::RegistryKey*> openKeys;  // a close that failed leaves its key here
   unsigned architecture = platform::kArchitectureX64;
   unsigned codePage = 936;
   std::string transcript;
@@ -113,17 +114,30 @@ Node* Make(std::string_view path) {
   return node;
 }
 
+}  // namespace
+
+// An open key. It remembers where the last enumeration stood, so that a walk
+// over the subkeys by index costs what it costs on Windows, not a search
+// from the first subkey at every step.
+struct platform::RegistryKey {
+  Node* node;
+  unsigned long enumIndex = 0;
+  std::map<std::string, std::unique_ptr<Node>, CaseLess>::const_iterator enumAt;
+};
+
+namespace {
+
 long OpenAt(Node* from, std::string_view path, platform::RegKey* key) {
   *key = nullptr;
   Node* node = Find(from, path);
   if (node == nullptr) return kErrorFileNotFound;
   if (node->denyOpen) return kErrorAccessDenied;
-  *key = reinterpret_cast<platform::RegKey>(node);
-  ++S().openKeys;
+  *key = new platform::RegistryKey{node, 0, node->children.begin()};
+  S().openKeys.insert(*key);
   return 0;
 }
 
-Node* AsNode(platform::RegKey key) { return reinterpret_cast<Node*>(key); }
+Node* AsNode(platform::RegKey key) { return key->node; }
 
 // Windows paths reach the native file system with '/' between folders.
 std::string NativePath(const std::string& path) {
@@ -180,7 +194,13 @@ long EnumSubKey(RegKey key, unsigned long index, char* name, unsigned long size)
   if (Enter(fake::Op::kEnumSubKey)) return kErrorInjected;
   const auto& children = AsNode(key)->children;
   if (index >= children.size()) return kErrorNoMoreItems;
-  const std::string& found = std::next(children.begin(), static_cast<long>(index))->first;
+  if (index < key->enumIndex) {
+    key->enumIndex = 0;
+    key->enumAt = children.begin();
+  }
+  key->enumAt = std::next(key->enumAt, static_cast<long>(index - key->enumIndex));
+  key->enumIndex = index;
+  const std::string& found = key->enumAt->first;
   if (found.size() + 1 > size) return kErrorMoreData;
   std::memcpy(name, found.c_str(), found.size() + 1);
   return 0;
@@ -203,7 +223,8 @@ long QueryValue(RegKey key, const char* valueName, unsigned char* data, unsigned
 
 void CloseKey(RegKey key) {
   if (Enter(fake::Op::kCloseKey) || key == nullptr) return;
-  --S().openKeys;
+  S().openKeys.erase(key);
+  delete key;
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
@@ -279,7 +300,10 @@ const char* OpName(Op op) {
   return "?";
 }
 
-void Reset() { S() = State{}; }
+void Reset() {
+  for (platform::RegistryKey* key : S().openKeys) delete key;
+  S() = State{};
+}
 
 void AddKey(std::string_view path) { Make(path); }
 
@@ -295,7 +319,7 @@ void SetString(std::string_view path, std::string_view valueName, std::string_vi
 
 void DenyOpen(std::string_view path) { Make(path)->denyOpen = true; }
 
-int OpenKeyCount() { return S().openKeys; }
+int OpenKeyCount() { return static_cast<int>(S().openKeys.size()); }
 
 void SetNativeArchitecture(unsigned architecture) { S().architecture = architecture; }
 
