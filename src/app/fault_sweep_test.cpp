@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/script_runner.h"
-#include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
 #include "test_support/temp_dir.h"
 #include "toolsini/line_edit.h"
 
@@ -35,10 +35,7 @@ class FaultSweep : public ::testing::Test {
   void Prepare() {
     fake::Reset();
     fake::EchoOutput(false);
-    fake::AddKey(discovery::kUninstallRoot32);
-    fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil uVision5");
-    fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", dir / "Keil");
-    fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil uVision5");
+    testing_support::RegisterKeil(dir / "Keil");
     fs::remove_all(dir.Path() / "Keil");
     fs::remove(dir.Path() / "_temp_file.ini");
     WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);

@@ -8,6 +8,7 @@
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
 #include "test_support/temp_dir.h"
 
 namespace app {
@@ -117,10 +118,7 @@ TEST_F(LinkSectionTest, NoKeilEndsTheRunAndKeepsEarlierWork) {
 }
 
 TEST_F(LinkSectionTest, EmptyLocationStillFormsThePaths) {
-  fake::AddKey(discovery::kUninstallRoot32);
-  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil");
-  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", "");
-  fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil");
+  testing_support::RegisterKeil("", "Keil");
   std::string toolsIniPath;
   ASSERT_TRUE(RunLinkSection({}, toolsIniPath));
   EXPECT_EQ(toolsIniPath, "\\TOOLS.INI");
@@ -152,11 +150,8 @@ TEST(BuildCopyCommand, QuotesTheDestinationOrRefuses) {
 }
 
 TEST_F(LinkSectionTest, UnsafeRootSkipsTheCopyButStillEdits) {
-  fake::AddKey(discovery::kUninstallRoot32);
   const std::string root = dir / "K%PATH%\" & echo x";
-  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil");
-  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", root);
-  fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil");
+  testing_support::RegisterKeil(root, "Keil");
   WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
   EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kEnd);

@@ -13,6 +13,7 @@
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
 #include "toolsini/tools_ini.h"
 
 namespace {
@@ -136,10 +137,7 @@ void BM_LinkSection200(benchmark::State& state) {
     state.PauseTiming();
     WriteFile(dir / "Keil" / "TOOLS.INI", typical);
     PrepareFake();
-    fake::AddKey(discovery::kUninstallRoot32);
-    fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil uVision5");
-    fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", (dir / "Keil").string());
-    fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil uVision5");
+    testing_support::RegisterKeil((dir / "Keil").string());
     state.ResumeTiming();
     benchmark::DoNotOptimize(app::RunScript());
   }

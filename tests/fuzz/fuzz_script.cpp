@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/script_runner.h"
-#include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
 #include "toolsini/text_lines.h"
 
 namespace {
@@ -36,10 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fake::Reset();
   fake::EchoOutput(false);
-  fake::AddKey(discovery::kUninstallRoot32);
-  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "DisplayName", "Keil");
-  fake::SetString(std::string(discovery::kUninstallRoot) + "\\k", "InstallLocation", (dir / "Keil").string());
-  fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil");
+  testing_support::RegisterKeil((dir / "Keil").string());
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   app::ScriptLines lines;
