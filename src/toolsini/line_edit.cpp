@@ -1,5 +1,7 @@
 #include "toolsini/line_edit.h"
 
+#include <utility>
+
 namespace toolsini {
 namespace {
 
@@ -49,6 +51,54 @@ Line LineAt(std::string_view text, std::size_t start) {
   return {start, end, lf + 1};
 }
 
+// Builds the new text. Lines that stay as they are and already end in CR LF
+// are copied in runs, not one by one: most of a large file is such lines.
+class OutputText {
+ public:
+  explicit OutputText(std::string_view oldText) : old_(oldText) {
+    text_.reserve(oldText.size() + oldText.size() / 16 + 64);
+  }
+
+  void Keep(const Line& line) {
+    if (line.next - line.end == kLineEnd.size()) {
+      runEnd_ = line.next;  // as it stands, its CR LF included
+    } else {
+      Write(old_.substr(line.start, line.end - line.start));
+      ResumeAt(line.next);
+    }
+  }
+  void Drop(const Line& line) {
+    EmitRun();
+    ResumeAt(line.next);
+  }
+  void Replace(const Line& line, std::string_view with) {
+    Write(with);
+    ResumeAt(line.next);
+  }
+  // Writes `line` and a CR LF after what was kept so far.
+  void Write(std::string_view line) {
+    EmitRun();
+    text_.append(line);
+    text_.append(kLineEnd);
+  }
+  std::string Finish() {
+    EmitRun();
+    return std::move(text_);
+  }
+
+ private:
+  void EmitRun() {
+    text_.append(old_.substr(runStart_, runEnd_ - runStart_));
+    runStart_ = runEnd_;
+  }
+  void ResumeAt(std::size_t at) { runStart_ = runEnd_ = at; }
+
+  std::string_view old_;
+  std::string text_;
+  std::size_t runStart_ = 0;  // [runStart_, runEnd_) is kept, not yet copied
+  std::size_t runEnd_ = 0;
+};
+
 // Whether any line holds the pattern. The pattern holds no LF, so only an
 // occurrence whose last byte is the CR of a CR LF does not count.
 bool AnyLineHolds(std::string_view text, std::string_view pattern) {
@@ -83,23 +133,7 @@ std::optional<std::string> EditToolsIniText(std::string_view oldText, std::strin
   PatternCursor tagged(oldText, *tag);
   PatternCursor driver(oldText, kDriverEntry);
 
-  std::string out;
-  out.reserve(oldText.size() + oldText.size() / 16 + scriptLine.size() + 2 * kLineEnd.size());
-  // Lines that stay as they are and already end in CR LF are copied in runs,
-  // not one by one: most of a large file is such lines.
-  std::size_t runStart = 0;
-  std::size_t runEnd = 0;
-  const auto emitRun = [&] {
-    out.append(oldText.substr(runStart, runEnd - runStart));
-    runStart = runEnd;
-  };
-  const auto resumeAt = [&](std::size_t at) { runStart = runEnd = at; };
-  const auto write = [&](std::string_view line) {
-    emitRun();
-    out.append(line);
-    out.append(kLineEnd);
-  };
-
+  OutputText out(oldText);
   bool inSection = false;
   bool inBlock = false;
   bool done = false;
@@ -127,32 +161,18 @@ std::optional<std::string> EditToolsIniText(std::string_view oldText, std::strin
         fate = removeMode ? Fate::kDrop : Fate::kReplace;
         done = !removeMode;
       } else if (!tagInFile && !removeMode && driver.InLine(span.start, span.end)) {
-        write(scriptLine);  // in front of this line
+        out.Write(scriptLine);  // in front of this line
         done = true;
       }
     }
 
     switch (fate) {
-      case Fate::kDrop:
-        emitRun();
-        resumeAt(span.next);
-        break;
-      case Fate::kReplace:
-        write(scriptLine);
-        resumeAt(span.next);
-        break;
-      case Fate::kKeep:
-        if (span.next - span.end == kLineEnd.size()) {
-          runEnd = span.next;  // kept as it stands, its CR LF included
-        } else {
-          write(oldText.substr(span.start, span.end - span.start));
-          resumeAt(span.next);
-        }
-        break;
+      case Fate::kKeep: out.Keep(span); break;
+      case Fate::kDrop: out.Drop(span); break;
+      case Fate::kReplace: out.Replace(span, scriptLine); break;
     }
   }
-  emitRun();
-  return out;
+  return out.Finish();
 }
 
 }  // namespace toolsini
