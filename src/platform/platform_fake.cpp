@@ -43,11 +43,6 @@ struct Node {
   bool denyOpen = false;
 };
 
-struct Failure {
-  fake::Op op;
-  long fromNth;
-};
-
 struct State {
   Node hklm;
   std::set<platform::RegistryKey*> openKeys;  // a close that failed leaves its key here
