@@ -27,4 +27,11 @@ fi
 
 echo "== end-to-end tests under Wine"
 "$top/tests/e2e/run.sh"
+source "$top/scripts/lib/wine.sh"
+wine_init
+if [ "$WINE32" = 1 ]; then
+  # The path that machines without 32-bit support take, proven here too.
+  echo "== end-to-end tests as on a machine that runs no 32-bit code"
+  LINKSETUP_WINE32=0 "$top/tests/e2e/run.sh" print-only install-and-remove
+fi
 echo "== all tests passed"

@@ -14,35 +14,37 @@
 #   absent             paths below C:\ (one per line, '/' separated) that must not exist afterwards
 # Every case runs with both exes. Each run must exit with 0, leave the kit
 # folder as it was (no scratch file), and leave the uninstall registry as it was.
+#
+# On a machine that runs no 32-bit code (scripts/lib/wine.sh) the 32-bit exe
+# cannot run: its runs are reported as skipped, or as failed when
+# LINKSETUP_REQUIRE_32BIT=1 (a release check).
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 top="$(cd "$here/../.." && pwd)"
+source "$top/scripts/lib/wine.sh"
+wine_init
 exes=("windows-x86:$top/build/windows-x86/LinkSetup.exe" "windows-x64:$top/build/windows-x64/LinkSetup.exe")
 
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX
 WINEPREFIX="$(mktemp -d /tmp/linksetup-e2e-XXXXXX)"
 scratch="$(mktemp -d /tmp/linksetup-e2e-out-XXXXXX)"
 cleanup() {
-  wineserver -k >/dev/null 2>&1
+  wine_kill
   rm -rf "$WINEPREFIX" "$scratch"
 }
 trap cleanup EXIT
 
 drive_c="$WINEPREFIX/drive_c"
-# The registry tools run as 64-bit programs, so that a key path means the
-# same view as it does for LinkSetup (which reads with KEY_WOW64_64KEY).
-wine64=/usr/lib/wine/wine64
 roots=('HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
        'HKLM\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall')
 
+[ "$WINE32" = 1 ] || echo "e2e: 32-bit runs cannot happen here: $WINE32_REASON"
 echo "e2e: creating a Wine prefix in $WINEPREFIX"
-wineboot -i >/dev/null 2>&1 || { echo "e2e: wineboot failed"; exit 1; }
+wine_boot || { echo "e2e: wineboot failed"; exit 1; }
 
 snapshot_registry() {
-  for root in "${roots[@]}"; do "$wine64" reg query "$root" /s 2>/dev/null; done
+  for root in "${roots[@]}"; do wine64_exe reg query "$root" /s 2>/dev/null; done
 }
 
 # Keys named in a .reg file, deepest first, for deleting them afterwards.
@@ -61,17 +63,17 @@ run_once() {
     for dir in "$case_dir/drive_c"/*; do rm -rf "$drive_c/$(basename "$dir")"; done
     cp -r "$case_dir/drive_c/." "$drive_c/"
   fi
-  [ -f "$case_dir/registry.reg" ] && "$wine64" regedit /S "$(winepath -w "$case_dir/registry.reg")" >/dev/null 2>&1
+  [ -f "$case_dir/registry.reg" ] && wine64_exe regedit /S "$(win_path "$case_dir/registry.reg")" >/dev/null 2>&1
   snapshot_registry > "$out/registry.before"
   (cd "$work" && find . | sort) > "$out/kit.before"
 
-  (cd "$work" && wine "$exe" </dev/null >"$out/stdout" 2>"$out/stderr")
+  (cd "$work" && wine_exe "$exe" </dev/null >"$out/stdout" 2>"$out/stderr")
   local rc=$?
 
   snapshot_registry > "$out/registry.after"
   (cd "$work" && find . | sort) > "$out/kit.after"
   if [ -f "$case_dir/registry.reg" ]; then
-    while IFS= read -r key; do "$wine64" reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$case_dir/registry.reg")
+    while IFS= read -r key; do wine64_exe reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$case_dir/registry.reg")
   fi
 
   [ "$rc" -eq 0 ] || { echo "    exit code $rc"; failed=1; }
@@ -102,11 +104,20 @@ cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=($(cd "$here/cases" && ls))
 passed=0
 failures=0
+skipped=0
 for name in "${cases[@]}"; do
   case_dir="$here/cases/$name"
   for entry in "${exes[@]}"; do
     preset="${entry%%:*}" exe="${entry#*:}"
     out="$scratch/$name-$preset"
+    if [ "$preset" = windows-x86 ] && [ "$WINE32" = 0 ]; then
+      if [ "${LINKSETUP_REQUIRE_32BIT:-0}" = 1 ]; then
+        echo "e2e: FAIL  $name ($preset): 32-bit runs are required, but $WINE32_REASON"; failures=$((failures + 1))
+      else
+        echo "e2e: skip  $name ($preset): $WINE32_REASON"; skipped=$((skipped + 1))
+      fi
+      continue
+    fi
     if run_once "$case_dir" "$exe" "$out" >"$out.log" 2>&1; then
       echo "e2e: ok    $name ($preset)"; passed=$((passed + 1))
     else
@@ -120,5 +131,5 @@ for name in "${cases[@]}"; do
     fi
   done
 done
-echo "e2e: $passed passed, $failures failed"
+echo "e2e: $passed passed, $failures failed, $skipped skipped"
 [ "$failures" -eq 0 ]

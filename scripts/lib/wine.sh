@@ -1,0 +1,68 @@
+# Every Wine call of our scripts goes through here. Source it, then call
+# wine_init once per run.
+#
+# Some of our machines run a kernel that refuses 32-bit (i386) programs. There
+# Debian's `wine`, `wineboot` and `winepath` fail too, as they prefer the 32-bit
+# loader whenever wine32 is installed; the 64-bit loader, called directly with
+# WINELOADER pointing at it, still runs 64-bit programs. wine_init finds out
+# which kind of machine this is by running the 32-bit loader once.
+#
+#   LINKSETUP_WINE32=0   act as if the 32-bit loader could not run (to test that path)
+#   LINKSETUP_WINE32=1   trust that it runs, without the probe
+#
+# After wine_init:
+#   WINE32            1 when 32-bit programs run here, else 0
+#   WINE32_REASON     why not, when WINE32 is 0
+#   wine_exe ARGS     runs a Windows program (either bitness where the machine allows)
+#   wine64_exe ARGS   runs a program as 64-bit: the registry tools, so that a key
+#                     path names the same view that LinkSetup reads
+#   wine_boot         creates the prefix named by WINEPREFIX
+#   wine_kill         stops the prefix's wineserver
+#   win_path PATH     the Windows name (Z:\...) of a Linux path, without starting Wine
+
+wine_loader32=/usr/lib/wine/wine
+wine_loader64=/usr/lib/wine/wine64
+wine_server=/usr/lib/wine/wineserver
+
+wine_init() {
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  case "${LINKSETUP_WINE32:-}" in
+    0) WINE32=0; WINE32_REASON="LINKSETUP_WINE32=0" ;;
+    1) WINE32=1; WINE32_REASON="" ;;
+    *)
+      local said
+      if [ ! -x "$wine_loader32" ]; then
+        WINE32=0; WINE32_REASON="no 32-bit Wine loader ($wine_loader32) is installed"
+      elif said="$("$wine_loader32" --version 2>&1)"; then
+        WINE32=1; WINE32_REASON=""
+      else
+        WINE32=0; WINE32_REASON="this machine does not run 32-bit programs ($wine_loader32: ${said##*: })"
+      fi
+      ;;
+  esac
+  if [ "$WINE32" = 0 ]; then
+    export WINELOADER="$wine_loader64"
+  fi
+  export WINE32 WINE32_REASON
+}
+
+wine_exe() {
+  if [ "$WINE32" = 1 ]; then
+    "$wine_loader32" "$@"
+  else
+    "$wine_loader64" "$@"
+  fi
+}
+
+wine64_exe() { "$wine_loader64" "$@"; }
+
+wine_boot() { wine_exe wineboot -i >/dev/null 2>&1; }
+
+wine_kill() { "$wine_server" -k >/dev/null 2>&1 || true; }
+
+win_path() {
+  local path
+  path="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+  printf 'Z:%s' "${path//\//\\}"
+}
