@@ -1,11 +1,14 @@
-// Every platform call of a whole run failing in turn: the run still ends
-// with 0, and TOOLS.INI is always one of the texts the edits pass through,
-// whole, with nothing left beside it.
+// Every platform call of a whole run failing in turn: TOOLS.INI is always
+// the text before a section or after it, whole, with nothing left beside
+// it, and a run that did not get TOOLS.INI to its end result says so in its
+// exit code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "app/script_runner.h"
 #include "platform/platform_fake.h"
@@ -46,17 +49,19 @@ class FaultSweep : public ::testing::Test {
 };
 
 TEST_F(FaultSweep, EveryCallOfAWholeRunFailingInTurn) {
-  // Every text TOOLS.INI may hold: each edit of the run applied to each
-  // text reachable before it, as any earlier edit may have failed.
+  // Every text TOOLS.INI may hold: each section of the run applied whole to
+  // each text reachable before it, as an earlier section may have failed.
+  const std::vector<std::string> link = {kLink1, kLink2};
+  const std::vector<std::string> remove = {kRemove};
   std::set<std::string> reachable = {kToolsIni};
-  for (const auto& [line, removeMode] : {std::pair{kLink1, false}, {kLink2, false}, {kRemove, true}}) {
+  for (const auto& [lines, removeMode] : {std::pair{link, false}, {remove, true}}) {
     std::set<std::string> next = reachable;
-    for (const std::string& text : reachable) next.insert(*toolsini::EditToolsIniText(text, line, removeMode));
+    for (const std::string& text : reachable) next.insert(*toolsini::EditToolsIniTextLines(text, lines, removeMode));
     reachable = next;
   }
 
   Prepare();
-  ASSERT_EQ(RunScript(), 0);
+  ASSERT_EQ(RunScript(Mode::kInstall), 0);
   const long calls = fake::CallCount();
   const std::string complete = ReadBytes(dir.Path() / "Keil" / "TOOLS.INI");
   ASSERT_NE(complete, kToolsIni);
@@ -65,10 +70,15 @@ TEST_F(FaultSweep, EveryCallOfAWholeRunFailingInTurn) {
   for (long n = 1; n <= calls; ++n) {
     Prepare();
     fake::FailCall(n);
-    EXPECT_EQ(RunScript(), 0);
+    const int exitCode = RunScript(Mode::kInstall);
     const fake::Op failed = fake::CallLog().at(static_cast<std::size_t>(n - 1));
     SCOPED_TRACE("call " + std::to_string(n) + ": " + fake::OpName(failed));
-    EXPECT_TRUE(reachable.count(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI")));
+    const std::string now = ReadBytes(dir.Path() / "Keil" / "TOOLS.INI");
+    EXPECT_TRUE(reachable.count(now));
+    if (exitCode == 0) EXPECT_EQ(now, complete) << "a failure reported as success";
+    const std::vector<fake::Op> log = fake::CallLog();
+    const bool copyFailed = failed == fake::Op::kRunCommand && std::count(log.begin(), log.begin() + n, failed) == 1;
+    if (copyFailed) EXPECT_EQ(exitCode, 1) << "the copy failed";
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path() / "Keil")) ++files;
     EXPECT_EQ(files, 1u) << "nothing is left beside TOOLS.INI";

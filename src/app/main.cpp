@@ -1,6 +1,13 @@
 // LinkSetup: installs a debug adapter's driver into a Keil C51 tool chain,
-// as the install script ./CFG/Link_Info.ini beside it says. Arguments are
-// ignored; the exit code is always 0.
+// as the install script ./CFG/Link_Info.ini beside it says. /check shows
+// what it would do, /S installs without pausing, /? explains.
+#include <string_view>
+#include <vector>
+
+#include "app/run_options.h"
 #include "app/script_runner.h"
 
-int main() { return app::RunScript(); }
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  return app::RunScript(app::ParseArguments(arguments));
+}

@@ -62,34 +62,90 @@ TEST(RunScript, WalkAndPrintSections) {
     TempWorkDir dir;
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", c.script);
     fake::Reset();
-    EXPECT_EQ(RunScript(), 0);
+    EXPECT_EQ(RunScript(Mode::kInstall), 0);
     EXPECT_EQ(fake::Transcript(), c.transcript);
     EXPECT_EQ(fake::CurrentCodePage(), 936u);
   }
 }
 
-TEST(RunScript, MissingOrUnreadableScriptOnlyEnds) {
+// "没有找到安装脚本CFG\Link_Info.ini\n": the install script was not found.
+const std::string kNoScript = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd\xb0\xb2\xd7\xb0\xbd\xc5\xb1\xbe" "CFG\\Link_Info.ini\n";
+
+TEST(RunScript, MissingOrUnreadableScriptIsSaidAndFails) {
   TempWorkDir dir;
   fake::Reset();
-  EXPECT_EQ(RunScript(), 0);
-  EXPECT_EQ(fake::Transcript(), kEnd);
+  EXPECT_EQ(RunScript(Mode::kInstall), 1);
+  EXPECT_EQ(fake::Transcript(), kNoScript + kEnd);
 
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[PRINTF_BEGIN]\nA\n[PRINTF_END]\n");
   fake::Reset();
   fake::FailOperation(fake::Op::kReadWholeFile);
-  EXPECT_EQ(RunScript(), 0);
+  EXPECT_EQ(RunScript(Mode::kInstall), 1);
+  EXPECT_EQ(fake::Transcript(), kNoScript + kEnd);
+
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "");
+  fake::Reset();
+  EXPECT_EQ(RunScript(Mode::kInstall), 0) << "an empty script is a script";
   EXPECT_EQ(fake::Transcript(), kEnd);
+}
+
+TEST(RunScript, ModesEndTheRunTheirOwnWay) {
+  TempWorkDir dir;
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[PRINTF_BEGIN]\nA\n[PRINTF_END]\n");
+  const std::string printed = "{cp 65001}A\n\n\n{cp 936}";
+  struct Case {
+    Mode mode;
+    std::string transcript;
+  };
+  const Case cases[] = {
+      {Mode::kInstall, printed + kEnd},
+      {Mode::kUnattended, printed + "\n\n"},
+      {Mode::kCheck, printed + "\n\n"},
+      {Mode::kUsage, std::string(kUsageText)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    fake::Reset();
+    EXPECT_EQ(RunScript(c.mode), 0);
+    EXPECT_EQ(fake::Transcript(), c.transcript);
+  }
+}
+
+TEST(ParseArguments, ChoosesOneMode) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Mode mode;
+  };
+  const Case cases[] = {
+      {{}, Mode::kInstall},
+      {{"/check"}, Mode::kCheck},
+      {{"--CHECK"}, Mode::kCheck},
+      {{"/Check", "/S"}, Mode::kCheck},
+      {{"/S"}, Mode::kUnattended},
+      {{"/s"}, Mode::kUnattended},
+      {{"--s"}, Mode::kUnattended},
+      {{"/?"}, Mode::kUsage},
+      {{"/S", "--help", "/check"}, Mode::kUsage},
+      {{"check", "-check", "S", "/checks", "/", "--", "unknown"}, Mode::kInstall},
+      {{"unknown", "/S"}, Mode::kUnattended},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string_view argument : c.arguments) trace.append(argument).push_back(' ');
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(ParseArguments(c.arguments), c.mode);
+  }
 }
 
 TEST(RunScript, FailingConsoleOperationsStillEndWithZero) {
   TempWorkDir dir;
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[PRINTF_BEGIN]\nA\n[PRINTF_END]\n");
-  for (const fake::Op op : {fake::Op::kGetOutputCodePage, fake::Op::kSetOutputCodePage, fake::Op::kWriteOutput,
+  for (const fake::Op op : {fake::Op::kGetOutputCodePage, fake::Op::kSetOutputCodePage, fake::Op::kWriteText,
                             fake::Op::kRunCommand}) {
     SCOPED_TRACE(fake::OpName(op));
     fake::Reset();
     fake::FailOperation(op);
-    EXPECT_EQ(RunScript(), 0);
+    EXPECT_EQ(RunScript(Mode::kInstall), 0);
   }
 }
 
@@ -98,7 +154,7 @@ TEST(LoadScript, SplitsLikeTheEditor) {
   WriteBytes(dir.Path() / "s.ini", "a\r\nb\n\nc\x1a" "d");
   fake::Reset();
   EXPECT_EQ(LoadScript(dir / "s.ini"), Lines("a\nb\n\nc\x1a" "d"));
-  EXPECT_EQ(LoadScript(dir / "none.ini"), ScriptLines{});
+  EXPECT_EQ(LoadScript(dir / "none.ini"), std::nullopt);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <tuple>
 
+#include "app/check.h"
+#include "app/messages.h"
 #include "discovery/install_list.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform.h"
@@ -11,28 +13,15 @@
 namespace app {
 namespace {
 
-constexpr unsigned kUtf8CodePage = 65001;
+using platform::kCodePageAnsi;
+using platform::kCodePageGbk;
 
-// The console messages are code page 936 (GBK) bytes.
-// "没有找到Keil应用安装记录\n": no Keil installation record was found.
-constexpr std::string_view kNoKeilFound =
-    "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd"
-    "Keil"
-    "\xd3\xa6\xd3\xc3\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc\n";
-// "Keil安装记录:\n": Keil installation records.
-constexpr std::string_view kKeilRecords =
-    "Keil"
-    "\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n";
-// "    名称:": name.
-constexpr std::string_view kRecordName = "    \xc3\xfb\xb3\xc6:";
-// "    位置:": location.
-constexpr std::string_view kRecordLocation = "    \xce\xbb\xd6\xc3:";
-
-void WriteLine(std::string_view prefix, std::string_view text) {
-  std::string line;
-  line.reserve(prefix.size() + text.size() + 1);
-  line.append(prefix).append(text).push_back('\n');
-  platform::WriteOutput(line);
+// A message, then a field of the system's ANSI code page, then a LF.
+void WriteField(std::string_view message, std::string_view field) {
+  platform::WriteText(message, kCodePageGbk);
+  std::string line(field);
+  line.push_back('\n');
+  platform::WriteText(line, kCodePageAnsi);
 }
 
 // cmd.exe ends a quoted argument at a double quote and expands %NAME% even
@@ -46,17 +35,67 @@ bool IsSafeInQuotes(std::string_view text) {
   return true;
 }
 
-void EditEachLine(ScriptBody body, bool removeMode, const std::string& toolsIniPath) {
-  for (const std::string& line : body) toolsini::EditToolsIni(removeMode, toolsIniPath, line);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// uVision writes TOOLS.INI back when it exits, undoing the edits, and holds
+// the driver DLLs it has loaded: the user is asked to close it first.
+void WarnWhileUvisionRuns(RunState& state) {
+  if (!IsUvisionRunning(platform::ListProcessNames())) return;
+  platform::WriteText(messages::kUvisionRuns, kCodePageGbk);
+  if (state.mode == Mode::kCheck) {
+    ++state.warnings;
+  } else if (state.mode == Mode::kInstall) {
+    std::ignore = platform::RunCommand("pause");
+  }
+}
+
+void CopyDriverFiles(const std::string& keilRoot, RunState& state) {
+  const std::optional<std::string> copyCommand = BuildCopyCommand(keilRoot);
+  if (state.mode == Mode::kCheck) {
+    ShowDriverCopy(keilRoot, copyCommand.has_value(), state);
+    return;
+  }
+  // A root that cannot be quoted safely is never run: a failed copy.
+  bool copied = false;
+  if (copyCommand) {
+    platform::WriteText(*copyCommand + "\n", kCodePageAnsi);
+    // Windows' copy asks before it overwrites, outside batch files; an
+    // unattended run has nobody to answer.
+    if (state.mode == Mode::kUnattended) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
+    copied = platform::RunCommand(*copyCommand) == 0;
+  }
+  if (!copied) {
+    platform::WriteText(messages::kCopyFailed, kCodePageGbk);
+    state.failed = true;
+  }
+}
+
+void EditSection(ScriptBody body, bool removeMode, RunState& state) {
+  if (state.mode == Mode::kCheck) {
+    ShowSectionEdit(body, removeMode, state);
+    return;
+  }
+  if (toolsini::EditToolsIni(removeMode, state.toolsIniPath, body) == toolsini::EditResult::kFailed) {
+    WriteField(messages::kToolsIniFailed, state.toolsIniPath);
+    state.failed = true;
+  }
 }
 
 }  // namespace
 
 void RunPrintSection(ScriptBody body, bool closed) {
   const unsigned savedCodePage = platform::GetOutputCodePage();
-  std::ignore = platform::SetOutputCodePage(kUtf8CodePage);
-  for (const std::string& line : body) WriteLine("", line);
-  if (closed) platform::WriteOutput("\n\n");
+  std::ignore = platform::SetOutputCodePage(platform::kCodePageUtf8);
+  for (const std::string& line : body) platform::WriteText(line + "\n", platform::kCodePageUtf8);
+  if (closed) platform::WriteText("\n\n", platform::kCodePageUtf8);
   std::ignore = platform::SetOutputCodePage(savedCodePage);
 }
 
@@ -67,36 +106,42 @@ std::optional<std::string> BuildCopyCommand(std::string_view keilRoot) {
   return command;
 }
 
-bool RunLinkSection(ScriptBody body, std::string& toolsIniPath) {
+bool IsUvisionRunning(const std::vector<std::string>& processNames) {
+  for (const std::string& name : processNames) {
+    for (const std::string_view uvision : {"UV4.exe", "UV3.exe", "Uv2.exe"}) {
+      if (EqualsIgnoringCase(name, uvision)) return true;
+    }
+  }
+  return false;
+}
+
+bool RunLinkSection(ScriptBody body, RunState& state) {
   discovery::ScanInstalledTools();
   const discovery::InstallList keilSnapshot = discovery::keilInstalls;
   if (keilSnapshot.empty()) {
-    platform::WriteOutput(kNoKeilFound);
+    platform::WriteText(messages::kNoKeilFound, kCodePageGbk);
+    state.noKeil = true;
     return false;
   }
 
-  platform::WriteOutput(kKeilRecords);
+  platform::WriteText(messages::kKeilRecords, kCodePageGbk);
   std::string keilRoot;
   for (const discovery::InstallRecord& record : keilSnapshot) {
-    WriteLine(kRecordName, record.Name());
-    WriteLine(kRecordLocation, record.Location());
+    WriteField(messages::kRecordName, record.Name());
+    WriteField(messages::kRecordLocation, record.Location());
     keilRoot = record.Location();
   }
   // Used as it stands: a root ending in a backslash gives two in a row.
-  toolsIniPath = keilRoot + "\\TOOLS.INI";
+  std::string toolsIniPath = keilRoot + "\\TOOLS.INI";
+  if (toolsIniPath != state.toolsIniPath) state.plannedToolsIni.reset();
+  state.toolsIniPath = std::move(toolsIniPath);
 
-  // A root that cannot be quoted safely is treated like a failed copy.
-  if (const std::optional<std::string> copyCommand = BuildCopyCommand(keilRoot)) {
-    WriteLine("", *copyCommand);
-    std::ignore = platform::RunCommand(*copyCommand);
-  }
-
-  EditEachLine(body, false, toolsIniPath);
+  WarnWhileUvisionRuns(state);
+  CopyDriverFiles(keilRoot, state);
+  EditSection(body, false, state);
   return true;
 }
 
-void RunRemoveSection(ScriptBody body, const std::string& toolsIniPath) {
-  EditEachLine(body, true, toolsIniPath);
-}
+void RunRemoveSection(ScriptBody body, RunState& state) { EditSection(body, true, state); }
 
 }  // namespace app

@@ -1,30 +1,69 @@
-// The handlers of the install script's three section kinds.
+// The handlers of the install script's three section kinds, and what a run
+// carries from one section to the next.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/run_options.h"
 
 namespace app {
 
+// The script's lines in file order, without line ends.
+using ScriptLines = std::vector<std::string>;
+
 // The lines between a section's begin line and its end line (or the end of
-// the script), without line ends.
+// the script), without line ends; a range of the run's ScriptLines.
 using ScriptBody = std::span<const std::string>;
+
+// A link or remove line's tag, with the script line it stands on (from 1).
+struct ScriptTag {
+  std::size_t lineNumber;
+  std::string tag;
+};
+
+struct RunState {
+  RunState(Mode runMode, const ScriptLines& scriptLines) : mode(runMode), script(scriptLines) {}
+
+  // The script line number (from 1) of a line of `script`.
+  std::size_t LineNumber(const std::string& line) const {
+    return static_cast<std::size_t>(&line - script.data()) + 1;
+  }
+
+  const Mode mode;
+  const ScriptLines& script;
+  // Set by each link section that finds Keil; read by later sections.
+  std::string toolsIniPath;
+  // A step that the script asked for did not happen.
+  bool failed = false;
+  // A link section found no Keil installation.
+  bool noKeil = false;
+
+  // /check only: TOOLS.INI at toolsIniPath as the sections so far would have
+  // left it (nullopt: as it is on disk), the tags of every link and remove
+  // line of the script, and the warnings so far.
+  std::optional<std::string> plannedToolsIni;
+  std::vector<ScriptTag> entryTags;
+  int warnings = 0;
+};
 
 // Writes each body line and a LF under console code page 65001, then "\n\n"
 // when the section was closed by its end line; the code page comes back.
 void RunPrintSection(ScriptBody body, bool closed);
 
-// Scans for Keil installations, reports them, copies the driver files into
-// C51\BIN of the last one and adds each body line to its TOOLS.INI, whose
-// path it leaves in `toolsIniPath`. False when no Keil installation was
-// found: the run is to end at once.
-bool RunLinkSection(ScriptBody body, std::string& toolsIniPath);
+// Scans for Keil installations, reports them, warns while Keil uVision
+// runs, copies the driver files into C51\BIN of the last one and adds the
+// body's lines to its TOOLS.INI, whose path it leaves in the state. False
+// when no Keil installation was found: the run is to end at once.
+bool RunLinkSection(ScriptBody body, RunState& state);
 
-// Removes each body line from the TOOLS.INI that the latest link section
-// chose; before any link section the path is empty and nothing changes.
-void RunRemoveSection(ScriptBody body, const std::string& toolsIniPath);
+// Removes the body's lines from the TOOLS.INI that the latest link section
+// chose; before any link section nothing changes.
+void RunRemoveSection(ScriptBody body, RunState& state);
 
 // The command line that copies every file of .\DLL into <keilRoot>\C51\BIN,
 // the destination one quoted argument. nullopt when `keilRoot` holds a
@@ -32,5 +71,9 @@ void RunRemoveSection(ScriptBody body, const std::string& toolsIniPath);
 // quote, a percent sign, a control character): it is never put on a
 // command line.
 std::optional<std::string> BuildCopyCommand(std::string_view keilRoot);
+
+// Whether one of the image names is Keil uVision's (UV4.exe, UV3.exe,
+// Uv2.exe, in any letter case).
+bool IsUvisionRunning(const std::vector<std::string>& processNames);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/script_runner.h"
@@ -27,6 +28,16 @@ const std::string kRecords = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n";
 // "    名称:" (name) and "    位置:" (location).
 const std::string kName = "    \xc3\xfb\xb3\xc6:";
 const std::string kLocation = "    \xce\xbb\xd6\xc3:";
+
+// "驱动文件复制失败\n": copying the driver files failed.
+const std::string kCopyFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb8\xb4\xd6\xc6\xca\xa7\xb0\xdc\n";
+// "TOOLS.INI更新失败:": updating TOOLS.INI failed (its path follows).
+const std::string kToolsIniFailed = "TOOLS.INI\xb8\xfc\xd0\xc2\xca\xa7\xb0\xdc:";
+// "Keil uVision正在运行, 请先关闭它, 否则它退出时会改回TOOLS.INI\n": uVision
+// runs; close it first, or it changes TOOLS.INI back when it exits.
+const std::string kUvisionRuns =
+    "Keil uVision\xd5\xfd\xd4\xda\xd4\xcb\xd0\xd0, \xc7\xeb\xcf\xc8\xb9\xd8\xb1\xd5\xcb\xfc, "
+    "\xb7\xf1\xd4\xf2\xcb\xfc\xcd\xcb\xb3\xf6\xca\xb1\xbb\xe1\xb8\xc4\xbb\xd8" "TOOLS.INI\n";
 
 const std::string kEnd = "\n\n{run pause}";
 const std::string kToolsIni = "[C51]\nTDRV0=BIN\\A.DLL\n";
@@ -59,9 +70,9 @@ class LinkSectionTest : public ::testing::Test {
     return root;
   }
   std::string ToolsIni(const std::string& folder) { return ReadBytes(dir.Path() / folder / "TOOLS.INI"); }
-  void Run(const std::string& script) {
+  void Run(const std::string& script, int exitCode = 0) {
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", script);
-    EXPECT_EQ(RunScript(), 0);
+    EXPECT_EQ(RunScript(Mode::kInstall), exitCode);
   }
 
   TempWorkDir dir;
@@ -92,15 +103,15 @@ TEST_F(LinkSectionTest, RemoveUsesTheLinkedInstallationWithoutANewScan) {
   fake::AddKey(discovery::kUninstallRoot32);
   AddKeil("Keil", "Keil");
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kLinked);
-  std::string toolsIniPath;
-  const std::vector<std::string> body = {kEntry};
-  RunRemoveSection(body, toolsIniPath);
+  const ScriptLines script = {kEntry};
+  RunState state(Mode::kInstall, script);
+  RunRemoveSection(script, state);
   EXPECT_EQ(ToolsIni("Keil"), kLinked) << "before any link section nothing changes";
 
-  ASSERT_TRUE(RunLinkSection({}, toolsIniPath));
+  ASSERT_TRUE(RunLinkSection({}, state));
   EXPECT_EQ(ToolsIni("Keil"), kLinked) << "an empty body touches no TOOLS.INI";
   fake::Reset();  // the installation is gone from the registry meanwhile
-  RunRemoveSection(body, toolsIniPath);
+  RunRemoveSection(script, state);
   EXPECT_EQ(ToolsIni("Keil"), kUnlinked);
   EXPECT_EQ(fake::Transcript(), "");
 }
@@ -112,16 +123,17 @@ TEST_F(LinkSectionTest, NoKeilEndsTheRunAndKeepsEarlierWork) {
   // first link section's copy has run.
   fake::FailOperation(fake::Op::kOpenMachineKey, 4);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[LINK_BEGIN]\n[LINK_END]\n"
-      "[PRINTF_BEGIN]\nnever\n[PRINTF_END]\n");
+      "[PRINTF_BEGIN]\nnever\n[PRINTF_END]\n", 1);
   EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + "error\nerror\n" + kNoKeil + kEnd);
   EXPECT_EQ(ToolsIni("Keil"), kLinked);
 }
 
 TEST_F(LinkSectionTest, EmptyLocationStillFormsThePaths) {
   testing_support::RegisterKeil("", "Keil");
-  std::string toolsIniPath;
-  ASSERT_TRUE(RunLinkSection({}, toolsIniPath));
-  EXPECT_EQ(toolsIniPath, "\\TOOLS.INI");
+  const ScriptLines script;
+  RunState state(Mode::kInstall, script);
+  ASSERT_TRUE(RunLinkSection({}, state));
+  EXPECT_EQ(state.toolsIniPath, "\\TOOLS.INI");
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"copy .\\DLL\\* \"\\C51\\BIN\""});
 }
 
@@ -153,10 +165,100 @@ TEST_F(LinkSectionTest, UnsafeRootSkipsTheCopyButStillEdits) {
   const std::string root = dir / "K%PATH%\" & echo x";
   testing_support::RegisterKeil(root, "Keil");
   WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
-  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kEnd);
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kCopyFailed + kEnd);
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
   EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kLinked);
+}
+
+// A run that succeeds prints what it always printed and exits 0; every
+// failure adds its line where the run learns of it and makes the exit code 1.
+TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
+  const std::string remove = "TDRV0=BIN\\A.DLL #A";
+  const std::string script =
+      "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n" + remove + "\n[REMOVE_END]\n";
+  // "C" stands for the copy command line and its run, "F" for the failed
+  // update of TOOLS.INI with its path.
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::vector<std::string> middle;  // between the report and the end of the run
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"none", [] {}, {"C"}, 0},
+      {"copy fails", [] { fake::SetCommandResult("copy", 1); }, {"C", kCopyFailed}, 1},
+      {"command interpreter cannot start", [] { fake::SetCommandResult("copy", -1); }, {"C", kCopyFailed}, 1},
+      {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith); }, {"C", "F", "F"}, 1},
+      {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 2); }, {"C", "F", "F"}, 1},
+      {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile); }, {"C", "F", "F"}, 1},
+      {"copy and the remove section's replacement fail",
+       [] {
+         fake::SetCommandResult("copy", 1);
+         fake::FailOperation(fake::Op::kReplaceFileWith, 2);
+       },
+       {"C", kCopyFailed, "F"}, 1},
+      {"uVision runs", [] { fake::SetProcesses({"explorer.exe", "UV4.exe"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
+      {"uVision 2, any case", [] { fake::SetProcesses({"uV2.EXE"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::AddKey(discovery::kUninstallRoot32);
+    const std::string k = AddKeil("Keil", "Keil");
+    c.arrange();
+    Run(script, c.exitCode);
+    std::string expected = Report({{"Keil", k}});
+    for (const std::string& piece : c.middle) {
+      expected += piece == "C" ? Copy(k) : piece == "F" ? kToolsIniFailed + k + "\\TOOLS.INI\n" : piece;
+    }
+    EXPECT_EQ(fake::Transcript(), expected + kEnd);
+  }
+}
+
+TEST_F(LinkSectionTest, MissingKeilFolderIsAFailedUpdate) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  const std::string root = dir / "Gone";
+  testing_support::RegisterKeil(root, "Keil");
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n\n#only comments\n[REMOVE_END]\n", 1);
+  EXPECT_EQ(fake::Transcript(),
+            Report({{"Keil", root}}) + Copy(root) + kToolsIniFailed + root + "\\TOOLS.INI\n" + kEnd)
+      << "once for the link section; the remove section has no entry";
+  EXPECT_TRUE(fs::exists(dir.Path() / "_temp_file.ini")) << "the section's result stays for the user";
+}
+
+TEST_F(LinkSectionTest, UnattendedRunOverwritesWithoutAskingAndNeverPauses) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  const std::string k = AddKeil("Keil", "Keil");
+  fake::SetProcesses({"UV4.exe"});
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
+  EXPECT_EQ(RunScript(Mode::kUnattended), 0);
+  const std::string command = "copy .\\DLL\\* \"" + k + "\\C51\\BIN\"";
+  EXPECT_EQ(fake::Transcript(),
+            Report({{"Keil", k}}) + kUvisionRuns + command + "\n{env COPYCMD=/Y}{run " + command + "}\n\n");
+  EXPECT_EQ(ToolsIni("Keil"), kLinked);
+
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot32);
+  AddKeil("Keil", "Keil");
+  fake::SetCommandResult("copy", 1);
+  EXPECT_EQ(RunScript(Mode::kUnattended), 1);
+}
+
+TEST_F(LinkSectionTest, EachTextIsWrittenInItsOwnCodePage) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  const std::string k = AddKeil("Keil", "Keil");
+  Run("[PRINTF_BEGIN]\nbanner\n[PRINTF_END]\n[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
+  const std::string command = "copy .\\DLL\\* \"" + k + "\\C51\\BIN\"";
+  EXPECT_EQ(fake::TaggedTranscript(), "{cp 65001}<65001>banner\n\n\n{cp 936}<936>" + kRecords + kName + "<0>Keil\n<936>" +
+                                          kLocation + "<0>" + k + "\n" + command + "\n{run " + command + "}<936>\n\n{run pause}");
+}
+
+TEST(IsUvisionRunning, ImageNamesInAnyCase) {
+  EXPECT_FALSE(IsUvisionRunning({}));
+  EXPECT_TRUE(IsUvisionRunning({"a.exe", "uv3.exe"}));
+  EXPECT_TRUE(IsUvisionRunning({"UV4.EXE"}));
+  EXPECT_FALSE(IsUvisionRunning({"UV5.exe", "UV4", "UV4.exe "}));
 }
 
 }  // namespace

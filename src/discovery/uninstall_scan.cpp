@@ -94,7 +94,7 @@ void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName,
 void ScanUninstallRoot(const std::string& rootPath) {
   platform::RegKey rootKey = nullptr;
   if (platform::OpenMachineKey(rootPath, &rootKey) != 0) {
-    platform::WriteOutput("error\n");
+    platform::WriteText("error\n", platform::kCodePageAnsi);
     return;
   }
   char entryName[platform::kRegTextSize];

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -22,15 +23,25 @@ unsigned GetOutputCodePage();
 // ignore the result by design; it is returned for the record.
 bool SetOutputCodePage(unsigned codePage);
 
-// Writes the bytes to standard output as they stand (NUL bytes included),
-// through the C runtime's buffered stream: in text mode each LF goes out as
-// CR LF on Windows.
-void WriteOutput(std::string_view bytes);
+// Code pages that texts are written in.
+constexpr unsigned kCodePageAnsi = 0;  // the system's ANSI code page (CP_ACP)
+constexpr unsigned kCodePageGbk = 936;
+constexpr unsigned kCodePageUtf8 = 65001;
+
+// Writes text that is in `codePage` to standard output. On a console it is
+// shown as written, whatever the console's own code page (converted to
+// UTF-16, each LF as CR LF, after what the C runtime holds). Otherwise the
+// bytes go out as they stand (NUL bytes included) through the C runtime's
+// buffered stream, in text mode: each LF as CR LF on Windows.
+void WriteText(std::string_view bytes, unsigned codePage);
 
 // Flushes standard output, then runs the command line through the command
 // interpreter (the C runtime's `system`) and waits for it to end. Returns
 // its exit code, or -1 when nothing could be started.
 int RunCommand(const std::string& commandLine);
+
+// Sets a variable in the environment that later commands inherit.
+bool SetEnvironmentValue(const std::string& name, const std::string& value);
 
 // ---- Machine -------------------------------------------------------------
 
@@ -40,6 +51,10 @@ constexpr unsigned kArchitectureX64 = 9;
 constexpr unsigned kArchitectureIa64 = 6;
 constexpr unsigned kArchitectureArm64 = 12;
 unsigned GetNativeArchitecture();
+
+// Image names ("UV4.exe") of the processes running now (a Toolhelp
+// snapshot). Empty when they cannot be listed.
+std::vector<std::string> ListProcessNames();
 
 // ---- Registry (read only) ------------------------------------------------
 
@@ -89,5 +104,9 @@ bool ReplaceFileWith(const std::string& from, const std::string& to);
 
 // Deletes the file (DeleteFileA). False when it is still there or never was.
 bool RemoveFile(const std::string& path);
+
+// The names of the files (not folders) in a folder. False when the folder
+// cannot be listed.
+bool ListFiles(const std::string& folder, std::vector<std::string>* names);
 
 }  // namespace platform

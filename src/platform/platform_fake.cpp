@@ -4,6 +4,7 @@
 // does not fit the caller's buffer is not read, and a string's NUL counts.
 #include "platform/platform_fake.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,7 +50,11 @@ struct State {
   unsigned architecture = platform::kArchitectureX64;
   unsigned codePage = 936;
   std::string transcript;
+  std::string taggedTranscript;
+  unsigned lastTextCodePage = ~0u;
   std::vector<std::string> commands;
+  std::vector<std::pair<std::string, int>> commandResults;
+  std::vector<std::string> processes;
   bool echo = true;
   long callCount = 0;
   long failCall = 0;
@@ -134,6 +139,12 @@ long OpenAt(Node* from, std::string_view path, platform::RegKey* key) {
 
 Node* AsNode(platform::RegKey key) { return key->node; }
 
+// Code-page switches, commands and environment changes, in both transcripts.
+void Record(const std::string& event) {
+  S().transcript += event;
+  S().taggedTranscript += event;
+}
+
 // Windows paths reach the native file system with '/' between folders.
 std::string NativePath(const std::string& path) {
   std::string native = path;
@@ -152,21 +163,39 @@ unsigned GetOutputCodePage() { return Enter(fake::Op::kGetOutputCodePage) ? 0 : 
 bool SetOutputCodePage(unsigned codePage) {
   if (Enter(fake::Op::kSetOutputCodePage)) return false;
   S().codePage = codePage;
-  S().transcript += "{cp " + std::to_string(codePage) + "}";
+  Record("{cp " + std::to_string(codePage) + "}");
   return true;
 }
 
-void WriteOutput(std::string_view bytes) {
-  if (Enter(fake::Op::kWriteOutput)) return;
-  S().transcript.append(bytes);
-  if (S().echo) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+void WriteText(std::string_view bytes, unsigned codePage) {
+  if (Enter(fake::Op::kWriteText)) return;
+  State& s = S();
+  s.transcript.append(bytes);
+  if (codePage != s.lastTextCodePage) s.taggedTranscript += "<" + std::to_string(codePage) + ">";
+  s.lastTextCodePage = codePage;
+  s.taggedTranscript.append(bytes);
+  if (s.echo) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 int RunCommand(const std::string& commandLine) {
   if (Enter(fake::Op::kRunCommand)) return -1;
-  S().transcript += "{run " + commandLine + "}";
+  Record("{run " + commandLine + "}");
   S().commands.push_back(commandLine);
+  for (const auto& [prefix, exitCode] : S().commandResults) {
+    if (commandLine.compare(0, prefix.size(), prefix) == 0) return exitCode;
+  }
   return 0;
+}
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  if (Enter(fake::Op::kSetEnvironmentValue)) return false;
+  Record("{env " + name + "=" + value + "}");
+  return true;
+}
+
+std::vector<std::string> ListProcessNames() {
+  if (Enter(fake::Op::kListProcessNames)) return {};
+  return S().processes;
 }
 
 unsigned GetNativeArchitecture() {
@@ -269,6 +298,22 @@ bool RemoveFile(const std::string& path) {
   return ::unlink(NativePath(path).c_str()) == 0;
 }
 
+bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
+  names->clear();
+  if (Enter(fake::Op::kListFiles)) return false;
+  DIR* dir = ::opendir(NativePath(folder).c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat info {};
+    const std::string path = NativePath(folder) + "/" + entry->d_name;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names->emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  // Windows lists an NTFS folder sorted by name.
+  std::sort(names->begin(), names->end(), CaseLess{});
+  return true;
+}
+
 }  // namespace platform
 
 // ---- The controls -------------------------------------------------------------
@@ -279,9 +324,11 @@ const char* OpName(Op op) {
   switch (op) {
     case Op::kGetOutputCodePage: return "GetOutputCodePage";
     case Op::kSetOutputCodePage: return "SetOutputCodePage";
-    case Op::kWriteOutput: return "WriteOutput";
+    case Op::kWriteText: return "WriteText";
     case Op::kRunCommand: return "RunCommand";
+    case Op::kSetEnvironmentValue: return "SetEnvironmentValue";
     case Op::kGetNativeArchitecture: return "GetNativeArchitecture";
+    case Op::kListProcessNames: return "ListProcessNames";
     case Op::kOpenMachineKey: return "OpenMachineKey";
     case Op::kOpenSubKey: return "OpenSubKey";
     case Op::kEnumSubKey: return "EnumSubKey";
@@ -291,6 +338,7 @@ const char* OpName(Op op) {
     case Op::kWriteWholeFile: return "WriteWholeFile";
     case Op::kReplaceFileWith: return "ReplaceFileWith";
     case Op::kRemoveFile: return "RemoveFile";
+    case Op::kListFiles: return "ListFiles";
   }
   return "?";
 }
@@ -317,6 +365,7 @@ void DenyOpen(std::string_view path) { Make(path)->denyOpen = true; }
 int OpenKeyCount() { return static_cast<int>(S().openKeys.size()); }
 
 void SetNativeArchitecture(unsigned architecture) { S().architecture = architecture; }
+void SetProcesses(std::vector<std::string> names) { S().processes = std::move(names); }
 
 void FailOperation(Op op, long nth) {
   if (nth == 0) {
@@ -331,6 +380,10 @@ long CallCount() { return S().callCount; }
 std::vector<Op> CallLog() { return S().callLog; }
 
 std::string Transcript() { return S().transcript; }
+std::string TaggedTranscript() { return S().taggedTranscript; }
+void SetCommandResult(std::string_view prefix, int exitCode) {
+  S().commandResults.emplace_back(std::string(prefix), exitCode);
+}
 std::vector<std::string> Commands() { return S().commands; }
 unsigned CurrentCodePage() { return S().codePage; }
 void EchoOutput(bool on) { S().echo = on; }

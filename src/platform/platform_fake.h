@@ -17,9 +17,11 @@ namespace fake {
 enum class Op {
   kGetOutputCodePage,
   kSetOutputCodePage,
-  kWriteOutput,
+  kWriteText,
   kRunCommand,
+  kSetEnvironmentValue,
   kGetNativeArchitecture,
+  kListProcessNames,
   kOpenMachineKey,
   kOpenSubKey,
   kEnumSubKey,
@@ -29,6 +31,7 @@ enum class Op {
   kWriteWholeFile,
   kReplaceFileWith,
   kRemoveFile,
+  kListFiles,
 };
 const char* OpName(Op op);
 
@@ -47,6 +50,8 @@ void DenyOpen(std::string_view path);
 int OpenKeyCount();
 
 void SetNativeArchitecture(unsigned architecture);
+// The image names that ListProcessNames reports.
+void SetProcesses(std::vector<std::string> names);
 
 // ---- Faults ---------------------------------------------------------------
 // Every call of `op` fails from its `nth` call on (1-based); 0 clears it.
@@ -58,8 +63,14 @@ std::vector<Op> CallLog();
 
 // ---- Transcript -----------------------------------------------------------
 // Output bytes as written, code-page switches as "{cp N}", command lines as
-// "{run LINE}", in call order.
+// "{run LINE}", environment changes as "{env NAME=VALUE}", in call order.
 std::string Transcript();
+// The same, with "<N>" in front of each text written in code page N when
+// it differs from the code page of the text before it.
+std::string TaggedTranscript();
+// The command interpreter's exit code for command lines that start with
+// `prefix` (0 for all others); -1 means it could not be started.
+void SetCommandResult(std::string_view prefix, int exitCode);
 std::vector<std::string> Commands();
 unsigned CurrentCodePage();
 // Output also goes to the real standard output, where a test can capture

@@ -3,6 +3,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +32,34 @@ unsigned GetOutputCodePage() { return GetConsoleOutputCP(); }
 
 bool SetOutputCodePage(unsigned codePage) { return SetConsoleOutputCP(codePage) != 0; }
 
-void WriteOutput(std::string_view bytes) {
-  // fwrite rather than printf("%s"): a NUL byte in a script line must not
-  // cut the line short. Same stream, same text mode, same buffering.
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+void WriteText(std::string_view bytes, unsigned codePage) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD consoleMode = 0;
+  if (bytes.empty() || !GetConsoleMode(out, &consoleMode)) {
+    // fwrite rather than printf("%s"): a NUL byte in a script line must not
+    // cut the line short. Same stream, same text mode, same buffering.
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return;
+  }
+  // The C runtime would pass 8-bit text to the console in the console's code
+  // page (Windows) or its own locale (Wine): wrong for text in any other
+  // code page. The console takes UTF-16 as it is.
+  std::string lines;
+  lines.reserve(bytes.size() + 16);
+  for (const char c : bytes) {
+    if (c == '\n') lines.push_back('\r');
+    lines.push_back(c);
+  }
+  const int size = static_cast<int>(lines.size());
+  const int wideSize = MultiByteToWideChar(codePage, 0, lines.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  if (wideSize == 0 || MultiByteToWideChar(codePage, 0, lines.data(), size, wide.data(), wideSize) == 0) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return;
+  }
+  std::fflush(stdout);
+  DWORD written = 0;
+  WriteConsoleW(out, wide.data(), static_cast<DWORD>(wideSize), &written, nullptr);
 }
 
 int RunCommand(const std::string& commandLine) {
@@ -42,6 +67,25 @@ int RunCommand(const std::string& commandLine) {
   // must be out first or a redirected transcript comes out of order.
   std::fflush(stdout);
   return std::system(commandLine.c_str());
+}
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+  // _putenv_s changes the C runtime's copy and the process's own, which
+  // `system` hands to the command interpreter.
+  return _putenv_s(name.c_str(), value.c_str()) == 0;
+}
+
+std::vector<std::string> ListProcessNames() {
+  std::vector<std::string> names;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return names;
+  HandleCloser closer{snapshot};
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    names.emplace_back(entry.szExeFile);
+  }
+  return names;
 }
 
 unsigned GetNativeArchitecture() {
@@ -127,5 +171,17 @@ bool ReplaceFileWith(const std::string& from, const std::string& to) {
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
+  names->clear();
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names->emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return true;
+}
 
 }  // namespace platform

@@ -175,4 +175,16 @@ std::optional<std::string> EditToolsIniText(std::string_view oldText, std::strin
   return out.Finish();
 }
 
+std::optional<std::string> EditToolsIniTextLines(std::string_view oldText,
+                                                 std::span<const std::string> scriptLines, bool removeMode) {
+  std::optional<std::string> text;
+  for (const std::string& line : scriptLines) {
+    const std::string_view current = text ? std::string_view(*text) : oldText;
+    if (std::optional<std::string> edited = EditToolsIniText(current, line, removeMode)) {
+      text = std::move(edited);
+    }
+  }
+  return text;
+}
+
 }  // namespace toolsini

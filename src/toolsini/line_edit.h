@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,11 @@ std::optional<std::string_view> LineTagOf(std::string_view scriptLine);
 // CR LF. nullopt when the script line is no entry.
 std::optional<std::string> EditToolsIniText(std::string_view oldText, std::string_view scriptLine,
                                             bool removeMode);
+
+// Applies a section's script lines in order, each to the text the lines
+// before it produced; lines that are no entry are skipped. nullopt when no
+// line is an entry: the section changes nothing.
+std::optional<std::string> EditToolsIniTextLines(std::string_view oldText,
+                                                 std::span<const std::string> scriptLines, bool removeMode);
 
 }  // namespace toolsini

@@ -1,6 +1,5 @@
 #include "toolsini/tools_ini.h"
 
-#include <optional>
 #include <tuple>
 
 #include "platform/platform.h"
@@ -22,20 +21,35 @@ bool ReplaceWholeFile(const std::string& path, std::string_view text) {
   return false;
 }
 
+bool AnyEntry(std::span<const std::string> scriptLines) {
+  for (const std::string& line : scriptLines) {
+    if (LineTagOf(line)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void EditToolsIni(bool removeMode, std::string toolsIniPath, std::string scriptLine) {
-  if (scriptLine.empty() || toolsIniPath.empty() || !LineTagOf(scriptLine)) return;
+std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath) {
+  std::string text;
+  if (platform::ReadWholeFile(toolsIniPath, &text) == platform::ReadResult::kFailed) return std::nullopt;
+  return text;
+}
 
-  // A missing file edits as an empty one; one we cannot read stays as it is.
-  std::string oldText;
-  if (platform::ReadWholeFile(toolsIniPath, &oldText) == platform::ReadResult::kFailed) return;
+EditResult EditToolsIni(bool removeMode, std::string toolsIniPath, std::span<const std::string> scriptLines) {
+  if (toolsIniPath.empty() || !AnyEntry(scriptLines)) return EditResult::kNothingToDo;
 
-  const std::optional<std::string> newText = EditToolsIniText(oldText, scriptLine, removeMode);
+  const std::optional<std::string> oldText = ReadToolsIni(toolsIniPath);
+  if (!oldText) return EditResult::kFailed;
+  const std::optional<std::string> newText = EditToolsIniTextLines(*oldText, scriptLines, removeMode);
+
   const std::string scratch(kScratchPath);
-  if (!platform::WriteWholeFile(scratch, *newText)) return;
-  // The scratch copy stays behind when TOOLS.INI could not be replaced.
-  if (ReplaceWholeFile(toolsIniPath, *newText)) std::ignore = platform::RemoveFile(scratch);
+  if (!platform::WriteWholeFile(scratch, *newText)) return EditResult::kFailed;
+  // The scratch copy stays behind when TOOLS.INI could not be replaced, for
+  // the user to put in place by hand.
+  if (!ReplaceWholeFile(toolsIniPath, *newText)) return EditResult::kFailed;
+  std::ignore = platform::RemoveFile(scratch);
+  return EditResult::kUpdated;
 }
 
 }  // namespace toolsini

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/platform_fake.h"
 #include "test_support/temp_dir.h"
+#include "toolsini/line_edit.h"
 
 namespace toolsini {
 namespace {
@@ -18,6 +21,12 @@ using testing_support::WriteBytes;
 constexpr std::string_view kEntry = "TDRV8=BIN\\SAMPLE51.DLL #SAMPLE51";
 constexpr std::string_view kBefore = "[C51]\nTDRV0=BIN\\A.DLL\n";
 constexpr std::string_view kAfter = "[C51]\r\nTDRV8=BIN\\SAMPLE51.DLL #SAMPLE51\r\nTDRV0=BIN\\A.DLL\r\n";
+
+// One add, as a link section of one line.
+EditResult EditOne(const std::string& path, const std::string& line) {
+  const std::vector<std::string> lines = {line};
+  return EditToolsIni(false, path, lines);
+}
 
 class EditToolsIniTest : public ::testing::Test {
  protected:
@@ -42,12 +51,12 @@ class EditToolsIniTest : public ::testing::Test {
 
 TEST_F(EditToolsIniTest, AddsInPlaceAndRemovesTheScratchFile) {
   WriteBytes(ToolsIniOnDisk(), kBefore);
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kUpdated);
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kAfter);
   EXPECT_FALSE(fs::exists(Scratch()));
   EXPECT_TRUE(KeilFolderHoldsOnlyToolsIni());
 
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EditOne(ToolsIni(), std::string(kEntry));
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kAfter) << "the same add again changes nothing";
 }
 
@@ -67,7 +76,7 @@ TEST_F(EditToolsIniTest, NoEntryOrNoPathTouchesNoFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Reset();
-    EditToolsIni(false, c.path, c.line);
+    EXPECT_EQ(EditOne(c.path, c.line), EditResult::kNothingToDo);
     EXPECT_EQ(fake::CallCount(), 0);
     EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kBefore);
     EXPECT_FALSE(fs::exists(Scratch()));
@@ -75,7 +84,7 @@ TEST_F(EditToolsIniTest, NoEntryOrNoPathTouchesNoFile) {
 }
 
 TEST_F(EditToolsIniTest, MissingToolsIniWithItsFolderBecomesEmpty) {
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EditOne(ToolsIni(), std::string(kEntry));
   ASSERT_TRUE(fs::exists(ToolsIniOnDisk()));
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), "");
   EXPECT_FALSE(fs::exists(Scratch()));
@@ -83,7 +92,7 @@ TEST_F(EditToolsIniTest, MissingToolsIniWithItsFolderBecomesEmpty) {
 
 TEST_F(EditToolsIniTest, MissingFolderCreatesNothingAndKeepsTheEmptyScratch) {
   const std::string path = dir / "NoSuchKeil" + "\\TOOLS.INI";
-  EditToolsIni(false, path, std::string(kEntry));
+  EXPECT_EQ(EditOne(path, std::string(kEntry)), EditResult::kFailed);
   EXPECT_FALSE(fs::exists(dir.Path() / "NoSuchKeil"));
   ASSERT_TRUE(fs::exists(Scratch()));
   EXPECT_EQ(ReadBytes(Scratch()), "");
@@ -92,7 +101,7 @@ TEST_F(EditToolsIniTest, MissingFolderCreatesNothingAndKeepsTheEmptyScratch) {
 TEST_F(EditToolsIniTest, UnreadableToolsIniIsLeftAlone) {
   WriteBytes(ToolsIniOnDisk(), kBefore);
   fake::FailOperation(fake::Op::kReadWholeFile);
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kFailed);
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kBefore);
   EXPECT_FALSE(fs::exists(Scratch()));
   EXPECT_TRUE(KeilFolderHoldsOnlyToolsIni());
@@ -100,7 +109,7 @@ TEST_F(EditToolsIniTest, UnreadableToolsIniIsLeftAlone) {
 
 TEST_F(EditToolsIniTest, ToolsIniThatIsAFolderIsLeftAlone) {
   fs::create_directories(ToolsIniOnDisk());
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EditOne(ToolsIni(), std::string(kEntry));
   EXPECT_TRUE(fs::is_directory(ToolsIniOnDisk()));
   EXPECT_FALSE(fs::exists(Scratch()));
 }
@@ -109,7 +118,7 @@ TEST_F(EditToolsIniTest, ScratchFileThatCannotBeWrittenLeavesToolsIniUnchanged) 
   // As in a read-only working directory.
   WriteBytes(ToolsIniOnDisk(), kBefore);
   fake::FailOperation(fake::Op::kWriteWholeFile);
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kFailed);
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kBefore);
   EXPECT_TRUE(KeilFolderHoldsOnlyToolsIni());
 }
@@ -118,7 +127,7 @@ TEST_F(EditToolsIniTest, ScratchFileThatCannotBeWrittenLeavesToolsIniUnchanged) 
 // whole, and nothing is left beside it.
 TEST_F(EditToolsIniTest, EachFileStepFailingKeepsToolsIniWhole) {
   WriteBytes(ToolsIniOnDisk(), kBefore);
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EditOne(ToolsIni(), std::string(kEntry));
   const long calls = fake::CallCount();
   ASSERT_GE(calls, 4);
 
@@ -127,7 +136,7 @@ TEST_F(EditToolsIniTest, EachFileStepFailingKeepsToolsIniWhole) {
     fs::remove(Scratch());
     fake::Reset();
     fake::FailCall(n);
-    EditToolsIni(false, ToolsIni(), std::string(kEntry));
+    EditOne(ToolsIni(), std::string(kEntry));
     const fake::Op failed = fake::CallLog().at(static_cast<std::size_t>(n - 1));
     SCOPED_TRACE(fake::OpName(failed));
     const std::string now = ReadBytes(ToolsIniOnDisk());
@@ -143,7 +152,7 @@ TEST_F(EditToolsIniTest, EachFileStepFailingKeepsToolsIniWhole) {
 TEST_F(EditToolsIniTest, FailedReplacementKeepsTheScratchCopy) {
   WriteBytes(ToolsIniOnDisk(), kBefore);
   fake::FailOperation(fake::Op::kReplaceFileWith);
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kFailed);
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kBefore);
   EXPECT_EQ(ReadBytes(Scratch()), kAfter);
   EXPECT_TRUE(KeilFolderHoldsOnlyToolsIni());
@@ -153,8 +162,68 @@ TEST_F(EditToolsIniTest, StaleScratchFileIsOverwritten) {
   WriteBytes(ToolsIniOnDisk(), kBefore);
   WriteBytes(Scratch(), "stale text that is longer than the new one, by far, really\n");
   fake::FailOperation(fake::Op::kReplaceFileWith);
-  EditToolsIni(false, ToolsIni(), std::string(kEntry));
+  EditOne(ToolsIni(), std::string(kEntry));
   EXPECT_EQ(ReadBytes(Scratch()), kAfter);
+}
+
+// A section is one edit: its file result is its lines applied one by one,
+// for one read, one scratch write and one replacement; no file operation at
+// all when no line is an entry.
+TEST_F(EditToolsIniTest, ASectionIsOneEdit) {
+  const std::string before =
+      "[C51]\r\n#VELMAR_Zantor begin\r\nTDRV7=OLD #OLD\r\n#VELMAR_Zantor end\r\nTDRV0=A\r\nTDRV5=U #USB\r\n";
+  struct Case {
+    const char* name;
+    bool removeMode;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"adds", false, {"TDRV9=Z #Z51", "TDRV8=ZH #Z51H"}},
+      {"a line replaces an earlier line's own entry", false, {"TDRV9=Z #Z51", "TDRV9=Z2 #Z51"}},
+      {"entries and non-entries mixed", false, {"", "no tag", "#comment", "TDRV9=Z #Z51", "[LINK_BEGIN]"}},
+      {"removes", true, {"TDRV5=U #USB", "TDRV9=Z #Z51"}},
+      {"all non-entries", false, {"", "no tag", "#comment"}},
+      {"empty section", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(ToolsIniOnDisk(), before);
+    std::string expected = before;
+    bool anyEntry = false;
+    for (const std::string& line : c.lines) {
+      if (const auto edited = EditToolsIniText(expected, line, c.removeMode)) {
+        expected = *edited;
+        anyEntry = true;
+      }
+    }
+    fake::Reset();
+    const EditResult result = EditToolsIni(c.removeMode, ToolsIni(), c.lines);
+    EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), expected);
+    EXPECT_FALSE(fs::exists(Scratch()));
+    EXPECT_TRUE(KeilFolderHoldsOnlyToolsIni());
+    const std::vector<fake::Op> log = fake::CallLog();
+    const auto count = [&](fake::Op op) { return std::count(log.begin(), log.end(), op); };
+    if (anyEntry) {
+      EXPECT_EQ(result, EditResult::kUpdated);
+      EXPECT_EQ(count(fake::Op::kReadWholeFile), 1);
+      EXPECT_EQ(count(fake::Op::kWriteWholeFile), 2) << "the scratch copy and the replacement";
+      EXPECT_EQ(count(fake::Op::kReplaceFileWith), 1);
+    } else {
+      EXPECT_EQ(result, EditResult::kNothingToDo);
+      EXPECT_TRUE(log.empty());
+    }
+  }
+}
+
+TEST_F(EditToolsIniTest, FailedReplacementOfASectionKeepsItsWholeResultInTheScratchFile) {
+  WriteBytes(ToolsIniOnDisk(), kBefore);
+  const std::vector<std::string> lines = {std::string(kEntry), "TDRV9=BIN\\B.DLL #B51"};
+  const std::string whole = *EditToolsIniTextLines(kBefore, lines, false);
+  fake::FailOperation(fake::Op::kReplaceFileWith);
+  EXPECT_EQ(EditToolsIni(false, ToolsIni(), lines), EditResult::kFailed);
+  EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kBefore);
+  EXPECT_EQ(ReadBytes(Scratch()), whole);
+  EXPECT_TRUE(KeilFolderHoldsOnlyToolsIni());
 }
 
 }  // namespace

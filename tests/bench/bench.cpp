@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
@@ -73,13 +74,14 @@ void BM_EditToolsIni(benchmark::State& state) {
   WriteFile(toolsIni, TypicalToolsIni(static_cast<std::size_t>(state.range(0))));
   PrepareFake();
   const std::string path = (dir / "Keil").string() + "\\TOOLS.INI";
-  toolsini::EditToolsIni(false, path, kEntry);  // from now on each call replaces its own line
+  const std::vector<std::string> lines = {kEntry};
+  toolsini::EditToolsIni(false, path, lines);  // from now on each call replaces its own line
 
   double editTotal = 0;
   double copyTotal = 0;
   for (auto _ : state) {
     auto start = Clock::now();
-    toolsini::EditToolsIni(false, path, kEntry);
+    toolsini::EditToolsIni(false, path, lines);
     const double edit = Seconds(start);
     start = Clock::now();
     fs::copy_file(toolsIni, copy, fs::copy_options::overwrite_existing);
@@ -139,7 +141,7 @@ void BM_LinkSection200(benchmark::State& state) {
     PrepareFake();
     testing_support::RegisterKeil((dir / "Keil").string());
     state.ResumeTiming();
-    benchmark::DoNotOptimize(app::RunScript());
+    benchmark::DoNotOptimize(app::RunScript(app::Mode::kUnattended));
   }
 }
 BENCHMARK(BM_LinkSection200)->Unit(benchmark::kMillisecond);

@@ -10,9 +10,11 @@
 #   registry.reg       imported with regedit before the run; its keys are deleted after
 #   drive_c/           copied into the prefix's C: drive before the run
 #   expected_stdout    the exact bytes on standard output (CR LF line ends)
+#   expected_exit      the exit code (absent: 0)
+#   arguments          LinkSetup's arguments, one per line (absent: none)
 #   expected_drive_c/  what each top-level folder of drive_c/ must hold afterwards, exactly
 #   absent             paths below C:\ (one per line, '/' separated) that must not exist afterwards
-# Every case runs with both exes. Each run must exit with 0, leave the kit
+# Every case runs with both exes. Each run must exit as expected, leave the kit
 # folder as it was (no scratch file), and leave the uninstall registry as it was.
 #
 # On a machine that runs no 32-bit code (scripts/lib/wine.sh) the 32-bit exe
@@ -67,8 +69,11 @@ run_once() {
   snapshot_registry > "$out/registry.before"
   (cd "$work" && find . | sort) > "$out/kit.before"
 
-  (cd "$work" && wine_exe "$exe" </dev/null >"$out/stdout" 2>"$out/stderr")
-  local rc=$?
+  local arguments=()
+  [ -f "$case_dir/arguments" ] && mapfile -t arguments < "$case_dir/arguments"
+  (cd "$work" && wine_exe "$exe" "${arguments[@]}" </dev/null >"$out/stdout" 2>"$out/stderr")
+  local rc=$? expected_rc=0
+  [ -f "$case_dir/expected_exit" ] && expected_rc="$(cat "$case_dir/expected_exit")"
 
   snapshot_registry > "$out/registry.after"
   (cd "$work" && find . | sort) > "$out/kit.after"
@@ -76,7 +81,7 @@ run_once() {
     while IFS= read -r key; do wine64_exe reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$case_dir/registry.reg")
   fi
 
-  [ "$rc" -eq 0 ] || { echo "    exit code $rc"; failed=1; }
+  [ "$rc" -eq "$expected_rc" ] || { echo "    exit code $rc, expected $expected_rc"; failed=1; }
   if ! cmp -s "$case_dir/expected_stdout" "$out/stdout"; then
     echo "    standard output differs (expected, then got):"
     od -c "$case_dir/expected_stdout" | head -n 40 | sed 's/^/      /'

@@ -41,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   app::ScriptLines lines;
   for (std::string_view line : toolsini::SplitLines(bytes)) lines.emplace_back(line);
-  app::WalkScript(lines);
-
-  if (fake::CurrentCodePage() != 936 || fake::OpenKeyCount() != 0) std::abort();
+  // The dry run first, as it changes nothing; then the install.
+  for (const app::Mode mode : {app::Mode::kCheck, app::Mode::kInstall}) {
+    app::RunState state(mode, lines);
+    app::WalkScript(lines, state);
+    if (fake::CurrentCodePage() != 936 || fake::OpenKeyCount() != 0) std::abort();
+  }
   return 0;
 }
