@@ -13,6 +13,8 @@
 # After wine_init:
 #   WINE32            1 when 32-bit programs run here, else 0
 #   WINE32_REASON     why not, when WINE32 is 0
+#   WINE_LOADER       the loader that wine_exe calls; start it directly for a
+#                     background program whose process id is to be the program's
 #   wine_exe ARGS     runs a Windows program (either bitness where the machine allows)
 #   wine64_exe ARGS   runs a program as 64-bit: the registry tools, so that a key
 #                     path names the same view that LinkSetup reads
@@ -41,19 +43,15 @@ wine_init() {
       fi
       ;;
   esac
+  WINE_LOADER="$wine_loader32"
   if [ "$WINE32" = 0 ]; then
+    WINE_LOADER="$wine_loader64"
     export WINELOADER="$wine_loader64"
   fi
-  export WINE32 WINE32_REASON
+  export WINE32 WINE32_REASON WINE_LOADER
 }
 
-wine_exe() {
-  if [ "$WINE32" = 1 ]; then
-    "$wine_loader32" "$@"
-  else
-    "$wine_loader64" "$@"
-  fi
-}
+wine_exe() { "$WINE_LOADER" "$@"; }
 
 wine64_exe() { "$wine_loader64" "$@"; }
 

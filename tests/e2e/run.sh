@@ -14,6 +14,11 @@
 #   arguments          LinkSetup's arguments, one per line (absent: none)
 #   expected_drive_c/  what each top-level folder of drive_c/ must hold afterwards, exactly
 #   absent             paths below C:\ (one per line, '/' separated) that must not exist afterwards
+#   during             programs that run beside LinkSetup, one per line: "NAME [HELD]" starts the
+#                      stand-in program as C:\NAME, holding the file HELD (a Windows path) open
+#                      against writing; they are stopped after the run
+#   expected_scratch   the bytes that the scratch file _temp_file.ini must hold afterwards in the
+#                      kit folder (absent: no scratch file may be left)
 # Every case runs with both exes. Each run must exit as expected, leave the kit
 # folder as it was (no scratch file), and leave the uninstall registry as it was.
 #
@@ -27,6 +32,7 @@ top="$(cd "$here/../.." && pwd)"
 source "$top/scripts/lib/wine.sh"
 wine_init
 exes=("windows-x86:$top/build/windows-x86/LinkSetup.exe" "windows-x64:$top/build/windows-x64/LinkSetup.exe")
+stand_in="$top/build/windows-x64/stand_in.exe"
 
 export WINEPREFIX
 WINEPREFIX="$(mktemp -d /tmp/linksetup-e2e-XXXXXX)"
@@ -69,10 +75,33 @@ run_once() {
   snapshot_registry > "$out/registry.before"
   (cd "$work" && find . | sort) > "$out/kit.before"
 
-  local arguments=()
+  local arguments=() helpers=()
   [ -f "$case_dir/arguments" ] && mapfile -t arguments < "$case_dir/arguments"
+  if [ -f "$case_dir/during" ]; then
+    local name held ready
+    while read -r name held; do
+      [ -n "$name" ] || continue
+      ready="$drive_c/ready-$name"
+      rm -f "$ready"
+      cp "$stand_in" "$drive_c/$name"
+      "$WINE_LOADER" "C:\\$name" "C:\\ready-$name" ${held:+"$held"} >/dev/null 2>&1 &
+      helpers+=($!)
+      for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
+      [ -f "$ready" ] || { echo "    $name did not start"; failed=1; }
+    done < "$case_dir/during"
+  fi
   (cd "$work" && wine_exe "$exe" "${arguments[@]}" </dev/null >"$out/stdout" 2>"$out/stderr")
   local rc=$? expected_rc=0
+  local pid
+  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  if [ -f "$case_dir/during" ]; then
+    while read -r name held; do [ -n "$name" ] && rm -f "$drive_c/$name" "$drive_c/ready-$name"; done < "$case_dir/during"
+  fi
+  if [ -f "$case_dir/expected_scratch" ]; then
+    cmp -s "$case_dir/expected_scratch" "$work/_temp_file.ini" || {
+      echo "    the scratch file does not hold the expected text"; failed=1; }
+    rm -f "$work/_temp_file.ini"
+  fi
   [ -f "$case_dir/expected_exit" ] && expected_rc="$(cat "$case_dir/expected_exit")"
 
   snapshot_registry > "$out/registry.after"
@@ -105,8 +134,9 @@ run_once() {
   return $failed
 }
 
-cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=($(cd "$here/cases" && ls))
+cases=()
+for name in "$@"; do [ -d "$here/cases/$name" ] && cases+=("$name"); done
+[ $# -gt 0 ] || cases=($(cd "$here/cases" && ls))
 passed=0
 failures=0
 skipped=0
@@ -135,6 +165,19 @@ for name in "${cases[@]}"; do
       fi
     fi
   done
+done
+# Checks that are no folder of files: each script in checks/ defines
+# check_main, which runs in this prefix with the 64-bit exe (it runs on
+# every machine). They run with the whole suite, or when named ("crash").
+for check in "$here"/checks/*.sh; do
+  name="$(basename "$check" .sh)"
+  if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
+  out="$scratch/check-$name"
+  if (source "$check" && check_main "$top/build/windows-x64/LinkSetup.exe") >"$out.log" 2>&1; then
+    echo "e2e: ok    $name (windows-x64)"; sed 's/^/  /' "$out.log"; passed=$((passed + 1))
+  else
+    echo "e2e: FAIL  $name (windows-x64)"; sed 's/^/  /' "$out.log"; failures=$((failures + 1))
+  fi
 done
 echo "e2e: $passed passed, $failures failed, $skipped skipped"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,161 @@
+#include "app/check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/script_runner.h"
+#include "discovery/uninstall_scan.h"
+#include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
+#include "test_support/temp_dir.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+
+TEST(LintMarkerLine, OnlyBlanksAndAByteOrderMarkMayStandAround) {
+  struct Case {
+    const char* line;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"[LINK_BEGIN]", false},
+      {"  [LINK_BEGIN]\t", false},
+      {"\xef\xbb\xbf[LINK_BEGIN]", false},
+      {"; copy, then [LINK_BEGIN] runs", true},
+      {"[LINK_BEGIN] x", true},
+      {"[LINK_BEGIN][LINK_BEGIN]", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(LintMarkerLine(c.line, "[LINK_BEGIN]").has_value(), c.warns);
+  }
+}
+
+TEST(LintEntryLine, OneFindingPerRule) {
+  const std::string toolsIni =
+      "[UV2]\r\nTDRV9=BIN\\ELSE.DLL\r\n[C51]\r\nTDRV0=BIN\\MON51.DLL\r\nTDRV9=BIN\\OTHER.DLL (\"Other\")\r\n"
+      "TDRV5=BIN\\Z51.DLL #Z51\r\nTDRV6=BIN\\Z51B.DLL #Z51\r\nTDRV7=BIN\\ZX.DLL #ZX51\r\n[ARM]\r\nTDRV8=BIN\\ARM #ZA\r\n";
+  const std::vector<ScriptTag> tags = {{3, "#Q"}, {4, "#QRS"}, {5, "#ZA"}};
+  struct Case {
+    const char* name;
+    std::string line;
+    bool removeMode;
+    std::vector<std::string> findings;
+  };
+  const Case cases[] = {
+      {"a clean entry", "TDRV4=BIN\\NEW.DLL #NEW", false, {}},
+      {"blank lines are not findings", " \t", false, {}},
+      {"no hash", "TDRV4=BIN\\NEW.DLL", false, {"ignored: no \"#\" starts a tag, so the line is no entry"}},
+      {"hash first", "#TDRV4=BIN\\NEW.DLL", true, {"ignored: the line starts with \"#\", so it is no entry"}},
+      {"tag cut short", "T=#LONGTAG", false,
+       {"the tag is cut to \"#LO\", not \"#LONGTAG\": a tag holds at most as many characters as stand in front of its "
+        "\"#\" plus its run of \"#\""}},
+      {"prefix of another script tag", "TDRV4=BIN\\Q.DLL #Q", false,
+       {"the tag \"#Q\" is a prefix of the tag \"#QRS\" on line 4: it also finds that line's entry"}},
+      {"an earlier copy of itself is fine", "TDRV7=BIN\\ZX2.DLL #ZX51", false, {}},
+      {"the add replaces only the first of two", "TDRV5=BIN\\Z51.DLL #Z51", false,
+       {"the tag \"#Z51\" also matches the [C51] line \"TDRV6=BIN\\Z51B.DLL #Z51\", which this line would not replace"}},
+      {"a remove takes another driver's line too", "TDRV5=BIN\\Z51.DLL #Z51", true,
+       {"the tag \"#Z51\" also matches the [C51] line \"TDRV6=BIN\\Z51B.DLL #Z51\", which this line would remove too"}},
+      {"a tag inside another driver's tag", "TDRV4=BIN\\X.DLL #ZX", false,
+       {"the tag \"#ZX\" also matches the [C51] line \"TDRV7=BIN\\ZX.DLL #ZX51\", which this line would not replace"}},
+      {"key already used in [C51], not before it", "TDRV9=BIN\\ZANTOR.DLL #ZANTOR", false,
+       {"the key \"TDRV9\" is already used by the [C51] line \"TDRV9=BIN\\OTHER.DLL (\"Other\")\""}},
+      {"a remove adds no key", "TDRV9=BIN\\ZANTOR.DLL #ZANTOR", true, {}},
+      {"lines after [C51]'s section do not count", "TDRV1=BIN\\ZA.DLL #ZA", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LintEntryLine(c.line, c.removeMode, toolsIni, tags), c.findings);
+  }
+}
+
+// A whole dry run: the same walk, no file written, no command run.
+class CheckRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    testing_support::RegisterKeil(dir / "Keil", "Keil");
+    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
+    WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "z51.dll", "old");
+    WriteBytes(dir.Path() / "DLL" / "Z51.DLL", "new");
+    WriteBytes(dir.Path() / "DLL" / "Z51.CHM", "help");
+  }
+
+  int Check(const std::string& script) {
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", script);
+    const int exitCode = RunScript(Mode::kCheck);
+    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
+    const fs::path driver = dir.Path() / "Keil" / "C51" / "BIN" / "z51.dll";
+    if (fs::exists(driver.parent_path())) EXPECT_EQ(ReadBytes(driver), "old");
+    EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
+    EXPECT_TRUE(fake::Commands().empty());
+    return exitCode;
+  }
+
+  static constexpr const char* kToolsIni = "[C51]\r\nTDRV0=BIN\\A.DLL\r\nTDRV8=BIN\\USB.DLL #USB\r\n";
+  TempWorkDir dir;
+};
+
+TEST_F(CheckRunTest, ShowsTheCopyAndEachSectionsDiff) {
+  const std::string root = dir / "Keil";
+  EXPECT_EQ(Check("[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL #Z51\n[LINK_END]\n"
+                  "[REMOVE_BEGIN]\nTDRV8=BIN\\USB.DLL #USB\n[REMOVE_END]\n"
+                  "[REMOVE_BEGIN]\nTDRV8=BIN\\USB.DLL #USB\n[REMOVE_END]\n"),
+            0);
+  const std::string records = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n    \xc3\xfb\xb3\xc6:Keil\n    \xce\xbb\xd6\xc3:" +
+                              root + "\n";
+  EXPECT_EQ(fake::Transcript(),
+            records + "would copy into " + root + "\\C51\\BIN:\n    Z51.CHM  (new)\n    Z51.DLL  (replaces the file there)\n" +
+                "link section at line 1, " + root + "\\TOOLS.INI:\n" +
+                "--- TOOLS.INI before\n+++ TOOLS.INI after\n@@ -1,3 +1,4 @@\n [C51]\n+TDRV9=BIN\\Z51.DLL #Z51\n"
+                " TDRV0=BIN\\A.DLL\n TDRV8=BIN\\USB.DLL #USB\n" +
+                "remove section at line 4, " + root + "\\TOOLS.INI:\n" +
+                "--- TOOLS.INI before\n+++ TOOLS.INI after\n@@ -1,4 +1,3 @@\n [C51]\n TDRV9=BIN\\Z51.DLL #Z51\n"
+                " TDRV0=BIN\\A.DLL\n-TDRV8=BIN\\USB.DLL #USB\n" +
+                "remove section at line 7, " + root + "\\TOOLS.INI:\nno change\n\n\n")
+      << "the second remove section sees what the first would have left";
+}
+
+TEST_F(CheckRunTest, ExitCodes) {
+  EXPECT_EQ(Check("[LINK_BEGIN]\n[LINK_END]\n"), 0);
+  EXPECT_EQ(Check("[REMOVE_BEGIN]\nTDRV8=BIN\\USB.DLL #USB\n[REMOVE_END]\n"), 1);
+  EXPECT_NE(fake::Transcript().find("warning: line 1: a remove section before any link section does nothing\n"),
+            std::string::npos);
+  EXPECT_EQ(Check("; [LINK_BEGIN] is where it starts\n[LINK_END]\n"), 1);
+  EXPECT_NE(fake::Transcript().find("warning: line 1: this line acts as \"[LINK_BEGIN]\""), std::string::npos);
+
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot);
+  fake::AddKey(discovery::kUninstallRoot32);
+  EXPECT_EQ(Check("[LINK_BEGIN]\n[LINK_END]\n"), 2);
+
+  fs::remove_all(dir.Path() / "CFG");
+  EXPECT_EQ(RunScript(Mode::kCheck), 1) << "no script";
+}
+
+TEST_F(CheckRunTest, CopyThatWouldFail) {
+  fs::remove_all(dir.Path() / "Keil" / "C51");
+  EXPECT_EQ(Check("[LINK_BEGIN]\n[LINK_END]\n"), 1);
+  EXPECT_NE(fake::Transcript().find("warning: there is no folder \"" + (dir / "Keil") + "\\C51\\BIN\": the copy would fail\n"),
+            std::string::npos);
+  fake::Reset();
+  testing_support::RegisterKeil(dir / "Keil", "Keil");
+  fake::SetProcesses({"UV4.exe"});
+  fs::remove_all(dir.Path() / "DLL");
+  EXPECT_EQ(Check("[LINK_BEGIN]\n[LINK_END]\n"), 1);
+  EXPECT_NE(fake::Transcript().find("warning: the folder DLL holds no file: nothing would be copied\n"),
+            std::string::npos);
+  EXPECT_NE(fake::Transcript().find("Keil uVision"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,23 @@
+// A stand-in for another program that runs beside LinkSetup in an
+// end-to-end case: copied under the name of Keil uVision (UV4.exe) it is a
+// running uVision; given a file, it holds that file open so that nobody
+// may write, replace or delete it, as uVision or a virus scanner does.
+//   stand_in.exe READY_FILE [HELD_FILE]
+// It writes READY_FILE once it is in place, then sleeps until it is killed
+// (at most five minutes).
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  if (argc > 2) {
+    HANDLE held = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return 3;
+  }
+  HANDLE ready = CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (ready == INVALID_HANDLE_VALUE) return 4;
+  CloseHandle(ready);
+  Sleep(300000);
+  return 0;
+}
