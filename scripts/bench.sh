@@ -1,12 +1,70 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (optimised native build, substitute
-# platform, real files in a temporary folder); reports medians of 5 runs.
+# Benchmarks, in two parts:
+#  1. the core (optimised native build, substitute platform, real files in a
+#     temporary folder), with Google Benchmark: medians of 5 runs;
+#  2. whole processes under Wine (64-bit exe), with hyperfine, side by side:
+#     the sample install with a 200-line link section against the same with
+#     an empty link section, and a peer program that makes the same 200
+#     entries with WritePrivateProfileStringA.
 #   scripts/bench.sh [extra Google Benchmark flags]
+#   LINKSETUP_BENCH_RUNS=N   hyperfine runs per command (default 15)
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$top/scripts/lib/wine.sh"
 "$top/scripts/setup.sh"
 cmake --preset bench -S "$top" >/dev/null
 cmake --build --preset bench >/dev/null
+cmake --preset windows-x64 -S "$top" >/dev/null
+cmake --build --preset windows-x64 >/dev/null
+
+echo "== Core benchmarks (native, substitute platform)"
 "$top/build/bench/linksetup_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_display_aggregates_only=true "$@"
+
+echo
+echo "== Whole processes under Wine (windows-x64)"
+wine_init
+export WINEPREFIX
+WINEPREFIX="$(mktemp -d /tmp/linksetup-bench-XXXXXX)"
+out="$top/build/bench"
+trap 'wine_kill; rm -rf "$WINEPREFIX"' EXIT
+wine_boot
+drive_c="$WINEPREFIX/drive_c"
+cp -r "$top/kit/sample/Keil_v5" "$drive_c/"
+cp "$drive_c/Keil_v5/TOOLS.INI" "$WINEPREFIX/TOOLS.INI.sample"
+wine64_exe regedit /S "$(win_path "$top/kit/sample/registry.reg")" >/dev/null 2>&1
+
+# Two kits that differ only in the link section: 200 driver lines, or none.
+for kind in 200 empty; do
+  kit="$drive_c/kit-$kind"
+  mkdir -p "$kit/CFG" "$kit/DLL"
+  cp "$top/build/windows-x64/LinkSetup.exe" "$kit/"
+  cp "$top/kit/sample/DLL/"* "$kit/DLL/"
+  {
+    echo "[LINK_BEGIN]"
+    if [ "$kind" = 200 ]; then
+      for n in $(seq 0 199); do
+        printf 'TDRV%d=BIN\\ZAN%03d.DLL ("Zantor adapter %d") #ZAN%03d\r\n' $((10 + n)) "$n" "$n" "$n"
+      done
+    fi
+    echo "[LINK_END]"
+  } > "$kit/CFG/Link_Info.ini"
+done
+cp "$top/build/windows-x64/profile_peer.exe" "$drive_c/"
+
+runs="${LINKSETUP_BENCH_RUNS:-15}"
+restore="cp '$WINEPREFIX/TOOLS.INI.sample' '$drive_c/Keil_v5/TOOLS.INI'"
+hyperfine --style basic --warmup 3 --runs "$runs" --prepare "$restore" \
+  --export-json "$out/wine.json" --export-csv "$out/wine.csv" \
+  -n "link section of 200 lines" "cd '$drive_c/kit-200' && '$WINE_LOADER' LinkSetup.exe /S </dev/null >/dev/null" \
+  -n "empty link section" "cd '$drive_c/kit-empty' && '$WINE_LOADER' LinkSetup.exe /S </dev/null >/dev/null" \
+  -n "peer: 200 x WritePrivateProfileStringA" "'$WINE_LOADER' 'C:\\profile_peer.exe' 'C:\\Keil_v5\\TOOLS.INI'"
+
+# command,mean,stddev,median,user,system,min,max: medians in seconds.
+awk -F, 'NR == 2 { full = $4 } NR == 3 { empty = $4 } NR == 4 { peer = $4 }
+  END {
+    printf "\nmedians: 200 lines %.3f s, empty %.3f s, peer %.3f s\n", full, empty, peer
+    printf "ratio 200 lines / empty: %.2f (target at most 1.2)\n", full / empty
+    printf "edit work (200 lines - empty): %.1f ms, against %.1f ms for the peer\n", (full - empty) * 1000, peer * 1000
+  }' "$out/wine.csv"

@@ -19,8 +19,8 @@ Mode ParseArguments(std::span<const std::string_view> arguments);
 
 // A short usage text, in English.
 inline constexpr std::string_view kUsageText =
-    "LinkSetup installs a debug adapter's driver into Keil C51, as CFG\\Link_Info.ini\n"
-    "beside the working directory says.\n"
+    "LinkSetup installs a debug adapter's driver into Keil C51, as the install script\n"
+    "CFG\\Link_Info.ini in the working directory says.\n"
     "\n"
     "  LinkSetup           install, then wait for a key\n"
     "  LinkSetup /check    show what an install would do: the Keil installation, the\n"
