@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/platform.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -63,6 +66,35 @@ TEST(FakeFaults, NthCallAndOperationFail) {
   EXPECT_EQ(platform::RunCommand("a"), 0);
   EXPECT_EQ(platform::RunCommand("b"), -1);
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"a"});
+}
+
+// A folder lists its files only, sorted without regard to case, as an NTFS
+// folder lists them on Windows.
+TEST(FakeFiles, ListFilesGivesFilesOnlySorted) {
+  testing_support::TempWorkDir dir;
+  fake::Reset();
+  testing_support::WriteBytes(dir.Path() / "DLL" / "b.dll", "");
+  testing_support::WriteBytes(dir.Path() / "DLL" / "A.CHM", "");
+  testing_support::WriteBytes(dir.Path() / "DLL" / "sub" / "c.dll", "");
+  std::vector<std::string> names;
+  ASSERT_TRUE(platform::ListFiles(".\\DLL", &names));
+  EXPECT_EQ(names, (std::vector<std::string>{"A.CHM", "b.dll"}));
+  EXPECT_FALSE(platform::ListFiles(".\\None", &names));
+  EXPECT_TRUE(names.empty());
+}
+
+TEST(FakeConsole, TaggedTranscriptNamesEachTextsCodePage) {
+  fake::Reset();
+  fake::EchoOutput(false);
+  platform::WriteText("a", platform::kCodePageGbk);
+  platform::WriteText("b", platform::kCodePageGbk);
+  std::ignore = platform::SetOutputCodePage(65001);
+  platform::WriteText("c", platform::kCodePageUtf8);
+  fake::SetCommandResult("copy", 1);
+  EXPECT_EQ(platform::RunCommand("copy x y"), 1);
+  EXPECT_EQ(platform::RunCommand("pause"), 0);
+  EXPECT_EQ(fake::Transcript(), "ab{cp 65001}c{run copy x y}{run pause}");
+  EXPECT_EQ(fake::TaggedTranscript(), "<936>ab{cp 65001}<65001>c{run copy x y}{run pause}");
 }
 
 }  // namespace
