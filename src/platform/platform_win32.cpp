@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,39 @@ struct HandleCloser {
   ~HandleCloser() { CloseHandle(handle); }
 };
 
+// The C runtime would pass 8-bit text to a console in the console's code
+// page (Windows) or its own locale (Wine): wrong for text in any other code
+// page. The console takes UTF-16 as it is. Each LF becomes CR LF, as the
+// C runtime writes it.
+bool ToConsoleText(std::string_view bytes, unsigned codePage, std::wstring* wide) {
+  std::string lines;
+  lines.reserve(bytes.size() + 16);
+  for (const char c : bytes) {
+    if (c == '\n') lines.push_back('\r');
+    lines.push_back(c);
+  }
+  const int size = static_cast<int>(lines.size());
+  const int wideSize = MultiByteToWideChar(codePage, 0, lines.data(), size, nullptr, 0);
+  if (wideSize <= 0) return false;
+  wide->assign(static_cast<std::size_t>(wideSize), L'\0');
+  return MultiByteToWideChar(codePage, 0, lines.data(), size, wide->data(), wideSize) != 0;
+}
+
+// Older consoles refuse very long writes; the pieces never split a
+// surrogate pair.
+void WriteToConsole(HANDLE console, const std::wstring& text) {
+  constexpr std::size_t kPiece = 8192;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t piece = std::min(kPiece, text.size() - at);
+    if (piece > 1 && at + piece < text.size() && IS_HIGH_SURROGATE(text[at + piece - 1])) --piece;
+    DWORD written = 0;
+    if (!WriteConsoleW(console, text.data() + at, static_cast<DWORD>(piece), &written, nullptr) || written == 0) {
+      return;
+    }
+    at += written;
+  }
+}
+
 }  // namespace
 
 unsigned GetOutputCodePage() { return GetConsoleOutputCP(); }
@@ -35,31 +69,15 @@ bool SetOutputCodePage(unsigned codePage) { return SetConsoleOutputCP(codePage) 
 void WriteText(std::string_view bytes, unsigned codePage) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD consoleMode = 0;
-  if (bytes.empty() || !GetConsoleMode(out, &consoleMode)) {
-    // fwrite rather than printf("%s"): a NUL byte in a script line must not
-    // cut the line short. Same stream, same text mode, same buffering.
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::wstring wide;
+  if (!bytes.empty() && GetConsoleMode(out, &consoleMode) && ToConsoleText(bytes, codePage, &wide)) {
+    std::fflush(stdout);
+    WriteToConsole(out, wide);
     return;
   }
-  // The C runtime would pass 8-bit text to the console in the console's code
-  // page (Windows) or its own locale (Wine): wrong for text in any other
-  // code page. The console takes UTF-16 as it is.
-  std::string lines;
-  lines.reserve(bytes.size() + 16);
-  for (const char c : bytes) {
-    if (c == '\n') lines.push_back('\r');
-    lines.push_back(c);
-  }
-  const int size = static_cast<int>(lines.size());
-  const int wideSize = MultiByteToWideChar(codePage, 0, lines.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  if (wideSize == 0 || MultiByteToWideChar(codePage, 0, lines.data(), size, wide.data(), wideSize) == 0) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return;
-  }
-  std::fflush(stdout);
-  DWORD written = 0;
-  WriteConsoleW(out, wide.data(), static_cast<DWORD>(wideSize), &written, nullptr);
+  // fwrite rather than printf("%s"): a NUL byte in a script line must not
+  // cut the line short. Same stream, same text mode, same buffering.
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 int RunCommand(const std::string& commandLine) {
