@@ -29,17 +29,26 @@ bool SameName(std::string_view a, std::string_view b) {
   });
 }
 
-// The lines of TOOLS.INI's [C51] section: after the first line that holds
-// "[C51]", up to the next section header.
-std::vector<std::string_view> C51Lines(std::string_view toolsIni) {
-  std::vector<std::string_view> section;
-  bool inSection = false;
+// The lines that an edit reaches: every line after the first one that holds
+// "[C51]", to the end of the file, each marked whether it still belongs to
+// the [C51] section (before the next section header).
+struct ReachedLine {
+  std::string_view text;
+  bool inC51;
+};
+std::vector<ReachedLine> LinesAfterC51(std::string_view toolsIni) {
+  std::vector<ReachedLine> reached;
+  bool afterC51 = false;
+  bool inC51 = false;
   for (const std::string_view line : toolsini::SplitLines(toolsIni)) {
-    if (inSection && line.starts_with('[')) break;
-    if (inSection) section.push_back(line);
-    if (!inSection && toolsini::Holds(line, toolsini::kC51Section)) inSection = true;
+    if (afterC51) {
+      inC51 = inC51 && !line.starts_with('[');
+      reached.push_back({line, inC51});
+    } else if (toolsini::Holds(line, toolsini::kC51Section)) {
+      afterC51 = inC51 = true;
+    }
   }
-  return section;
+  return reached;
 }
 
 // The text before '=' when it stands before the tag: "TDRV9" of
@@ -92,18 +101,24 @@ std::vector<std::string> LintEntryLine(std::string_view line, bool removeMode, s
     }
   }
 
+  // An add replaces the first line after [C51] that holds the tag; a
+  // remove drops them all. Either may thus reach another driver's line.
   const std::string_view key = EntryKey(line);
-  bool replaced = false;
-  for (const std::string_view c51Line : C51Lines(toolsIni)) {
-    if (toolsini::Holds(c51Line, *tag)) {
-      const bool sameEntry = EntryKey(c51Line) == key;
-      if (removeMode ? !sameEntry : replaced || !sameEntry) {
-        findings.push_back("the tag " + Quoted(*tag) + " also matches the [C51] line " + Quoted(c51Line) +
-                           (removeMode ? ", which this line would remove too" : ", which this line would not replace"));
+  bool first = true;
+  for (const ReachedLine& reached : LinesAfterC51(toolsIni)) {
+    const std::string where = (reached.inC51 ? "the [C51] line " : "the line after [C51]'s section ") + Quoted(reached.text);
+    if (toolsini::Holds(reached.text, *tag)) {
+      const bool sameEntry = reached.inC51 && EntryKey(reached.text) == key;
+      if (!removeMode && !first) {
+        findings.push_back("the tag " + Quoted(*tag) + " also matches " + where + ", which this line would not replace");
+      } else if (!sameEntry) {
+        findings.push_back("the tag " + Quoted(*tag) + " also matches " + where + ", another entry, which this line would " +
+                           (removeMode ? "remove" : "replace"));
       }
-      replaced = true;
-    } else if (!removeMode && !key.empty() && c51Line.starts_with(key) && c51Line.substr(key.size()).starts_with('=')) {
-      findings.push_back("the key " + Quoted(key) + " is already used by the [C51] line " + Quoted(c51Line));
+      first = false;
+    } else if (!removeMode && reached.inC51 && !key.empty() && reached.text.starts_with(key) &&
+               reached.text.substr(key.size()).starts_with('=')) {
+      findings.push_back("the key " + Quoted(key) + " is already used by " + where);
     }
   }
   return findings;

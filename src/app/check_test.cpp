@@ -64,13 +64,17 @@ TEST(LintEntryLine, OneFindingPerRule) {
       {"the add replaces only the first of two", "TDRV5=BIN\\Z51.DLL #Z51", false,
        {"the tag \"#Z51\" also matches the [C51] line \"TDRV6=BIN\\Z51B.DLL #Z51\", which this line would not replace"}},
       {"a remove takes another driver's line too", "TDRV5=BIN\\Z51.DLL #Z51", true,
-       {"the tag \"#Z51\" also matches the [C51] line \"TDRV6=BIN\\Z51B.DLL #Z51\", which this line would remove too"}},
+       {"the tag \"#Z51\" also matches the [C51] line \"TDRV6=BIN\\Z51B.DLL #Z51\", another entry, which this line "
+        "would remove"}},
       {"a tag inside another driver's tag", "TDRV4=BIN\\X.DLL #ZX", false,
-       {"the tag \"#ZX\" also matches the [C51] line \"TDRV7=BIN\\ZX.DLL #ZX51\", which this line would not replace"}},
+       {"the tag \"#ZX\" also matches the [C51] line \"TDRV7=BIN\\ZX.DLL #ZX51\", another entry, which this line "
+        "would replace"}},
       {"key already used in [C51], not before it", "TDRV9=BIN\\ZANTOR.DLL #ZANTOR", false,
        {"the key \"TDRV9\" is already used by the [C51] line \"TDRV9=BIN\\OTHER.DLL (\"Other\")\""}},
       {"a remove adds no key", "TDRV9=BIN\\ZANTOR.DLL #ZANTOR", true, {}},
-      {"lines after [C51]'s section do not count", "TDRV1=BIN\\ZA.DLL #ZA", false, {}},
+      {"the edit reaches past [C51]'s section", "TDRV1=BIN\\ZA.DLL #ZA", false,
+       {"the tag \"#ZA\" also matches the line after [C51]'s section \"TDRV8=BIN\\ARM #ZA\", another entry, which "
+        "this line would replace"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
