@@ -54,7 +54,7 @@ echo
 
 bin="$drive_c/Keil_v5/C51/BIN"
 echo "== Files now in C:\\Keil_v5\\C51\\BIN"
-ls -l "$bin" | sed 1d | sed 's/^/   /'
+if [ -d "$bin" ]; then ls -l "$bin" | sed 1d | sed 's/^/   /'; else echo "   (there is no such folder)"; fi
 echo
 echo "== Changes to C:\\Keil_v5\\TOOLS.INI (line ends are CR LF before and after)"
 diff -u --label "TOOLS.INI before" --label "TOOLS.INI after" \
