@@ -23,12 +23,6 @@ std::string Quoted(std::string_view text) {
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-  });
-}
-
 // The lines that an edit reaches: every line after the first one that holds
 // "[C51]", to the end of the file, each marked whether it still belongs to
 // the [C51] section (before the next section header).
@@ -143,7 +137,7 @@ void ShowDriverCopy(const std::string& keilRoot, bool copyIsSafe, RunState& stat
   std::string listing = "would copy into " + bin + ":\n";
   for (const std::string& file : driverFiles) {
     const bool replaces = std::any_of(binFiles.begin(), binFiles.end(),
-                                      [&](const std::string& there) { return SameName(there, file); });
+                                      [&](const std::string& there) { return toolsini::EqualsIgnoringCase(there, file); });
     listing += "    " + file + (replaces ? "  (replaces the file there)\n" : "  (new)\n");
   }
   Say(listing);
@@ -156,12 +150,14 @@ void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state) {
     if (removeMode) Warn(state, sectionLine, "a remove section before any link section does nothing");
     return;
   }
-  if (!state.plannedToolsIni) {
+  // A link section that chose another Keil starts from that one's file.
+  if (state.plannedPath != state.toolsIniPath) {
+    state.plannedPath = state.toolsIniPath;
     state.plannedToolsIni = toolsini::ReadToolsIni(state.toolsIniPath);
-    if (!state.plannedToolsIni) {
-      Warn(state, sectionLine, "cannot read " + state.toolsIniPath + ": it would not be updated");
-      return;
-    }
+  }
+  if (!state.plannedToolsIni) {
+    Warn(state, sectionLine, "cannot read " + state.toolsIniPath + ": it would not be updated");
+    return;
   }
   const std::string& before = *state.plannedToolsIni;
   for (const std::string& line : body) {

@@ -32,9 +32,10 @@ void Warn(RunState& state, std::size_t lineNumber, std::string_view text);
 std::optional<std::string> LintMarkerLine(std::string_view line, std::string_view marker);
 
 // Warnings for one line of a link (add) or remove section: no entry, a tag
-// cut short, a tag that also finds other lines (in TOOLS.INI's [C51]
-// section, or another script line's tag that it is a prefix of), and, for
-// an add, an entry key that another driver line in [C51] already uses.
+// cut short, a tag that also finds other lines (in TOOLS.INI after [C51],
+// as far as the edit reaches, or another script line's tag that it is a
+// prefix of), and, for an add, an entry key that another driver line in the
+// [C51] section already uses.
 std::vector<std::string> LintEntryLine(std::string_view line, bool removeMode, std::string_view toolsIni,
                                        std::span<const ScriptTag> scriptTags);
 

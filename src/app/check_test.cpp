@@ -146,6 +146,15 @@ TEST_F(CheckRunTest, ExitCodes) {
   EXPECT_EQ(RunScript(Mode::kCheck), 1) << "no script";
 }
 
+TEST_F(CheckRunTest, UnreadableToolsIniIsAWarningPerSection) {
+  fake::FailOperation(fake::Op::kReadWholeFile, 2);  // the first read is the script's
+  EXPECT_EQ(Check("[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL #Z51\n[LINK_END]\n[REMOVE_BEGIN]\nTDRV9=BIN\\Z51.DLL #Z51\n[REMOVE_END]\n"),
+            1);
+  const std::string warning = ": cannot read " + (dir / "Keil") + "\\TOOLS.INI: it would not be updated\n";
+  EXPECT_NE(fake::Transcript().find("warning: line 1" + warning), std::string::npos);
+  EXPECT_NE(fake::Transcript().find("warning: line 4" + warning), std::string::npos);
+}
+
 TEST_F(CheckRunTest, CopyThatWouldFail) {
   fs::remove_all(dir.Path() / "Keil" / "C51");
   EXPECT_EQ(Check("[LINK_BEGIN]\n[LINK_END]\n"), 1);

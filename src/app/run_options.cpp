@@ -1,25 +1,16 @@
 #include "app/run_options.h"
 
-#include <string>
+#include "toolsini/text_lines.h"
 
 namespace app {
 namespace {
 
-// The argument's name without its "/" or "--", in small letters; empty when
-// it has neither prefix.
-std::string NameOf(std::string_view argument) {
-  if (argument.starts_with("--")) {
-    argument.remove_prefix(2);
-  } else if (argument.starts_with("/")) {
-    argument.remove_prefix(1);
-  } else {
-    return {};
-  }
-  std::string name(argument);
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
+// The argument's name without its "/" or "--"; empty when it has neither
+// prefix.
+std::string_view NameOf(std::string_view argument) {
+  if (argument.starts_with("--")) return argument.substr(2);
+  if (argument.starts_with("/")) return argument.substr(1);
+  return {};
 }
 
 }  // namespace
@@ -29,10 +20,10 @@ Mode ParseArguments(std::span<const std::string_view> arguments) {
   bool check = false;
   bool unattended = false;
   for (const std::string_view argument : arguments) {
-    const std::string name = NameOf(argument);
-    usage = usage || name == "?" || name == "help";
-    check = check || name == "check";
-    unattended = unattended || name == "s";
+    const std::string_view name = NameOf(argument);
+    usage = usage || name == "?" || toolsini::EqualsIgnoringCase(name, "help");
+    check = check || toolsini::EqualsIgnoringCase(name, "check");
+    unattended = unattended || toolsini::EqualsIgnoringCase(name, "s");
   }
   if (usage) return Mode::kUsage;
   if (check) return Mode::kCheck;

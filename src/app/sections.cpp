@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "discovery/install_list.h"
 #include "discovery/uninstall_scan.h"
+#include "toolsini/text_lines.h"
 #include "platform/platform.h"
 #include "toolsini/tools_ini.h"
 
@@ -31,16 +32,6 @@ bool IsSafeInQuotes(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '%' || (byte >= 0x01 && byte <= 0x1f)) return false;
-  }
-  return true;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
   }
   return true;
 }
@@ -109,7 +100,7 @@ std::optional<std::string> BuildCopyCommand(std::string_view keilRoot) {
 bool IsUvisionRunning(const std::vector<std::string>& processNames) {
   for (const std::string& name : processNames) {
     for (const std::string_view uvision : {"UV4.exe", "UV3.exe", "Uv2.exe"}) {
-      if (EqualsIgnoringCase(name, uvision)) return true;
+      if (toolsini::EqualsIgnoringCase(name, uvision)) return true;
     }
   }
   return false;
@@ -132,9 +123,7 @@ bool RunLinkSection(ScriptBody body, RunState& state) {
     keilRoot = record.Location();
   }
   // Used as it stands: a root ending in a backslash gives two in a row.
-  std::string toolsIniPath = keilRoot + "\\TOOLS.INI";
-  if (toolsIniPath != state.toolsIniPath) state.plannedToolsIni.reset();
-  state.toolsIniPath = std::move(toolsIniPath);
+  state.toolsIniPath = keilRoot + "\\TOOLS.INI";
 
   WarnWhileUvisionRuns(state);
   CopyDriverFiles(keilRoot, state);

@@ -43,9 +43,10 @@ struct RunState {
   // A link section found no Keil installation.
   bool noKeil = false;
 
-  // /check only: TOOLS.INI at toolsIniPath as the sections so far would have
-  // left it (nullopt: as it is on disk), the tags of every link and remove
-  // line of the script, and the warnings so far.
+  // /check only: the TOOLS.INI at plannedPath as the sections so far would
+  // have left it (nullopt: it cannot be read), the tags of every link and
+  // remove line of the script, and the warnings so far.
+  std::string plannedPath;
   std::optional<std::string> plannedToolsIni;
   std::vector<ScriptTag> entryTags;
   int warnings = 0;

@@ -1,5 +1,7 @@
 #include "toolsini/text_lines.h"
 
+#include <algorithm>
+
 namespace toolsini {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -17,6 +19,12 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     start = next;
   }
   return lines;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 }  // namespace toolsini

@@ -18,4 +18,8 @@ inline bool Holds(std::string_view line, std::string_view part) {
   return line.find(part) != std::string_view::npos;
 }
 
+// Whether the two texts are equal when ASCII letters are compared without
+// regard to case, as Windows compares file and program names.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace toolsini
