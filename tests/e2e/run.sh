@@ -60,6 +60,12 @@ reg_keys() {
   tr -d '\r' < "$1" | sed -n 's/^\[\(HKEY[^]]*\)\]$/\1/p' | awk '{ print length($0) "\t" $0 }' | sort -rn | cut -f2-
 }
 
+# Deletes the keys that a .reg file made.
+unregister() {
+  local key
+  while IFS= read -r key; do wine64_exe reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$1")
+}
+
 # Runs one case with one exe; prints what went wrong, returns non-zero then.
 run_once() {
   local case_dir="$1" exe="$2" out="$3"
@@ -107,7 +113,7 @@ run_once() {
   snapshot_registry > "$out/registry.after"
   (cd "$work" && find . | sort) > "$out/kit.after"
   if [ -f "$case_dir/registry.reg" ]; then
-    while IFS= read -r key; do wine64_exe reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$case_dir/registry.reg")
+    unregister "$case_dir/registry.reg"
   fi
 
   [ "$rc" -eq "$expected_rc" ] || { echo "    exit code $rc, expected $expected_rc"; failed=1; }

@@ -70,7 +70,6 @@ check_main() {
   done
   echo "    $kills kills at random moments of a ${run_ms} ms run (${lengths[*]} ms unkilled) ($late after the run had ended):" \
        "$old left the text before the section, $new the text after it, $beside a replacement file beside TOOLS.INI"
-  local key
-  while IFS= read -r key; do wine64_exe reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$fixture/registry.reg")
+  unregister "$fixture/registry.reg"
   return $failed
 }

@@ -31,7 +31,6 @@ check_main() {
     sed 's/^/      | /' "$screen"
     failed=1
   fi
-  local key
-  while IFS= read -r key; do wine64_exe reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$kit/sample/registry.reg")
+  unregister "$kit/sample/registry.reg"
   return $failed
 }
