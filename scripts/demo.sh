@@ -14,7 +14,7 @@ if [ "$WINE32" = 1 ]; then
   preset=windows-x86
 else
   preset=windows-x64
-  echo "== This machine runs no 32-bit programs ($WINE32_REASON): running the 64-bit LinkSetup.exe"
+  echo "== Running the 64-bit LinkSetup.exe, as the 32-bit one cannot run here: $WINE32_REASON"
 fi
 cmake --preset "$preset" -S "$top" >/dev/null
 cmake --build --preset "$preset" >/dev/null

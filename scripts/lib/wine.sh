@@ -18,7 +18,8 @@
 #   wine_exe ARGS     runs a Windows program (either bitness where the machine allows)
 #   wine64_exe ARGS   runs a program as 64-bit: the registry tools, so that a key
 #                     path names the same view that LinkSetup reads
-#   wine_boot         creates the prefix named by WINEPREFIX
+#   wine_boot         creates the prefix named by WINEPREFIX, with both uninstall
+#                     roots of a 64-bit Windows
 #   wine_kill         stops the prefix's wineserver
 #   win_path PATH     the Windows name (Z:\...) of a Linux path, without starting Wine
 
@@ -39,7 +40,7 @@ wine_init() {
       elif said="$("$wine_loader32" --version 2>&1)"; then
         WINE32=1; WINE32_REASON=""
       else
-        WINE32=0; WINE32_REASON="this machine does not run 32-bit programs ($wine_loader32: ${said##*: })"
+        WINE32=0; WINE32_REASON="32-bit programs do not run here ($wine_loader32: ${said##*: })"
       fi
       ;;
   esac
@@ -55,7 +56,17 @@ wine_exe() { "$WINE_LOADER" "$@"; }
 
 wine64_exe() { "$wine_loader64" "$@"; }
 
-wine_boot() { wine_exe wineboot -i >/dev/null 2>&1; }
+wine_boot() {
+  wine_exe wineboot -i >/dev/null 2>&1 || return
+  # Every 64-bit Windows has both uninstall roots. A prefix made where the
+  # 32-bit loader cannot run lacks the 32-bit view's one, and LinkSetup would
+  # say "error" for it.
+  local root
+  for root in 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall' \
+              'HKLM\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall'; do
+    wine64_exe reg add "$root" /f >/dev/null 2>&1 || return
+  done
+}
 
 wine_kill() { "$wine_server" -k >/dev/null 2>&1 || true; }
 
