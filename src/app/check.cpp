@@ -166,7 +166,13 @@ void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state) {
     }
   }
 
-  std::optional<std::string> after = toolsini::EditToolsIniTextLines(before, body, removeMode);
+  std::vector<std::size_t> unplaced;
+  std::optional<std::string> after = toolsini::EditToolsIniTextLines(before, body, removeMode, &unplaced);
+  for (const std::size_t index : unplaced) {
+    Warn(state, state.LineNumber(body[index]),
+         "the entry would not be written: TOOLS.INI has no line at or after \"[C51]\", outside marker blocks, "
+         "that holds its tag or \"TDRV\"");
+  }
   Say(std::string(removeMode ? "remove" : "link") + " section at line " + std::to_string(sectionLine) + ", " +
       state.toolsIniPath + ":\n");
   const std::string diff = after ? toolsini::UnifiedDiff(before, *after) : std::string();

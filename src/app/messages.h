@@ -37,4 +37,80 @@ inline constexpr std::string_view kUvisionRuns =
     "\xb7\xf1\xd4\xf2\xcb\xfc\xcd\xcb\xb3\xf6\xca\xb1\xbb\xe1\xb8\xc4\xbb\xd8"
     "TOOLS.INI\n";
 
+// "安装位置:": the Keil installation used (its folder follows).
+inline constexpr std::string_view kInstallLocation =
+    "\xb0\xb2\xd7\xb0\xce\xbb\xd6\xc3"
+    ":";
+
+// "指定的Keil目录不存在:": the Keil folder named with /keil= does not exist (the path follows).
+inline constexpr std::string_view kKeilFolderMissing =
+    "\xd6\xb8\xb6\xa8\xb5\xc4"
+    "Keil"
+    "\xc4\xbf\xc2\xbc\xb2\xbb\xb4\xe6\xd4\xda"
+    ":";
+
+// "驱动条目未能写入TOOLS.INI:": a driver entry found no place in TOOLS.INI (the script line follows).
+inline constexpr std::string_view kEntryNotWritten =
+    "\xc7\xfd\xb6\xaf\xcc\xf5\xc4\xbf\xce\xb4\xc4\xdc\xd0\xb4\xc8\xeb"
+    "TOOLS.INI:";
+
+// "安装脚本是UTF-16编码, 请另存为UTF-8或ANSI\n": the install script is UTF-16; save it as UTF-8 or ANSI.
+inline constexpr std::string_view kScriptUtf16 =
+    "\xb0\xb2\xd7\xb0\xbd\xc5\xb1\xbe\xca\xc7"
+    "UTF-16"
+    "\xb1\xe0\xc2\xeb"
+    ", "
+    "\xc7\xeb\xc1\xed\xb4\xe6\xce\xaa"
+    "UTF-8"
+    "\xbb\xf2"
+    "ANSI\n";
+
+// "已从TOOLS.INI移除:": taken out of TOOLS.INI (the line follows).
+inline constexpr std::string_view kRemovedLine =
+    "\xd2\xd1\xb4\xd3"
+    "TOOLS.INI"
+    "\xd2\xc6\xb3\xfd"
+    ":";
+
+// "文件已删除:": file deleted (its path follows).
+inline constexpr std::string_view kFileDeleted =
+    "\xce\xc4\xbc\xfe\xd2\xd1\xc9\xbe\xb3\xfd"
+    ":";
+
+// "文件与安装包不同, 未删除:": the file differs from the kit's, not deleted (its path follows).
+inline constexpr std::string_view kFileDiffers =
+    "\xce\xc4\xbc\xfe\xd3\xeb\xb0\xb2\xd7\xb0\xb0\xfc\xb2\xbb\xcd\xac"
+    ", "
+    "\xce\xb4\xc9\xbe\xb3\xfd"
+    ":";
+
+// "驱动文件删除失败:": deleting a driver file failed (its path follows).
+inline constexpr std::string_view kDeleteFailed =
+    "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc"
+    ":";
+
+// "没有找到DLL文件夹\n": the DLL folder was not found.
+inline constexpr std::string_view kNoDllFolder =
+    "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd"
+    "DLL"
+    "\xce\xc4\xbc\xfe\xbc\xd0\n";
+
+// "此Keil中没有本安装包的内容:": this Keil holds nothing of this kit (its folder follows).
+inline constexpr std::string_view kNothingOfKit =
+    "\xb4\xcb"
+    "Keil"
+    "\xd6\xd0\xc3\xbb\xd3\xd0\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc4\xda\xc8\xdd"
+    ":";
+
+// "正在等待另一个安装程序...\n": waiting for another installer.
+inline constexpr std::string_view kWaitingForLock =
+    "\xd5\xfd\xd4\xda\xb5\xc8\xb4\xfd\xc1\xed\xd2\xbb\xb8\xf6\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2"
+    "...\n";
+
+// "TOOLS.INI正被另一个安装程序使用:": TOOLS.INI is in use by another installer (its path follows).
+inline constexpr std::string_view kLockBusy =
+    "TOOLS.INI"
+    "\xd5\xfd\xb1\xbb\xc1\xed\xd2\xbb\xb8\xf6\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2\xca\xb9\xd3\xc3"
+    ":";
+
 }  // namespace app::messages

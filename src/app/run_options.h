@@ -1,8 +1,11 @@
 // What a run does, chosen once from the command line and passed down.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -13,21 +16,47 @@ enum class Mode {
   kUsage,       // /?: the usage text only
 };
 
+struct RunOptions {
+  RunOptions(Mode runMode = Mode::kInstall) : mode(runMode) {}  // NOLINT: a bare mode is a whole choice
+
+  Mode mode;
+  // /uninstall: take out what the kit's link sections put in.
+  bool uninstall = false;
+  // /keil=PATH: the Keil installation to serve, in place of the scan's choice.
+  std::optional<std::string> keilRoot;
+  // /log=PATH: where the run appends its transcript.
+  std::optional<std::string> logPath;
+  // The arguments as given, for the log.
+  std::vector<std::string> arguments;
+};
+
 // Arguments are case-insensitive and start with "/" or "--" ("/check",
-// "--CHECK"). Unknown ones are ignored. /? wins over /check, /check over /S.
-Mode ParseArguments(std::span<const std::string_view> arguments);
+// "--CHECK"); those that take a value spell it after "=" ("/keil=C:\Keil"),
+// and the last one given counts. Unknown ones are ignored. /? wins over
+// /check, /check over /S.
+RunOptions ParseArguments(std::span<const std::string_view> arguments);
 
 // A short usage text, in English.
 inline constexpr std::string_view kUsageText =
     "LinkSetup installs a debug adapter's driver into Keil C51, as the install script\n"
     "CFG\\Link_Info.ini in the working directory says.\n"
     "\n"
-    "  LinkSetup           install, then wait for a key\n"
-    "  LinkSetup /check    show what an install would do: the Keil installation, the\n"
-    "                      files it would copy, the TOOLS.INI changes as a diff, and\n"
-    "                      warnings about the script; changes nothing\n"
-    "                      (exit code 0: no warning, 1: warnings, 2: no Keil found)\n"
-    "  LinkSetup /S        install without asking or pausing (exit code 0: done, 1: failed)\n"
-    "  LinkSetup /?        this text\n";
+    "  LinkSetup              install, then wait for a key\n"
+    "  LinkSetup /check       show what an install would do: the Keil installation, the\n"
+    "                         files it would copy, the TOOLS.INI changes as a diff, and\n"
+    "                         warnings about the script; changes nothing\n"
+    "                         (exit code 0: no warning, 1: warnings, 2: no Keil found)\n"
+    "  LinkSetup /S           install without asking or pausing\n"
+    "  LinkSetup /uninstall   take out what this kit put in: the lines after [C51] in\n"
+    "                         TOOLS.INI that hold one of its tags, and the files in\n"
+    "                         C51\\BIN whose bytes equal its DLL folder's; what the\n"
+    "                         install replaced or dropped does not come back\n"
+    "  /keil=PATH             use the Keil installation in PATH; without it, the last\n"
+    "                         one listed whose folder holds C51\\BIN\n"
+    "  /log=PATH              append the run's transcript to PATH (UTF-8)\n"
+    "  LinkSetup /?           this text\n"
+    "\n"
+    "Exit code 0: done; 1: something did not happen (the run says what); 1618: another\n"
+    "LinkSetup kept TOOLS.INI busy for 30 seconds, try again later.\n";
 
 }  // namespace app

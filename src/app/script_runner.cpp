@@ -4,6 +4,7 @@
 
 #include "app/check.h"
 #include "app/messages.h"
+#include "app/run_log.h"
 #include "platform/platform.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/text_lines.h"
@@ -36,17 +37,38 @@ ScriptBody BodyOf(const ScriptLines& lines, const Section& section) {
   return ScriptBody(lines.data() + section.beginLine + 1, section.endLine - section.beginLine - 1);
 }
 
+const char* KindName(SectionKind kind) {
+  switch (kind) {
+    case SectionKind::kPrint: return "print";
+    case SectionKind::kLink: return "link";
+    case SectionKind::kRemove: return "remove";
+  }
+  return "";
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 // /check: the script's own findings, before any section runs.
 void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state) {
   for (const Section& section : sections) {
     if (section.kind == SectionKind::kPrint) continue;
     for (const std::string& line : BodyOf(lines, section)) {
+      if (SectionOpenedBy(line) != nullptr) continue;  // said as a misplaced marker
       if (const std::optional<std::string_view> tag = toolsini::LineTagOf(line)) {
         state.entryTags.push_back({state.LineNumber(line), std::string(*tag)});
       }
     }
   }
+  if (sections.empty()) Warn(state, 0, "the script has no section: a run does nothing");
   for (const Section& section : sections) {
+    for (std::size_t i = section.beginLine + 1; i < section.endLine; ++i) {
+      const Markers* opened = SectionOpenedBy(lines[i]);
+      if (opened == nullptr) continue;
+      Warn(state, i + 1,
+           Quoted(opened->begin) + " stands inside the " + KindName(section.kind) + " section begun at line " +
+               std::to_string(section.beginLine + 1) + ", which has no end line before it: it is " +
+               (section.kind == SectionKind::kPrint ? "printed as text" : "read as an entry"));
+    }
     if (const auto finding = LintMarkerLine(lines[section.beginLine], section.beginMarker)) {
       Warn(state, section.beginLine + 1, *finding);
     }
@@ -62,17 +84,45 @@ int ExitCode(const RunState& state) {
     if (state.noKeil) return 2;
     return state.failed || state.warnings > 0 ? 1 : 0;
   }
-  return state.failed || state.noKeil ? 1 : 0;
+  if (state.failed || state.noKeil) return 1;
+  return state.lockBusy ? kExitBusy : 0;
+}
+
+int RunScriptLogged(const RunOptions& options) {
+  if (options.mode == Mode::kUsage) {
+    platform::WriteText(kUsageText, platform::kCodePageAnsi);
+    return 0;
+  }
+  ScriptLines lines;
+  const ScriptLoad load = LoadScript(std::string(kScriptPath), &lines);
+  RunState state(options, lines);
+  switch (load) {
+    case ScriptLoad::kLoaded:
+      WalkScript(lines, state);
+      break;
+    case ScriptLoad::kMissing:
+      platform::WriteText(messages::kNoScript, platform::kCodePageGbk);
+      state.failed = true;
+      break;
+    case ScriptLoad::kUtf16:
+      platform::WriteText(messages::kScriptUtf16, platform::kCodePageGbk);
+      state.failed = true;
+      break;
+  }
+  platform::WriteText("\n\n", platform::kCodePageGbk);
+  if (options.mode == Mode::kInstall) std::ignore = platform::RunCommand("pause");
+  return ExitCode(state);
 }
 
 }  // namespace
 
-std::optional<ScriptLines> LoadScript(const std::string& path) {
+ScriptLoad LoadScript(const std::string& path, ScriptLines* lines) {
+  lines->clear();
   std::string bytes;
-  if (platform::ReadWholeFile(path, &bytes) != platform::ReadResult::kRead) return std::nullopt;
-  ScriptLines lines;
-  for (std::string_view line : toolsini::SplitLines(bytes)) lines.emplace_back(line);
-  return lines;
+  if (platform::ReadWholeFile(path, &bytes) != platform::ReadResult::kRead) return ScriptLoad::kMissing;
+  if (bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff")) return ScriptLoad::kUtf16;
+  for (std::string_view line : toolsini::SplitLines(bytes)) lines->emplace_back(line);
+  return ScriptLoad::kLoaded;
 }
 
 std::vector<Section> FrameSections(const ScriptLines& lines) {
@@ -96,39 +146,32 @@ std::vector<Section> FrameSections(const ScriptLines& lines) {
 void WalkScript(const ScriptLines& lines, RunState& state) {
   const std::vector<Section> sections = FrameSections(lines);
   if (state.mode == Mode::kCheck) LintScript(lines, sections, state);
+  bool linked = false;
   for (const Section& section : sections) {
     const ScriptBody body = BodyOf(lines, section);
     switch (section.kind) {
       case SectionKind::kPrint:
-        RunPrintSection(body, section.Closed(lines.size()));
+        // After an uninstall's first link section, print sections tell
+        // what to do after an install.
+        if (!state.options.uninstall || !linked) RunPrintSection(body, section.Closed(lines.size()));
         break;
       case SectionKind::kLink:
+        linked = true;
         if (!RunLinkSection(body, state)) return;
         break;
       case SectionKind::kRemove:
-        RunRemoveSection(body, state);
+        if (!RunRemoveSection(body, state)) return;
         break;
     }
   }
 }
 
-int RunScript(Mode mode) {
-  if (mode == Mode::kUsage) {
-    platform::WriteText(kUsageText, platform::kCodePageAnsi);
-    return 0;
-  }
-  const std::optional<ScriptLines> lines = LoadScript(std::string(kScriptPath));
-  const ScriptLines noLines;
-  RunState state(mode, lines ? *lines : noLines);
-  if (lines) {
-    WalkScript(*lines, state);
-  } else {
-    platform::WriteText(messages::kNoScript, platform::kCodePageGbk);
-    state.failed = true;
-  }
-  platform::WriteText("\n\n", platform::kCodePageGbk);
-  if (mode == Mode::kInstall) std::ignore = platform::RunCommand("pause");
-  return ExitCode(state);
+int RunScript(const RunOptions& options) {
+  std::optional<RunLog> log;
+  if (options.logPath) log.emplace(*options.logPath, options.arguments);
+  const int exitCode = RunScriptLogged(options);
+  if (log) log->Finish(exitCode);
+  return exitCode;
 }
 
 }  // namespace app

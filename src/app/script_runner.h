@@ -15,8 +15,16 @@ namespace app {
 
 inline constexpr std::string_view kScriptPath = "./CFG/Link_Info.ini";
 
-// Reads the script as bytes. nullopt when it is missing or cannot be read.
-std::optional<ScriptLines> LoadScript(const std::string& path);
+enum class ScriptLoad { kLoaded, kMissing, kUtf16 };
+
+// Reads the script as bytes into `lines`. kMissing when it is missing or
+// cannot be read; kUtf16 when it starts with a UTF-16 byte order mark (a
+// script saved as "Unicode"), which no 8-bit marker search can read.
+ScriptLoad LoadScript(const std::string& path, ScriptLines* lines);
+
+// A run's exit code when another LinkSetup kept TOOLS.INI busy and nothing
+// else failed: deployment tools read it as "try again later".
+inline constexpr int kExitBusy = 1618;
 
 enum class SectionKind { kPrint, kLink, kRemove };
 
@@ -41,9 +49,11 @@ std::vector<Section> FrameSections(const ScriptLines& lines);
 // finds no Keil installation.
 void WalkScript(const ScriptLines& lines, RunState& state);
 
-// Runs the install script in the given mode and returns the exit code:
-// install and /S: 0 when every step the script asked for was done, else 1;
-// /check: 0 without warnings, 1 with warnings, 2 when no Keil was found.
-int RunScript(Mode mode);
+// Runs the install script as the options say and returns the exit code:
+// install and /S: 0 when every step the script asked for was done, 1 when
+// one did not, kExitBusy when another run kept TOOLS.INI busy and nothing
+// else failed; /check: 0 without warnings, 1 with warnings, 2 when no Keil
+// was found.
+int RunScript(const RunOptions& options);
 
 }  // namespace app

@@ -133,7 +133,37 @@ TEST(ParseArguments, ChoosesOneMode) {
     std::string trace;
     for (const std::string_view argument : c.arguments) trace.append(argument).push_back(' ');
     SCOPED_TRACE(trace);
-    EXPECT_EQ(ParseArguments(c.arguments), c.mode);
+    EXPECT_EQ(ParseArguments(c.arguments).mode, c.mode);
+  }
+}
+
+TEST(ParseArguments, OptionsWithValuesAndUninstall) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::optional<std::string> keilRoot;
+    std::optional<std::string> logPath;
+    bool uninstall;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, std::nullopt, false},
+      {{"/keil=C:\\Keil v5"}, "C:\\Keil v5", std::nullopt, false},
+      {{"--KEIL=C:\\A", "/Keil=C:\\B"}, "C:\\B", std::nullopt, false},
+      {{"/keil="}, "", std::nullopt, false},
+      {{"/keil", "keil=C:\\X", "/keilx=C:\\Y"}, std::nullopt, std::nullopt, false},
+      {{"/keil=a=b"}, "a=b", std::nullopt, false},
+      {{"/log=run.log", "--LOG=C:\\logs\\x.log"}, std::nullopt, "C:\\logs\\x.log", false},
+      {{"/UNINSTALL", "/S"}, std::nullopt, std::nullopt, true},
+      {{"--uninstall"}, std::nullopt, std::nullopt, true},
+      {{"uninstall", "/uninstall=1"}, std::nullopt, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string_view argument : c.arguments) trace.append(argument).push_back(' ');
+    SCOPED_TRACE(trace);
+    const RunOptions options = ParseArguments(c.arguments);
+    EXPECT_EQ(options.keilRoot, c.keilRoot);
+    EXPECT_EQ(options.logPath, c.logPath);
+    EXPECT_EQ(options.uninstall, c.uninstall);
   }
 }
 
@@ -153,8 +183,43 @@ TEST(LoadScript, SplitsLikeTheEditor) {
   TempWorkDir dir;
   WriteBytes(dir.Path() / "s.ini", "a\r\nb\n\nc\x1a" "d");
   fake::Reset();
-  EXPECT_EQ(LoadScript(dir / "s.ini"), Lines("a\nb\n\nc\x1a" "d"));
-  EXPECT_EQ(LoadScript(dir / "none.ini"), std::nullopt);
+  ScriptLines lines;
+  EXPECT_EQ(LoadScript(dir / "s.ini", &lines), ScriptLoad::kLoaded);
+  EXPECT_EQ(lines, Lines("a\nb\n\nc\x1a" "d"));
+  EXPECT_EQ(LoadScript(dir / "none.ini", &lines), ScriptLoad::kMissing);
+}
+
+// A script saved as "Unicode" holds no 8-bit marker: it is refused, said,
+// and ends the run as a missing one does. A UTF-8 byte order mark is fine.
+TEST(LoadScript, Utf16IsRefusedAndSaid) {
+  TempWorkDir dir;
+  // "安装脚本是UTF-16编码, 请另存为UTF-8或ANSI\n": the script is UTF-16.
+  const std::string utf16 =
+      "\xb0\xb2\xd7\xb0\xbd\xc5\xb1\xbe\xca\xc7" "UTF-16" "\xb1\xe0\xc2\xeb" ", "
+      "\xc7\xeb\xc1\xed\xb4\xe6\xce\xaa" "UTF-8" "\xbb\xf2" "ANSI\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Mode mode;
+    int exitCode;
+    std::string transcript;
+  };
+  const std::string littleEndian("\xff\xfe[\0P\0", 6);
+  const std::string bigEndian("\xfe\xff\0[\0P", 6);
+  const Case cases[] = {
+      {"little endian", littleEndian, Mode::kInstall, 1, utf16 + kEnd},
+      {"big endian", bigEndian, Mode::kInstall, 1, utf16 + kEnd},
+      {"little endian, /check", littleEndian, Mode::kCheck, 1, utf16 + "\n\n"},
+      {"UTF-8 mark", "\xef\xbb\xbf[PRINTF_BEGIN]\nA\n[PRINTF_END]\n", Mode::kInstall, 0,
+       std::string("{cp 65001}A\n\n\n{cp 936}") + kEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", c.bytes);
+    EXPECT_EQ(RunScript(c.mode), c.exitCode);
+    EXPECT_EQ(fake::Transcript(), c.transcript);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "app/sections.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
 #include "app/check.h"
 #include "app/messages.h"
+#include "app/run_log.h"
+#include "app/uninstall.h"
 #include "discovery/install_list.h"
 #include "discovery/uninstall_scan.h"
+#include "toolsini/line_edit.h"
 #include "toolsini/text_lines.h"
 #include "platform/platform.h"
 #include "toolsini/tools_ini.h"
@@ -16,14 +20,6 @@ namespace {
 
 using platform::kCodePageAnsi;
 using platform::kCodePageGbk;
-
-// A message, then a field of the system's ANSI code page, then a LF.
-void WriteField(std::string_view message, std::string_view field) {
-  platform::WriteText(message, kCodePageGbk);
-  std::string line(field);
-  line.push_back('\n');
-  platform::WriteText(line, kCodePageAnsi);
-}
 
 // cmd.exe ends a quoted argument at a double quote and expands %NAME% even
 // inside quotes; a control character (a line break above all) can end the
@@ -48,6 +44,92 @@ void WarnWhileUvisionRuns(RunState& state) {
   }
 }
 
+// Reports the scan's records and chooses the Keil root; nullopt when there
+// is none to serve (the walk ends).
+std::optional<std::string> FindKeilRoot(RunState& state) {
+  discovery::ScanInstalledTools();
+  const discovery::InstallList keilSnapshot = discovery::keilInstalls;
+  const std::optional<std::string>& named = state.options.keilRoot;
+  if (keilSnapshot.empty() && !named) {
+    platform::WriteText(messages::kNoKeilFound, kCodePageGbk);
+    state.noKeil = true;
+    return std::nullopt;
+  }
+  std::vector<std::string> locations;
+  if (!keilSnapshot.empty()) platform::WriteText(messages::kKeilRecords, kCodePageGbk);
+  for (const discovery::InstallRecord& record : keilSnapshot) {
+    WriteField(messages::kRecordName, record.Name());
+    WriteField(messages::kRecordLocation, record.Location());
+    locations.emplace_back(record.Location());
+  }
+  if (named) {
+    if (named->empty() || !platform::IsFolder(*named)) {
+      WriteField(messages::kKeilFolderMissing, *named);
+      state.noKeil = true;
+      return std::nullopt;
+    }
+    WriteField(messages::kInstallLocation, *named);
+    return *named;
+  }
+  const std::size_t chosen = ChooseKeilRecord(locations);
+  if (chosen + 1 != locations.size()) WriteField(messages::kInstallLocation, locations[chosen]);
+  return locations[chosen];
+}
+
+// One LinkSetup at a time per Keil installation: the lock file beside
+// TOOLS.INI, held from the copy to the end of the edit, deleted when it is
+// let go (also when the process dies).
+class SectionLock {
+ public:
+  enum class Outcome { kTaken, kBusy, kFailed };
+
+  ~SectionLock() { platform::ReleaseLock(lock_); }
+
+  Outcome Take(RunState& state) {
+    const std::string path = state.toolsIniPath + std::string(kLockSuffix);
+    for (;;) {
+      platform::LockResult result = platform::TakeLock(path, &lock_);
+      // Left behind by a run that died with its file system (a power cut)?
+      // Deleting it fails while a live run holds it.
+      if (result == platform::LockResult::kHeld && platform::RemoveFile(path)) {
+        result = platform::TakeLock(path, &lock_);
+      }
+      if (result == platform::LockResult::kTaken) return Outcome::kTaken;
+      if (result == platform::LockResult::kFailed) return Outcome::kFailed;
+      if (!state.saidWaiting) platform::WriteText(messages::kWaitingForLock, kCodePageGbk);
+      state.saidWaiting = true;
+      if (state.lockWaitedMs >= kLockWaitMs) {
+        WriteField(messages::kLockBusy, state.toolsIniPath);
+        state.lockBusy = true;
+        return Outcome::kBusy;
+      }
+      const std::uint64_t before = platform::MonotonicMilliseconds();
+      platform::SleepMilliseconds(kLockPollMs);
+      state.lockWaitedMs += std::max<std::uint64_t>(platform::MonotonicMilliseconds() - before, 1);
+    }
+  }
+
+ private:
+  platform::LockHandle lock_ = nullptr;
+};
+
+// Takes the section's lock; false when the section is not to go on (the
+// failure is said and counted). `busy` tells the walk to end.
+bool LockSection(SectionLock& lock, RunState& state, bool* busy) {
+  switch (lock.Take(state)) {
+    case SectionLock::Outcome::kTaken:
+      return true;
+    case SectionLock::Outcome::kBusy:
+      *busy = true;
+      return false;
+    case SectionLock::Outcome::kFailed:
+      WriteField(messages::kToolsIniFailed, state.toolsIniPath);
+      state.failed = true;
+      return false;
+  }
+  return false;
+}
+
 void CopyDriverFiles(const std::string& keilRoot, RunState& state) {
   const std::optional<std::string> copyCommand = BuildCopyCommand(keilRoot);
   if (state.mode == Mode::kCheck) {
@@ -63,6 +145,13 @@ void CopyDriverFiles(const std::string& keilRoot, RunState& state) {
     if (state.mode == Mode::kUnattended) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
     copied = platform::RunCommand(*copyCommand) == 0;
   }
+  // The command interpreter's word is not enough: it says 0 after "File
+  // name is too long." with nothing copied.
+  if (copied) {
+    const std::vector<std::string> missing = FilesNotCopied(keilRoot + "\\C51\\BIN");
+    for (const std::string& name : missing) LogOnly("not copied, missing or different: " + name);
+    copied = missing.empty();
+  }
   if (!copied) {
     platform::WriteText(messages::kCopyFailed, kCodePageGbk);
     state.failed = true;
@@ -74,13 +163,37 @@ void EditSection(ScriptBody body, bool removeMode, RunState& state) {
     ShowSectionEdit(body, removeMode, state);
     return;
   }
-  if (toolsini::EditToolsIni(removeMode, state.toolsIniPath, body) == toolsini::EditResult::kFailed) {
+  std::vector<std::size_t> unplaced;
+  if (toolsini::EditToolsIni(removeMode, state.toolsIniPath, body, &unplaced) == toolsini::EditResult::kFailed) {
     WriteField(messages::kToolsIniFailed, state.toolsIniPath);
     state.failed = true;
+    return;
   }
+  for (const std::size_t index : unplaced) WriteField(messages::kEntryNotWritten, body[index]);
+  if (!unplaced.empty()) state.failed = true;
+}
+
+// /uninstall: the link section takes out what the install put in.
+bool RunUninstallSection(ScriptBody body, const std::string& keilRoot, RunState& state) {
+  if (state.mode == Mode::kCheck) {
+    ShowUninstall(body, keilRoot, state);
+    return true;
+  }
+  SectionLock lock;
+  bool busy = false;
+  if (!LockSection(lock, state, &busy)) return !busy;
+  Uninstall(body, keilRoot, state);
+  return true;
 }
 
 }  // namespace
+
+void WriteField(std::string_view message, std::string_view field) {
+  platform::WriteText(message, kCodePageGbk);
+  std::string line(field);
+  line.push_back('\n');
+  platform::WriteText(line, kCodePageAnsi);
+}
 
 void RunPrintSection(ScriptBody body, bool closed) {
   const unsigned savedCodePage = platform::GetOutputCodePage();
@@ -106,31 +219,61 @@ bool IsUvisionRunning(const std::vector<std::string>& processNames) {
   return false;
 }
 
-bool RunLinkSection(ScriptBody body, RunState& state) {
-  discovery::ScanInstalledTools();
-  const discovery::InstallList keilSnapshot = discovery::keilInstalls;
-  if (keilSnapshot.empty()) {
-    platform::WriteText(messages::kNoKeilFound, kCodePageGbk);
-    state.noKeil = true;
-    return false;
+std::size_t ChooseKeilRecord(const std::vector<std::string>& locations) {
+  for (std::size_t i = locations.size(); i-- > 0;) {
+    if (platform::IsFolder(locations[i] + "\\C51\\BIN")) return i;
   }
+  return locations.size() - 1;
+}
 
-  platform::WriteText(messages::kKeilRecords, kCodePageGbk);
-  std::string keilRoot;
-  for (const discovery::InstallRecord& record : keilSnapshot) {
-    WriteField(messages::kRecordName, record.Name());
-    WriteField(messages::kRecordLocation, record.Location());
-    keilRoot = record.Location();
+std::vector<std::string> FilesNotCopied(const std::string& bin) {
+  std::vector<std::string> names;
+  // No DLL folder to list: the copy's own exit code decided.
+  if (!platform::ListFiles(".\\DLL", &names)) return {};
+  std::vector<std::string> missing;
+  for (const std::string& name : names) {
+    std::string kit;
+    std::string there;
+    if (platform::ReadWholeFile(".\\DLL\\" + name, &kit) != platform::ReadResult::kRead ||
+        platform::ReadWholeFile(bin + "\\" + name, &there) != platform::ReadResult::kRead || kit != there) {
+      missing.push_back(name);
+    }
   }
+  return missing;
+}
+
+bool RunLinkSection(ScriptBody body, RunState& state) {
+  const std::optional<std::string> keilRoot = FindKeilRoot(state);
+  if (!keilRoot) return false;
   // Used as it stands: a root ending in a backslash gives two in a row.
-  state.toolsIniPath = keilRoot + "\\TOOLS.INI";
+  state.toolsIniPath = *keilRoot + "\\TOOLS.INI";
 
   WarnWhileUvisionRuns(state);
-  CopyDriverFiles(keilRoot, state);
+  if (state.options.uninstall) return RunUninstallSection(body, *keilRoot, state);
+  if (state.mode == Mode::kCheck) {
+    CopyDriverFiles(*keilRoot, state);
+    EditSection(body, false, state);
+    return true;
+  }
+  SectionLock lock;
+  bool busy = false;
+  if (!LockSection(lock, state, &busy)) return !busy;
+  CopyDriverFiles(*keilRoot, state);
   EditSection(body, false, state);
   return true;
 }
 
-void RunRemoveSection(ScriptBody body, RunState& state) { EditSection(body, true, state); }
+bool RunRemoveSection(ScriptBody body, RunState& state) {
+  if (state.options.uninstall) return true;  // nothing of it can be taken back
+  if (state.mode == Mode::kCheck || state.toolsIniPath.empty() || !toolsini::AnyEntry(body)) {
+    EditSection(body, true, state);
+    return true;
+  }
+  SectionLock lock;
+  bool busy = false;
+  if (!LockSection(lock, state, &busy)) return !busy;
+  EditSection(body, true, state);
+  return true;
+}
 
 }  // namespace app

@@ -43,6 +43,29 @@ int RunCommand(const std::string& commandLine);
 // Sets a variable in the environment that later commands inherit.
 bool SetEnvironmentValue(const std::string& name, const std::string& value);
 
+// Sees every text that WriteText writes and every command that RunCommand
+// ran, in call order (the run's log). One at a time; nullptr: none.
+class OutputObserver {
+ public:
+  virtual ~OutputObserver() = default;
+  virtual void Text(std::string_view bytes, unsigned codePage) = 0;
+  virtual void CommandEnded(const std::string& commandLine, int exitCode) = 0;
+};
+void SetOutputObserver(OutputObserver* observer);
+
+// Text of `codePage` as UTF-8 (bytes that do not convert become U+FFFD).
+std::string ToUtf8(std::string_view bytes, unsigned codePage);
+
+// ---- Log file ------------------------------------------------------------
+
+// Opens (or creates) the log for appending, shared for reading and writing
+// with other processes that append to it too. Replaces an open log.
+bool OpenLog(const std::string& path);
+// Appends the bytes at the end of the log in one write. False when no log
+// is open or the write failed.
+bool AppendLog(std::string_view bytes);
+void CloseLog();
+
 // ---- Machine -------------------------------------------------------------
 
 // wProcessorArchitecture of the machine itself (GetNativeSystemInfo), also
@@ -55,6 +78,15 @@ unsigned GetNativeArchitecture();
 // Image names ("UV4.exe") of the processes running now (a Toolhelp
 // snapshot). Empty when they cannot be listed.
 std::vector<std::string> ListProcessNames();
+
+unsigned long CurrentProcessId();
+
+// The local date and time as "2026-12-14 18:03:59".
+std::string LocalTimeText();
+
+// Milliseconds from some fixed moment, never going back.
+std::uint64_t MonotonicMilliseconds();
+void SleepMilliseconds(unsigned milliseconds);
 
 // ---- Registry (read only) ------------------------------------------------
 
@@ -108,5 +140,28 @@ bool RemoveFile(const std::string& path);
 // The names of the files (not folders) in a folder. False when the folder
 // cannot be listed.
 bool ListFiles(const std::string& folder, std::vector<std::string>* names);
+
+// Whether the path names an existing folder.
+bool IsFolder(const std::string& path);
+
+// Clears the file's read-only attribute. False when it could not.
+bool ClearReadOnly(const std::string& path);
+
+// ---- Lock files ------------------------------------------------------------
+
+struct LockFile;  // opaque; one per lock held
+using LockHandle = LockFile*;
+
+enum class LockResult {
+  kTaken,  // *lock holds the file until ReleaseLock, which deletes it
+  kHeld,   // the file exists: another process holds it, or one left it behind
+  kFailed, // any other error: no rights, no such folder
+};
+
+// Creates the file and keeps it open, shared with nobody and deleted when
+// closed (CREATE_NEW, share mode 0, FILE_FLAG_DELETE_ON_CLOSE), so that a
+// process that dies holding it leaves nothing behind.
+LockResult TakeLock(const std::string& path, LockHandle* lock);
+void ReleaseLock(LockHandle lock);
 
 }  // namespace platform

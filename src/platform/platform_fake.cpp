@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <tuple>
 
 #include "platform/platform.h"
 
@@ -53,6 +56,7 @@ struct State {
   std::string taggedTranscript;
   unsigned lastTextCodePage = ~0u;
   std::vector<std::string> commands;
+  bool copyWritesNothing = false;
   std::vector<std::pair<std::string, int>> commandResults;
   std::vector<std::string> processes;
   bool echo = true;
@@ -61,6 +65,13 @@ struct State {
   std::vector<fake::Op> callLog;
   std::map<fake::Op, long> failFrom;
   std::map<fake::Op, long> opCalls;
+  std::vector<std::tuple<fake::Op, long, std::function<void()>>> beforeCalls;
+  std::uint64_t now = 0;
+  std::map<std::string, std::uint64_t> heldByOthers;  // native path -> until
+  int locksHeld = 0;
+  platform::OutputObserver* observer = nullptr;
+  int logFd = -1;
+  std::vector<std::string> logAppends;
 };
 
 State& S() {
@@ -74,6 +85,9 @@ bool Enter(fake::Op op) {
   ++s.callCount;
   s.callLog.push_back(op);
   const long nthOfOp = ++s.opCalls[op];
+  for (const auto& [when, nth, action] : s.beforeCalls) {
+    if (when == op && nth == nthOfOp) action();
+  }
   if (s.failCall != 0 && s.callCount == s.failCall) return true;
   const auto it = s.failFrom.find(op);
   return it != s.failFrom.end() && nthOfOp >= it->second;
@@ -152,7 +166,47 @@ std::string NativePath(const std::string& path) {
   return native;
 }
 
+// Whether another process holds the lock file at the native path now.
+bool HeldByOther(const std::string& nativePath) {
+  const auto it = S().heldByOthers.find(nativePath);
+  return it != S().heldByOthers.end() && S().now < it->second;
+}
+
+// The command interpreter's `copy .\DLL\* "DEST"`: copies each file of
+// ./DLL into DEST; exit code 1 when DEST is no folder. Without a DLL folder
+// it does nothing and says 0, so that tests without driver files need none.
+int CarryOutCopy(const std::string& commandLine) {
+  constexpr std::string_view kCopy = "copy .\\DLL\\* \"";
+  if (commandLine.compare(0, kCopy.size(), kCopy) != 0 || !commandLine.ends_with('"')) return 0;
+  const std::string destination = NativePath(commandLine.substr(kCopy.size(), commandLine.size() - kCopy.size() - 1));
+  DIR* dir = ::opendir("DLL");
+  if (dir == nullptr) return 0;
+  struct stat info {};
+  int result = ::stat(destination.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : 1;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string from = std::string("DLL/") + entry->d_name;
+    if (result != 0 || S().copyWritesNothing || ::stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* out = std::fopen((destination + "/" + entry->d_name).c_str(), "wb");
+    if (in != nullptr && out != nullptr) {
+      char buffer[4096];
+      for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), in)) > 0;) std::fwrite(buffer, 1, got, out);
+    } else {
+      result = 1;
+    }
+    if (in != nullptr) std::fclose(in);
+    if (out != nullptr) std::fclose(out);
+  }
+  ::closedir(dir);
+  return result;
+}
+
 }  // namespace
+
+// A lock file this process holds; releasing it deletes the file.
+struct platform::LockFile {
+  std::string nativePath;
+};
 
 // ---- The seam ---------------------------------------------------------------
 
@@ -170,6 +224,7 @@ bool SetOutputCodePage(unsigned codePage) {
 void WriteText(std::string_view bytes, unsigned codePage) {
   if (Enter(fake::Op::kWriteText)) return;
   State& s = S();
+  if (s.observer != nullptr) s.observer->Text(bytes, codePage);
   s.transcript.append(bytes);
   if (codePage != s.lastTextCodePage) s.taggedTranscript += "<" + std::to_string(codePage) + ">";
   s.lastTextCodePage = codePage;
@@ -181,10 +236,63 @@ int RunCommand(const std::string& commandLine) {
   if (Enter(fake::Op::kRunCommand)) return -1;
   Record("{run " + commandLine + "}");
   S().commands.push_back(commandLine);
+  int result = 0;
+  bool chosen = false;
   for (const auto& [prefix, exitCode] : S().commandResults) {
-    if (commandLine.compare(0, prefix.size(), prefix) == 0) return exitCode;
+    if (commandLine.compare(0, prefix.size(), prefix) == 0) {
+      result = exitCode;
+      chosen = true;
+      break;
+    }
   }
-  return 0;
+  if (!chosen) result = CarryOutCopy(commandLine);
+  if (S().observer != nullptr) S().observer->CommandEnded(commandLine, result);
+  return result;
+}
+
+void SetOutputObserver(OutputObserver* observer) { S().observer = observer; }
+
+// The fake machine is a Chinese Windows: its ANSI code page is 936.
+std::string ToUtf8(std::string_view bytes, unsigned codePage) {
+  if (codePage == kCodePageUtf8 || bytes.empty()) return std::string(bytes);
+  iconv_t convert = iconv_open("UTF-8", "GBK");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+  std::string in(bytes);
+  std::string out(bytes.size() * 3 + 16, '\0');
+  char* inAt = in.data();
+  char* outAt = out.data();
+  std::size_t inLeft = in.size();
+  std::size_t outLeft = out.size();
+  while (inLeft > 0 && iconv(convert, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
+    if (errno != EILSEQ && errno != EINVAL) break;
+    ++inAt;  // a byte that does not convert
+    --inLeft;
+    const char replacement[] = "\xef\xbf\xbd";
+    std::memcpy(outAt, replacement, 3);
+    outAt += 3;
+    outLeft -= 3;
+  }
+  iconv_close(convert);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+bool OpenLog(const std::string& path) {
+  CloseLog();
+  if (Enter(fake::Op::kOpenLog)) return false;
+  S().logFd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  return S().logFd >= 0;
+}
+
+bool AppendLog(std::string_view bytes) {
+  if (Enter(fake::Op::kAppendLog) || S().logFd < 0) return false;
+  S().logAppends.emplace_back(bytes);
+  return ::write(S().logFd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+void CloseLog() {
+  if (S().logFd >= 0) ::close(S().logFd);
+  S().logFd = -1;
 }
 
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
@@ -197,6 +305,14 @@ std::vector<std::string> ListProcessNames() {
   if (Enter(fake::Op::kListProcessNames)) return {};
   return S().processes;
 }
+
+unsigned long CurrentProcessId() { return 4242; }
+
+std::string LocalTimeText() { return "2026-12-14 18:03:59"; }
+
+std::uint64_t MonotonicMilliseconds() { return S().now; }
+
+void SleepMilliseconds(unsigned milliseconds) { S().now += milliseconds; }
 
 unsigned GetNativeArchitecture() {
   return Enter(fake::Op::kGetNativeArchitecture) ? 0 : S().architecture;
@@ -294,7 +410,7 @@ bool ReplaceFileWith(const std::string& from, const std::string& to) {
 }
 
 bool RemoveFile(const std::string& path) {
-  if (Enter(fake::Op::kRemoveFile)) return false;
+  if (Enter(fake::Op::kRemoveFile) || HeldByOther(NativePath(path))) return false;
   return ::unlink(NativePath(path).c_str()) == 0;
 }
 
@@ -312,6 +428,40 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
   // Windows lists an NTFS folder sorted by name.
   std::sort(names->begin(), names->end(), CaseLess{});
   return true;
+}
+
+bool IsFolder(const std::string& path) {
+  if (Enter(fake::Op::kIsFolder)) return false;
+  struct stat info {};
+  return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Read-only is the owner's write permission bit here.
+bool ClearReadOnly(const std::string& path) {
+  if (Enter(fake::Op::kClearReadOnly)) return false;
+  struct stat info {};
+  const std::string native = NativePath(path);
+  return ::stat(native.c_str(), &info) == 0 && ::chmod(native.c_str(), info.st_mode | S_IWUSR) == 0;
+}
+
+LockResult TakeLock(const std::string& path, LockHandle* lock) {
+  *lock = nullptr;
+  if (Enter(fake::Op::kTakeLock)) return LockResult::kFailed;
+  const std::string native = NativePath(path);
+  if (HeldByOther(native)) return LockResult::kHeld;
+  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return errno == EEXIST ? LockResult::kHeld : LockResult::kFailed;
+  ::close(fd);
+  *lock = new LockFile{native};
+  ++S().locksHeld;
+  return LockResult::kTaken;
+}
+
+void ReleaseLock(LockHandle lock) {
+  if (lock == nullptr) return;
+  ::unlink(lock->nativePath.c_str());
+  --S().locksHeld;
+  delete lock;
 }
 
 }  // namespace platform
@@ -339,12 +489,18 @@ const char* OpName(Op op) {
     case Op::kReplaceFileWith: return "ReplaceFileWith";
     case Op::kRemoveFile: return "RemoveFile";
     case Op::kListFiles: return "ListFiles";
+    case Op::kIsFolder: return "IsFolder";
+    case Op::kClearReadOnly: return "ClearReadOnly";
+    case Op::kTakeLock: return "TakeLock";
+    case Op::kOpenLog: return "OpenLog";
+    case Op::kAppendLog: return "AppendLog";
   }
   return "?";
 }
 
 void Reset() {
   for (platform::RegistryKey* key : S().openKeys) delete key;
+  platform::CloseLog();
   S() = State{};
 }
 
@@ -376,6 +532,20 @@ void FailOperation(Op op, long nth) {
 }
 
 void FailCall(long n) { S().failCall = n; }
+void BeforeCall(Op op, long nth, std::function<void()> action) {
+  S().beforeCalls.emplace_back(op, nth, std::move(action));
+}
+
+std::uint64_t Now() { return S().now; }
+void HoldLock(std::string_view path, std::uint64_t untilMs) {
+  const std::string native = NativePath(std::string(path));
+  S().heldByOthers[native] = untilMs;
+  // The holder created it.
+  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd >= 0) ::close(fd);
+}
+int LocksHeld() { return S().locksHeld; }
+std::vector<std::string> LogAppends() { return S().logAppends; }
 long CallCount() { return S().callCount; }
 std::vector<Op> CallLog() { return S().callLog; }
 
@@ -385,6 +555,7 @@ void SetCommandResult(std::string_view prefix, int exitCode) {
   S().commandResults.emplace_back(std::string(prefix), exitCode);
 }
 std::vector<std::string> Commands() { return S().commands; }
+void CopyWritesNothing(bool on) { S().copyWritesNothing = on; }
 unsigned CurrentCodePage() { return S().codePage; }
 void EchoOutput(bool on) { S().echo = on; }
 

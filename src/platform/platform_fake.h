@@ -8,6 +8,8 @@
 // "\n" and end-to-end expectations hold "\r\n". Neither side is wrong.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,11 @@ enum class Op {
   kReplaceFileWith,
   kRemoveFile,
   kListFiles,
+  kIsFolder,
+  kClearReadOnly,
+  kTakeLock,
+  kOpenLog,
+  kAppendLog,
 };
 const char* OpName(Op op);
 
@@ -58,8 +65,25 @@ void SetProcesses(std::vector<std::string> names);
 void FailOperation(Op op, long nth = 1);
 // The n-th platform call overall (1-based) fails; 0 clears it.
 void FailCall(long n);
+// Runs `action` right before the `nth` call (1-based) of `op`, which then
+// goes on as usual: another program changing a file between two steps.
+void BeforeCall(Op op, long nth, std::function<void()> action);
 long CallCount();
 std::vector<Op> CallLog();
+
+// ---- Time and other runs ------------------------------------------------------
+// The clock stands still but for SleepMilliseconds, which moves it on.
+std::uint64_t Now();
+// Another process holds the lock file at `path` (a Windows path) until the
+// clock reaches `untilMs` (forever by default): the file exists, cannot be
+// deleted, and TakeLock says it is held.
+void HoldLock(std::string_view path, std::uint64_t untilMs = UINT64_MAX);
+// Lock files held now by this process.
+int LocksHeld();
+
+// ---- Log --------------------------------------------------------------------
+// Everything appended to the log, each append as one element.
+std::vector<std::string> LogAppends();
 
 // ---- Transcript -----------------------------------------------------------
 // Output bytes as written, code-page switches as "{cp N}", command lines as
@@ -72,6 +96,11 @@ std::string TaggedTranscript();
 // `prefix` (0 for all others); -1 means it could not be started.
 void SetCommandResult(std::string_view prefix, int exitCode);
 std::vector<std::string> Commands();
+// `copy .\DLL\* "DEST"` is carried out: each file of ./DLL lands in DEST
+// (exit code 1 when DEST is no folder; without ./DLL nothing happens, exit
+// code 0), unless a command result was set for it. With this on, it says 0
+// and copies nothing, as cmd does after "File name is too long.".
+void CopyWritesNothing(bool on);
 unsigned CurrentCodePage();
 // Output also goes to the real standard output, where a test can capture
 // it; fuzzers and benchmarks turn that off.

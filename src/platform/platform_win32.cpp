@@ -60,13 +60,22 @@ void WriteToConsole(HANDLE console, const std::wstring& text) {
   }
 }
 
+OutputObserver* observer = nullptr;
+HANDLE logFile = INVALID_HANDLE_VALUE;
+
 }  // namespace
+
+// A lock file held open; closing the handle deletes the file.
+struct LockFile {
+  HANDLE handle;
+};
 
 unsigned GetOutputCodePage() { return GetConsoleOutputCP(); }
 
 bool SetOutputCodePage(unsigned codePage) { return SetConsoleOutputCP(codePage) != 0; }
 
 void WriteText(std::string_view bytes, unsigned codePage) {
+  if (observer != nullptr) observer->Text(bytes, codePage);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD consoleMode = 0;
   std::wstring wide;
@@ -84,7 +93,46 @@ int RunCommand(const std::string& commandLine) {
   // The child writes straight to the inherited handle; what we buffered
   // must be out first or a redirected transcript comes out of order.
   std::fflush(stdout);
-  return std::system(commandLine.c_str());
+  const int exitCode = std::system(commandLine.c_str());
+  if (observer != nullptr) observer->CommandEnded(commandLine, exitCode);
+  return exitCode;
+}
+
+void SetOutputObserver(OutputObserver* newObserver) { observer = newObserver; }
+
+std::string ToUtf8(std::string_view bytes, unsigned codePage) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int wideSize = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+  if (wideSize <= 0) return std::string(bytes);
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), wideSize);
+  const int utf8Size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+  if (utf8Size <= 0) return std::string(bytes);
+  std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
+  return utf8;
+}
+
+bool OpenLog(const std::string& path) {
+  CloseLog();
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
+  // of the file as it is then, also while other runs append to it.
+  logFile = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return logFile != INVALID_HANDLE_VALUE;
+}
+
+bool AppendLog(std::string_view bytes) {
+  if (logFile == INVALID_HANDLE_VALUE) return false;
+  DWORD wrote = 0;
+  return ::WriteFile(logFile, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
+         wrote == bytes.size();
+}
+
+void CloseLog() {
+  if (logFile != INVALID_HANDLE_VALUE) CloseHandle(logFile);
+  logFile = INVALID_HANDLE_VALUE;
 }
 
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
@@ -105,6 +153,21 @@ std::vector<std::string> ListProcessNames() {
   }
   return names;
 }
+
+unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
+
+std::string LocalTimeText() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+  return text;
+}
+
+std::uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
+
+void SleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
 
 unsigned GetNativeArchitecture() {
   SYSTEM_INFO info{};
@@ -200,6 +263,44 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return true;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ClearReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  return SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) != 0;
+}
+
+LockResult TakeLock(const std::string& path, LockHandle* lock) {
+  *lock = nullptr;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    *lock = new LockFile{file};
+    return LockResult::kTaken;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_SHARING_VIOLATION) {
+    return LockResult::kHeld;
+  }
+  // A lock file whose holder is closing it (delete pending) refuses access;
+  // without a lock file, access denied means no rights in the folder.
+  if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return LockResult::kHeld;
+  }
+  return LockResult::kFailed;
+}
+
+void ReleaseLock(LockHandle lock) {
+  if (lock == nullptr) return;
+  CloseHandle(lock->handle);
+  delete lock;
 }
 
 }  // namespace platform

@@ -120,8 +120,15 @@ std::optional<std::string_view> LineTagOf(std::string_view scriptLine) {
   return scriptLine.substr(p, p + r);
 }
 
+bool AnyEntry(std::span<const std::string> scriptLines) {
+  for (const std::string& line : scriptLines) {
+    if (LineTagOf(line)) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> EditToolsIniText(std::string_view oldText, std::string_view scriptLine,
-                                            bool removeMode) {
+                                            bool removeMode, bool* placed) {
   const std::optional<std::string_view> tag = LineTagOf(scriptLine);
   if (!tag) return std::nullopt;
 
@@ -172,18 +179,49 @@ std::optional<std::string> EditToolsIniText(std::string_view oldText, std::strin
       case Fate::kReplace: out.Replace(span, scriptLine); break;
     }
   }
+  if (placed != nullptr) *placed = done;
   return out.Finish();
 }
 
 std::optional<std::string> EditToolsIniTextLines(std::string_view oldText,
-                                                 std::span<const std::string> scriptLines, bool removeMode) {
+                                                 std::span<const std::string> scriptLines, bool removeMode,
+                                                 std::vector<std::size_t>* unplaced) {
   std::optional<std::string> text;
-  for (const std::string& line : scriptLines) {
+  for (std::size_t i = 0; i < scriptLines.size(); ++i) {
     const std::string_view current = text ? std::string_view(*text) : oldText;
-    if (std::optional<std::string> edited = EditToolsIniText(current, line, removeMode)) {
+    bool placed = false;
+    if (std::optional<std::string> edited = EditToolsIniText(current, scriptLines[i], removeMode, &placed)) {
       text = std::move(edited);
+      if (!removeMode && !placed && unplaced != nullptr) unplaced->push_back(i);
     }
   }
+  return text;
+}
+
+std::optional<std::string> TakeOutTaggedLines(std::string_view oldText, std::span<const std::string> scriptLines,
+                                              std::vector<std::string>* removed) {
+  std::vector<std::string_view> tags;
+  for (const std::string& line : scriptLines) {
+    if (const std::optional<std::string_view> tag = LineTagOf(line)) tags.push_back(*tag);
+  }
+  std::string text;
+  bool inSection = false;
+  bool any = false;
+  for (std::size_t at = 0; at < oldText.size();) {
+    const Line span = LineAt(oldText, at);
+    at = span.next;
+    const std::string_view line = oldText.substr(span.start, span.end - span.start);
+    inSection = inSection || line.find(kC51Section) != kNone;
+    bool tagged = false;
+    for (const std::string_view tag : tags) tagged = tagged || (inSection && line.find(tag) != kNone);
+    if (tagged) {
+      any = true;
+      if (removed != nullptr) removed->emplace_back(line);
+    } else {
+      text.append(oldText.substr(span.start, span.next - span.start));
+    }
+  }
+  if (!any) return std::nullopt;
   return text;
 }
 

@@ -8,24 +8,14 @@
 namespace toolsini {
 namespace {
 
-// Puts `text` in the place of the file at `path` in one step: written beside
-// it first, then moved over it. On failure the file is as it was and the
-// temporary file is gone.
-bool ReplaceWholeFile(const std::string& path, std::string_view text) {
-  std::string replacement = path;
-  replacement.append(kReplacementSuffix);
-  if (platform::WriteWholeFile(replacement, text) && platform::ReplaceFileWith(replacement, path)) {
-    return true;
+// Moves the replacement over TOOLS.INI; Windows refuses while any program
+// holds TOOLS.INI open, which a reader does only for a moment.
+bool MoveIntoPlace(const std::string& replacement, const std::string& toolsIniPath) {
+  for (unsigned attempt = 1;; ++attempt) {
+    if (platform::ReplaceFileWith(replacement, toolsIniPath)) return true;
+    if (attempt == kMoveTries) return false;
+    platform::SleepMilliseconds(kMovePauseMs);
   }
-  std::ignore = platform::RemoveFile(replacement);
-  return false;
-}
-
-bool AnyEntry(std::span<const std::string> scriptLines) {
-  for (const std::string& line : scriptLines) {
-    if (LineTagOf(line)) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -36,20 +26,42 @@ std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath) {
   return text;
 }
 
-EditResult EditToolsIni(bool removeMode, std::string toolsIniPath, std::span<const std::string> scriptLines) {
-  if (toolsIniPath.empty() || !AnyEntry(scriptLines)) return EditResult::kNothingToDo;
-
-  const std::optional<std::string> oldText = ReadToolsIni(toolsIniPath);
+EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit) {
+  std::optional<std::string> oldText = ReadToolsIni(toolsIniPath);
   if (!oldText) return EditResult::kFailed;
-  const std::optional<std::string> newText = EditToolsIniTextLines(*oldText, scriptLines, removeMode);
-
   const std::string scratch(kScratchPath);
-  if (!platform::WriteWholeFile(scratch, *newText)) return EditResult::kFailed;
-  // The scratch copy stays behind when TOOLS.INI could not be replaced, for
-  // the user to put in place by hand.
-  if (!ReplaceWholeFile(toolsIniPath, *newText)) return EditResult::kFailed;
-  std::ignore = platform::RemoveFile(scratch);
-  return EditResult::kUpdated;
+  const std::string replacement = toolsIniPath + std::string(kReplacementSuffix);
+  for (int read = 1;; ++read) {
+    const std::optional<std::string> newText = edit(*oldText);
+    if (!newText) return EditResult::kNothingToDo;
+    if (!platform::WriteWholeFile(scratch, *newText)) return EditResult::kFailed;
+    // The scratch copy stays behind when TOOLS.INI could not be replaced,
+    // for the user to put in place by hand.
+    if (!platform::WriteWholeFile(replacement, *newText)) break;
+    std::optional<std::string> nowText = ReadToolsIni(toolsIniPath);
+    if (!nowText) break;
+    if (*nowText != *oldText) {
+      // Changed since our read (uVision exited, an editor saved): never
+      // overwrite that; work the change out on what is there now.
+      if (read == kMaxReads) break;
+      oldText = std::move(nowText);
+      continue;
+    }
+    if (!MoveIntoPlace(replacement, toolsIniPath)) break;
+    std::ignore = platform::RemoveFile(scratch);
+    return EditResult::kUpdated;
+  }
+  std::ignore = platform::RemoveFile(replacement);
+  return EditResult::kFailed;
+}
+
+EditResult EditToolsIni(bool removeMode, std::string toolsIniPath, std::span<const std::string> scriptLines,
+                        std::vector<std::size_t>* unplaced) {
+  if (toolsIniPath.empty() || !AnyEntry(scriptLines)) return EditResult::kNothingToDo;
+  return ApplyToToolsIni(toolsIniPath, [&](std::string_view oldText) {
+    if (unplaced != nullptr) unplaced->clear();
+    return EditToolsIniTextLines(oldText, scriptLines, removeMode, unplaced);
+  });
 }
 
 }  // namespace toolsini

@@ -1,10 +1,13 @@
 // Applying an install-script section to Keil's TOOLS.INI on disk.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace toolsini {
 
@@ -12,23 +15,43 @@ namespace toolsini {
 inline constexpr std::string_view kScratchPath = "./_temp_file.ini";
 // Suffix of the temporary file, beside TOOLS.INI, that replaces it.
 inline constexpr std::string_view kReplacementSuffix = ".linksetup-new";
+// How often a section's change is worked out when another program keeps
+// changing TOOLS.INI between our read and our replacement.
+inline constexpr int kMaxReads = 4;
+// How long the move over TOOLS.INI is tried while another program holds
+// the file open, and how long it waits between tries.
+inline constexpr unsigned kMoveTries = 20;
+inline constexpr unsigned kMovePauseMs = 50;
 
 enum class EditResult {
-  kNothingToDo,  // no path, or no line is an entry: no file was touched
+  kNothingToDo,  // no path, or nothing to change: no file was touched
   kUpdated,      // TOOLS.INI holds the section's result
-  kFailed,       // TOOLS.INI is as it was; see EditToolsIni for what is left
+  kFailed,       // TOOLS.INI is as it was; see ApplyToToolsIni for what is left
 };
 
 // TOOLS.INI as an edit sees it: a missing file is empty text. nullopt when
 // it exists but cannot be read.
 std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath);
 
+// A section's change to the text of TOOLS.INI; nullopt: nothing to write.
+using TextEdit = std::function<std::optional<std::string>(std::string_view oldText)>;
+
+// One edit of TOOLS.INI: one read, the change in memory, one replacement
+// (written beside it, then moved over it). Right before the move TOOLS.INI
+// is read again; when another program changed it since our read, the
+// change is worked out anew on its new text, kMaxReads reads in all. A
+// move refused while another program holds the file open is tried again
+// for about a second. TOOLS.INI holds its old text or the whole result at
+// every moment. When the replacement fails, the scratch file keeps the
+// result; a TOOLS.INI that exists but cannot be read is left alone, with no
+// scratch file.
+EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit);
+
 // Adds (removeMode false) or removes a section's script lines in the
-// TOOLS.INI at `toolsIniPath`, as one edit: one read, the lines applied in
-// order in memory, one replacement. TOOLS.INI holds its old text or the
-// section's whole result at every moment. When the replacement fails, the
-// scratch file keeps the section's result; a TOOLS.INI that exists but
-// cannot be read is left alone, with no scratch file.
-EditResult EditToolsIni(bool removeMode, std::string toolsIniPath, std::span<const std::string> scriptLines);
+// TOOLS.INI at `toolsIniPath`, as one ApplyToToolsIni. `unplaced`, when
+// given, gets the indexes of the add lines that found no place in the last
+// text the lines were applied to.
+EditResult EditToolsIni(bool removeMode, std::string toolsIniPath, std::span<const std::string> scriptLines,
+                        std::vector<std::size_t>* unplaced = nullptr);
 
 }  // namespace toolsini

@@ -205,7 +205,7 @@ TEST_F(EditToolsIniTest, ASectionIsOneEdit) {
     const auto count = [&](fake::Op op) { return std::count(log.begin(), log.end(), op); };
     if (anyEntry) {
       EXPECT_EQ(result, EditResult::kUpdated);
-      EXPECT_EQ(count(fake::Op::kReadWholeFile), 1);
+      EXPECT_EQ(count(fake::Op::kReadWholeFile), 2) << "the read and the look right before the move";
       EXPECT_EQ(count(fake::Op::kWriteWholeFile), 2) << "the scratch copy and the replacement";
       EXPECT_EQ(count(fake::Op::kReplaceFileWith), 1);
     } else {

@@ -1,0 +1,88 @@
+#include "app/run_log.h"
+
+#ifndef LINKSETUP_VERSION
+#define LINKSETUP_VERSION "unknown"
+#endif
+
+namespace app {
+namespace {
+
+RunLog* activeLog = nullptr;
+
+}  // namespace
+
+RunLog::RunLog(const std::string& path, const std::vector<std::string>& arguments) : path_(path) {
+  working_ = !path.empty() && platform::OpenLog(path);
+  if (!working_) {
+    GiveUp();
+    return;
+  }
+  std::string first = platform::LocalTimeText() + " LinkSetup " LINKSETUP_VERSION;
+  for (const std::string& argument : arguments) first += " " + argument;
+  WriteLine(first);
+  if (!working_) return;
+  activeLog = this;
+  platform::SetOutputObserver(this);
+}
+
+RunLog::~RunLog() {
+  if (activeLog == this) {
+    activeLog = nullptr;
+    platform::SetOutputObserver(nullptr);
+  }
+  platform::CloseLog();
+}
+
+void RunLog::Text(std::string_view bytes, unsigned codePage) {
+  if (!working_) return;
+  pending_ += platform::ToUtf8(bytes, codePage);
+  for (std::size_t lf = pending_.find('\n'); lf != std::string::npos && working_; lf = pending_.find('\n')) {
+    std::string line = pending_.substr(0, lf);
+    pending_.erase(0, lf + 1);
+    WriteLine(line);
+  }
+}
+
+void RunLog::CommandEnded(const std::string& commandLine, int exitCode) {
+  FlushPending();
+  Note("exit code " + std::to_string(exitCode) + " of: " + commandLine);
+}
+
+void RunLog::Note(std::string_view line) {
+  FlushPending();
+  WriteLine(line);
+}
+
+void RunLog::Finish(int exitCode) { Note("exit code " + std::to_string(exitCode)); }
+
+void RunLog::FlushPending() {
+  if (pending_.empty()) return;
+  std::string line;
+  line.swap(pending_);
+  WriteLine(line);
+}
+
+// Each line in one write, so that the lines of runs side by side never tear.
+void RunLog::WriteLine(std::string_view line) {
+  if (!working_) return;
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  std::string whole = "[" + std::to_string(platform::CurrentProcessId()) + "] ";
+  whole.append(line).append("\r\n");
+  if (!platform::AppendLog(whole)) GiveUp();
+}
+
+void RunLog::GiveUp() {
+  working_ = false;
+  if (activeLog == this) {
+    activeLog = nullptr;
+    platform::SetOutputObserver(nullptr);
+  }
+  platform::WriteText("log: cannot write to \"" + path_ + "\"; the run goes on without a log\n",
+                      platform::kCodePageAnsi);
+}
+
+void LogOnly(std::string_view line) {
+  if (activeLog != nullptr) activeLog->Note(line);
+}
+
+}  // namespace app
