@@ -253,6 +253,156 @@ TEST_F(LinkSectionTest, EachTextIsWrittenInItsOwnCodePage) {
                                           kLocation + "<0>" + k + "\n" + command + "\n{run " + command + "}<936>\n\n{run pause}");
 }
 
+// "安装位置:" (the installation used), "指定的Keil目录不存在:" (the /keil=
+// folder does not exist) and "驱动条目未能写入TOOLS.INI:" (an entry found no
+// place), each followed by a field.
+const std::string kInstallLocation = "\xb0\xb2\xd7\xb0\xce\xbb\xd6\xc3:";
+const std::string kKeilFolderMissing = "\xd6\xb8\xb6\xa8\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xb2\xbb\xb4\xe6\xd4\xda:";
+const std::string kEntryNotWritten = "\xc7\xfd\xb6\xaf\xcc\xf5\xc4\xbf\xce\xb4\xc4\xdc\xd0\xb4\xc8\xeb" "TOOLS.INI:";
+
+// Which installation a link section serves: the /keil= folder, else the
+// last record whose folder holds C51\BIN, else the last record.
+TEST_F(LinkSectionTest, ChoosesTheInstallation) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> withBin;  // of "A", "B" (registered in this order), "Own"
+    std::vector<std::string> registered;
+    std::vector<std::string> arguments;
+    std::string expectedRoot;  // "" when the walk ends without one
+    std::string extra;         // "L": the installation line, "M": the missing-folder line
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"the last has C51\\BIN", {"A", "B"}, {"A", "B"}, {}, "B", "", 0},
+      {"only an earlier one has", {"A"}, {"A", "B"}, {}, "A", "L", 0},
+      {"none has: the last, as always", {}, {"A", "B"}, {}, "B", "", 1},
+      {"/keil= over all of them", {"A", "B", "Own"}, {"A", "B"}, {"/keil=Own"}, "Own", "L", 0},
+      {"/keil= to a folder without C51\\BIN", {"A", "B"}, {"A", "B"}, {"--KEIL=Own"}, "Own", "L", 1},
+      {"/keil= with no records at all", {"Own"}, {}, {"/keil=Own"}, "Own", "L", 0},
+      {"/keil= to a missing folder", {"A"}, {"A"}, {"/keil=Gone"}, "", "M", 1},
+      {"/keil= empty, no records", {}, {}, {"/keil="}, "", "M", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fs::remove_all(dir.Path() / "A");
+    fs::remove_all(dir.Path() / "B");
+    fs::remove_all(dir.Path() / "Own");
+    fake::AddKey(discovery::kUninstallRoot);
+    fake::AddKey(discovery::kUninstallRoot32);
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const std::string& name : c.registered) records.emplace_back("Keil " + name, AddKeil("Keil " + name, name));
+    for (const std::string& name : c.withBin) fs::create_directories(dir.Path() / name / "C51" / "BIN");
+    fs::create_directories(dir.Path() / "Own");
+    WriteBytes(dir.Path() / "Own" / "TOOLS.INI", kToolsIni);
+    fs::remove_all(dir.Path() / "DLL");
+    WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
+
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) {
+      const std::size_t equals = argument.find('=');
+      const std::string value = argument.substr(equals + 1);
+      arguments.push_back(argument.substr(0, equals + 1) + (value.empty() ? "" : dir / value));
+    }
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
+    EXPECT_EQ(RunScript(ParseArguments(views)), c.exitCode);
+
+    std::string expected = records.empty() ? "" : Report(records);
+    const std::string root = c.expectedRoot.empty() ? "" : dir / c.expectedRoot;
+    if (c.extra == "L") expected += kInstallLocation + root + "\n";
+    if (c.extra == "M") expected += kKeilFolderMissing + (c.arguments[0].ends_with("=") ? "" : dir / "Gone") + "\n";
+    if (!root.empty()) {
+      expected += Copy(root);
+      if (c.exitCode != 0) expected += kCopyFailed;
+      EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kLinked);
+    }
+    EXPECT_EQ(fake::Transcript(), expected + kEnd);
+  }
+}
+
+// An add that writes nothing is said with its script line, and the run
+// fails; the rest of the section still lands.
+TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
+  const std::string other = "TDRV9=BIN\\Q.DLL #Q51";
+  struct Case {
+    const char* name;
+    std::string toolsIni;
+    std::vector<std::string> unplaced;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no [C51] line", "[ARM]\r\nTDRV0=BIN\\A.DLL\r\n", {kEntry, other}, "[ARM]\r\nTDRV0=BIN\\A.DLL\r\n"},
+      {"no TDRV after [C51]", "[C51]\r\nLIC0=x\r\n", {kEntry, other}, "[C51]\r\nLIC0=x\r\n"},
+      {"missing TOOLS.INI", "", {kEntry, other}, ""},
+      {"tag only inside a marker block",
+       "[C51]\r\n#VELMAR_Zantor begin\r\nTDRV7=X #S51\r\n#VELMAR_Zantor end\r\nLIC0=x\r\n", {kEntry, other},
+       "[C51]\r\nLIC0=x\r\n"},
+      {"next to an entry that lands", "[C51]\r\nLIC0=x #Q51\r\n", {kEntry},
+       "[C51]\r\n" + other + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::AddKey(discovery::kUninstallRoot32);
+    const std::string k = AddKeil("Keil", "Keil");
+    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+    if (c.toolsIni.empty()) {
+      fs::remove(dir.Path() / "Keil" / "TOOLS.INI");
+    } else {
+      WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", c.toolsIni);
+    }
+    Run("[LINK_BEGIN]\n" + kEntry + "\n" + other + "\n[LINK_END]\n", 1);
+    std::string said;
+    for (const std::string& line : c.unplaced) said += kEntryNotWritten + line + "\n";
+    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + said + kEnd);
+    EXPECT_EQ(ToolsIni("Keil"), c.after);
+  }
+
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot32);
+  const std::string k = AddKeil("Keil", "Keil");
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nLIC0=x\r\n");
+  fake::FailOperation(fake::Op::kReplaceFileWith);
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" + kEnd)
+      << "a failed update says only that";
+}
+
+// The copy counts by what arrived, not by the command interpreter's word.
+TEST_F(LinkSectionTest, TheCopyIsCheckedByItsResult) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> kit;    // DLL\ files
+    std::vector<std::pair<std::string, std::string>> there;  // C51\BIN files before
+    bool copyWritesNothing;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"copied", {{"S51.DLL", "new"}, {"S51.CHM", "help"}}, {{"S51.DLL", "old"}}, false, 0},
+      {"says 0, nothing arrived", {{"S51.DLL", "new"}}, {}, true, 1},
+      {"says 0, an old file stays", {{"S51.DLL", "new"}}, {{"S51.DLL", "old"}}, true, 1},
+      {"says 0, the same bytes were there", {{"S51.DLL", "new"}}, {{"S51.DLL", "new"}}, true, 0},
+      {"empty DLL folder", {}, {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::AddKey(discovery::kUninstallRoot32);
+    const std::string k = AddKeil("Keil", "Keil");
+    fs::remove_all(dir.Path() / "Keil" / "C51");
+    fs::remove_all(dir.Path() / "DLL");
+    fs::create_directories(dir.Path() / "DLL");
+    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+    for (const auto& [name, bytes] : c.kit) WriteBytes(dir.Path() / "DLL" / name, bytes);
+    for (const auto& [name, bytes] : c.there) WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / name, bytes);
+    fake::CopyWritesNothing(c.copyWritesNothing);
+    Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", c.exitCode);
+    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + (c.exitCode ? kCopyFailed : "") + kEnd);
+  }
+  fs::remove_all(dir.Path() / "DLL");
+}
+
 TEST(IsUvisionRunning, ImageNamesInAnyCase) {
   EXPECT_FALSE(IsUvisionRunning({}));
   EXPECT_TRUE(IsUvisionRunning({"a.exe", "uv3.exe"}));
