@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/script_runner.h"
 #include "platform/platform.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/text_diff.h"
@@ -161,6 +162,7 @@ void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state) {
   }
   const std::string& before = *state.plannedToolsIni;
   for (const std::string& line : body) {
+    if (HoldsAnyMarker(line)) continue;  // said as a marker that stands inside a section
     for (const std::string& finding : LintEntryLine(line, removeMode, before, state.entryTags)) {
       Warn(state, state.LineNumber(line), finding);
     }

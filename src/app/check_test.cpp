@@ -96,8 +96,9 @@ class CheckRunTest : public ::testing::Test {
 
   int Check(const std::string& script) {
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", script);
+    const std::string toolsIni = ReadBytes(dir.Path() / "Keil" / "TOOLS.INI");
     const int exitCode = RunScript(Mode::kCheck);
-    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
+    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), toolsIni);
     const fs::path driver = dir.Path() / "Keil" / "C51" / "BIN" / "z51.dll";
     if (fs::exists(driver.parent_path())) EXPECT_EQ(ReadBytes(driver), "old");
     EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
@@ -168,6 +169,56 @@ TEST_F(CheckRunTest, CopyThatWouldFail) {
   EXPECT_NE(fake::Transcript().find("warning: the folder DLL holds no file: nothing would be copied\n"),
             std::string::npos);
   EXPECT_NE(fake::Transcript().find("Keil uVision"), std::string::npos);
+}
+
+// A section without its end line swallows the next begin line; /check
+// names that mistake instead of calling the line "no entry".
+TEST_F(CheckRunTest, NamesAMarkerThatStandsInsideASection) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"a remove section swallowed by a link section",
+       "[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL #Z51\n[REMOVE_BEGIN]\nTDRV8=BIN\\USB.DLL #USB\n[REMOVE_END]\n",
+       {"warning: line 3: \"[REMOVE_BEGIN]\" stands inside the link section begun at line 1, which has no end line "
+        "before it: it is read as an entry\n"}},
+      {"its own begin marker again",
+       "[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL #Z51\n[LINK_BEGIN]\n[LINK_END]\n",
+       {"warning: line 3: \"[LINK_BEGIN]\" stands inside the link section begun at line 1, which has no end line "
+        "before it: it is read as an entry\n"}},
+      {"inside a print section", "[PRINTF_BEGIN]\nhello\n[LINK_BEGIN]\n",
+       {"warning: line 3: \"[LINK_BEGIN]\" stands inside the print section begun at line 1, which has no end line "
+        "before it: it is printed as text\n"}},
+      {"no section at all", "TDRV9=BIN\\Z51.DLL #Z51\n", {"warning: the script has no section: a run does nothing\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    testing_support::RegisterKeil(dir / "Keil", "Keil");
+    EXPECT_EQ(Check(c.script), 1);
+    std::string warnings;
+    const std::string transcript = fake::Transcript();
+    for (std::string_view rest = transcript; !rest.empty();) {
+      const std::size_t lf = rest.find('\n');
+      const std::string_view line = rest.substr(0, lf + 1);
+      if (line.starts_with("warning: ")) warnings += line;
+      rest.remove_prefix(lf + 1);
+    }
+    std::string expected;
+    for (const std::string& warning : c.warnings) expected += warning;
+    EXPECT_EQ(warnings, expected);
+  }
+}
+
+TEST_F(CheckRunTest, WarnsForAnEntryThatFindsNoPlace) {
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nLIC0=x\r\n");
+  EXPECT_EQ(Check("[LINK_BEGIN]\n\nTDRV9=BIN\\Z51.DLL #Z51\n[LINK_END]\n"), 1);
+  EXPECT_NE(fake::Transcript().find("warning: line 3: the entry would not be written: TOOLS.INI has no line at or "
+                                    "after \"[C51]\", outside marker blocks, that holds its tag or \"TDRV\"\n"),
+            std::string::npos);
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
 }
 
 }  // namespace

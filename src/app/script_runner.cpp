@@ -53,7 +53,7 @@ void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, 
   for (const Section& section : sections) {
     if (section.kind == SectionKind::kPrint) continue;
     for (const std::string& line : BodyOf(lines, section)) {
-      if (SectionOpenedBy(line) != nullptr) continue;  // said as a misplaced marker
+      if (HoldsAnyMarker(line)) continue;  // a marker in a body is said as such
       if (const std::optional<std::string_view> tag = toolsini::LineTagOf(line)) {
         state.entryTags.push_back({state.LineNumber(line), std::string(*tag)});
       }
@@ -123,6 +123,13 @@ ScriptLoad LoadScript(const std::string& path, ScriptLines* lines) {
   if (bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff")) return ScriptLoad::kUtf16;
   for (std::string_view line : toolsini::SplitLines(bytes)) lines->emplace_back(line);
   return ScriptLoad::kLoaded;
+}
+
+bool HoldsAnyMarker(std::string_view line) {
+  for (const Markers& markers : kSections) {
+    if (toolsini::Holds(line, markers.begin) || toolsini::Holds(line, markers.end)) return true;
+  }
+  return false;
 }
 
 std::vector<Section> FrameSections(const ScriptLines& lines) {

@@ -40,6 +40,9 @@ struct Section {
   bool Closed(std::size_t lineCount) const { return endLine < lineCount; }
 };
 
+// Whether the line holds any begin or end marker.
+bool HoldsAnyMarker(std::string_view line);
+
 // The sections in script order. A line opens a section when it holds a begin
 // marker (print before link before remove); lines outside sections are
 // passed over.

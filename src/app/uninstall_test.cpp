@@ -1,0 +1,202 @@
+#include "app/uninstall.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/script_runner.h"
+#include "discovery/uninstall_scan.h"
+#include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
+#include "test_support/temp_dir.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+
+// Code page 936 bytes of the messages, each followed by a field.
+// "已从TOOLS.INI移除:": taken out of TOOLS.INI.
+const std::string kRemovedLine = "\xd2\xd1\xb4\xd3" "TOOLS.INI" "\xd2\xc6\xb3\xfd:";
+// "文件已删除:": file deleted.
+const std::string kFileDeleted = "\xce\xc4\xbc\xfe\xd2\xd1\xc9\xbe\xb3\xfd:";
+// "文件与安装包不同, 未删除:": the file differs from the kit's, not deleted.
+const std::string kFileDiffers = "\xce\xc4\xbc\xfe\xd3\xeb\xb0\xb2\xd7\xb0\xb0\xfc\xb2\xbb\xcd\xac, \xce\xb4\xc9\xbe\xb3\xfd:";
+// "驱动文件删除失败:": deleting a driver file failed.
+const std::string kDeleteFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc:";
+// "没有找到DLL文件夹\n": no DLL folder.
+const std::string kNoDllFolder = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd" "DLL" "\xce\xc4\xbc\xfe\xbc\xd0\n";
+// "此Keil中没有本安装包的内容:": this Keil holds nothing of this kit.
+const std::string kNothingOfKit = "\xb4\xcb" "Keil" "\xd6\xd0\xc3\xbb\xd3\xd0\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc4\xda\xc8\xdd:";
+// "TOOLS.INI更新失败:": updating TOOLS.INI failed.
+const std::string kToolsIniFailed = "TOOLS.INI\xb8\xfc\xd0\xc2\xca\xa7\xb0\xdc:";
+// "Keil安装记录:\n" and the record's two lines.
+const std::string kRecords = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n";
+const std::string kName = "    \xc3\xfb\xb3\xc6:";
+const std::string kLocation = "    \xce\xbb\xd6\xc3:";
+
+const std::string kEntry = "TDRV9=BIN\\Z51.DLL (\"Z51\") #Z51";
+const std::string kInstalled = "[UV2]\r\nX=#Z51\r\n[C51]\r\n" + kEntry + "\r\nTDRV0=BIN\\MON51.DLL\r\n";
+const std::string kClean = "[UV2]\r\nX=#Z51\r\n[C51]\r\nTDRV0=BIN\\MON51.DLL\r\n";
+const std::string kScript = "[PRINTF_BEGIN]\nbanner\n[PRINTF_END]\n[LINK_BEGIN]\n" + kEntry +
+                            "\n[LINK_END]\n[REMOVE_BEGIN]\nTDRV0=BIN\\MON51.DLL #MON51\n[REMOVE_END]\n"
+                            "[PRINTF_BEGIN]\nnow restart Keil\n[PRINTF_END]\n";
+
+class UninstallTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fake::Reset();
+    testing_support::RegisterKeil(root, "Keil");
+    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kInstalled);
+    WriteBytes(Bin("MON51.DLL"), "keil's own");
+    WriteBytes(dir.Path() / "DLL" / "Z51.DLL", "driver");
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+  }
+  fs::path Bin(const std::string& name) const { return dir.Path() / "Keil" / "C51" / "BIN" / name; }
+  std::string BinPath(const std::string& name) const { return root + "\\C51\\BIN\\" + name; }
+  std::string Start() const {
+    return "{cp 65001}banner\n\n\n{cp 936}" + kRecords + kName + "Keil\n" + kLocation + root + "\n";
+  }
+  int Uninstall(Mode mode = Mode::kUnattended) {
+    RunOptions options(mode);
+    options.uninstall = true;
+    return RunScript(options);
+  }
+
+  TempWorkDir dir;
+  const std::string root = dir / "Keil";
+};
+
+TEST_F(UninstallTest, TakesOutTheLinesThenTheKitsFiles) {
+  WriteBytes(Bin("Z51.DLL"), "driver");
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kClean)
+      << "only lines at or after [C51]; the remove section's line stays, and so does the later print section";
+  EXPECT_FALSE(fs::exists(Bin("Z51.DLL")));
+  EXPECT_EQ(ReadBytes(Bin("MON51.DLL")), "keil's own");
+  EXPECT_EQ(fake::Transcript(), Start() + kRemovedLine + kEntry + "\n" + kFileDeleted + BinPath("Z51.DLL") + "\n\n\n");
+  EXPECT_EQ(fake::LocksHeld(), 0);
+  EXPECT_FALSE(fs::exists(dir.Path() / "Keil" / "TOOLS.INI.linksetup-lock"));
+  EXPECT_TRUE(fake::Commands().empty()) << "no command interpreter";
+}
+
+TEST_F(UninstallTest, EachFileByItsBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(UninstallTest&)> arrange;
+    std::string said;  // after the line taken out
+    bool gone;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"equal", [](UninstallTest& t) { WriteBytes(t.Bin("Z51.DLL"), "driver"); }, "D", true, 0},
+      {"equal and read-only",
+       [](UninstallTest& t) {
+         WriteBytes(t.Bin("Z51.DLL"), "driver");
+         ::chmod(t.Bin("Z51.DLL").c_str(), 0444);
+       },
+       "D", true, 0},
+      {"different", [](UninstallTest& t) { WriteBytes(t.Bin("Z51.DLL"), "another version"); }, "K", false, 0},
+      {"absent", [](UninstallTest&) {}, "", false, 0},
+      {"unreadable",
+       [](UninstallTest& t) {
+         WriteBytes(t.Bin("Z51.DLL"), "driver");
+         fake::FailOperation(fake::Op::kReadWholeFile, 4);  // script, TOOLS.INI twice, then the file
+       },
+       "F", false, 1},
+      {"deletion fails",
+       [](UninstallTest& t) {
+         WriteBytes(t.Bin("Z51.DLL"), "driver");
+         fake::FailOperation(fake::Op::kRemoveFile, 2);  // the scratch file, then the driver file
+       },
+       "F", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    fs::remove(Bin("Z51.DLL"));
+    c.arrange(*this);
+    EXPECT_EQ(Uninstall(), c.exitCode);
+    const std::string path = BinPath("Z51.DLL") + "\n";
+    const std::string said = c.said == "D" ? kFileDeleted + path
+                             : c.said == "K" ? kFileDiffers + path
+                             : c.said == "F" ? kDeleteFailed + path
+                                             : "";
+    EXPECT_EQ(fake::Transcript(), Start() + kRemovedLine + kEntry + "\n" + said + "\n\n");
+    EXPECT_EQ(fs::exists(Bin("Z51.DLL")), !c.gone && c.said != "");
+    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kClean);
+  }
+}
+
+TEST_F(UninstallTest, NothingOfTheKitThere) {
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kClean);
+  const fs::file_time_type written = fs::last_write_time(dir.Path() / "Keil" / "TOOLS.INI");
+  EXPECT_EQ(Uninstall(), 0);
+  EXPECT_EQ(fake::Transcript(), Start() + kNothingOfKit + root + "\n\n\n");
+  EXPECT_EQ(fs::last_write_time(dir.Path() / "Keil" / "TOOLS.INI"), written);
+  const std::vector<fake::Op> log = fake::CallLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), fake::Op::kWriteWholeFile), 0) << "not even a line-end rewrite";
+  EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
+}
+
+TEST_F(UninstallTest, FailuresKeepTheFilesAndSetTheExitCode) {
+  WriteBytes(Bin("Z51.DLL"), "driver");
+  fake::FailOperation(fake::Op::kReplaceFileWith);
+  EXPECT_EQ(Uninstall(), 1);
+  EXPECT_EQ(fake::Transcript(), Start() + kToolsIniFailed + root + "\\TOOLS.INI\n\n\n");
+  EXPECT_EQ(ReadBytes(Bin("Z51.DLL")), "driver") << "no file goes while its entry stays";
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kInstalled);
+
+  SetUp();
+  fs::remove_all(dir.Path() / "DLL");
+  EXPECT_EQ(Uninstall(), 1);
+  EXPECT_EQ(fake::Transcript(), Start() + kRemovedLine + kEntry + "\n" + kNoDllFolder + "\n\n");
+
+  SetUp();
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot);
+  fake::AddKey(discovery::kUninstallRoot32);
+  EXPECT_EQ(Uninstall(), 1) << "no Keil";
+}
+
+TEST_F(UninstallTest, InstallPausesAsAnInstallDoes) {
+  WriteBytes(Bin("Z51.DLL"), "driver");
+  fake::SetProcesses({"UV4.exe"});
+  EXPECT_EQ(Uninstall(Mode::kInstall), 0);
+  EXPECT_EQ(fake::Commands(), (std::vector<std::string>{"pause", "pause"}));
+}
+
+TEST_F(UninstallTest, CheckShowsThePlanAndChangesNothing) {
+  WriteBytes(dir.Path() / "DLL" / "Z51.CHM", "help");
+  WriteBytes(dir.Path() / "DLL" / "Z51.INF", "inf");
+  WriteBytes(Bin("Z51.DLL"), "driver");
+  WriteBytes(Bin("Z51.CHM"), "older help");
+  const std::string shared = "TDRV7=BIN\\OTHER.DLL #Z51";
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kInstalled + shared + "\r\n");
+  EXPECT_EQ(Uninstall(Mode::kCheck), 1);
+  EXPECT_EQ(fake::Transcript(),
+            Start() + "the kit's files in " + root + "\\C51\\BIN:\n    would keep " + BinPath("Z51.CHM") +
+                ": its bytes differ from the kit's\n    would delete " + BinPath("Z51.DLL") + "\n    not there: " +
+                BinPath("Z51.INF") + "\nwarning: line 4: the line \"" + shared +
+                "\" holds one of this section's tags but is none of its lines: it would be taken out too\n"
+                "link section at line 4, " + root + "\\TOOLS.INI:\n--- TOOLS.INI before\n+++ TOOLS.INI after\n"
+                "@@ -1,6 +1,4 @@\n [UV2]\n X=#Z51\n [C51]\n-" + kEntry + "\n TDRV0=BIN\\MON51.DLL\n-" + shared + "\n\n\n");
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kInstalled + shared + "\r\n");
+  EXPECT_EQ(ReadBytes(Bin("Z51.DLL")), "driver");
+  EXPECT_TRUE(fake::Commands().empty());
+  EXPECT_EQ(fake::LocksHeld(), 0);
+
+  SetUp();
+  WriteBytes(Bin("Z51.DLL"), "driver");
+  EXPECT_EQ(Uninstall(Mode::kCheck), 0) << "only the kit's own line";
+}
+
+}  // namespace
+}  // namespace app
