@@ -63,7 +63,7 @@ struct State {
   long callCount = 0;
   long failCall = 0;
   std::vector<fake::Op> callLog;
-  std::map<fake::Op, long> failFrom;
+  std::map<fake::Op, std::pair<long, long>> failFrom;  // first failing call, how many (-1: all)
   std::map<fake::Op, long> opCalls;
   std::vector<std::tuple<fake::Op, long, std::function<void()>>> beforeCalls;
   std::uint64_t now = 0;
@@ -90,7 +90,8 @@ bool Enter(fake::Op op) {
   }
   if (s.failCall != 0 && s.callCount == s.failCall) return true;
   const auto it = s.failFrom.find(op);
-  return it != s.failFrom.end() && nthOfOp >= it->second;
+  if (it == s.failFrom.end() || nthOfOp < it->second.first) return false;
+  return it->second.second < 0 || nthOfOp < it->second.first + it->second.second;
 }
 
 std::vector<std::string> SplitPath(std::string_view path) {
@@ -523,11 +524,11 @@ int OpenKeyCount() { return static_cast<int>(S().openKeys.size()); }
 void SetNativeArchitecture(unsigned architecture) { S().architecture = architecture; }
 void SetProcesses(std::vector<std::string> names) { S().processes = std::move(names); }
 
-void FailOperation(Op op, long nth) {
+void FailOperation(Op op, long nth, long times) {
   if (nth == 0) {
     S().failFrom.erase(op);
   } else {
-    S().failFrom[op] = nth;
+    S().failFrom[op] = {nth, times};
   }
 }
 

@@ -61,8 +61,9 @@ void SetNativeArchitecture(unsigned architecture);
 void SetProcesses(std::vector<std::string> names);
 
 // ---- Faults ---------------------------------------------------------------
-// Every call of `op` fails from its `nth` call on (1-based); 0 clears it.
-void FailOperation(Op op, long nth = 1);
+// Every call of `op` fails from its `nth` call on (1-based), or only
+// `times` calls from there when `times` is given; nth 0 clears it.
+void FailOperation(Op op, long nth = 1, long times = -1);
 // The n-th platform call overall (1-based) fails; 0 clears it.
 void FailCall(long n);
 // Runs `action` right before the `nth` call (1-based) of `op`, which then
