@@ -19,12 +19,18 @@
 #                      against writing; they are stopped after the run
 #   expected_scratch   the bytes that the scratch file _temp_file.ini must hold afterwards in the
 #                      kit folder (absent: no scratch file may be left)
+#   setup_arguments    LinkSetup first runs once with these arguments (one per line; an empty
+#                      file: none), and must exit 0; then the run under test follows
+#   between/           copied into the prefix's C: drive after that first run
+#   environment        NAME=VALUE lines of the user's environment (HKCU\Environment) for the run
+#                      under test, taken out again afterwards; C:\stand_in.exe is there to name
 # Every case runs with both exes. Each run must exit as expected, leave the kit
 # folder as it was (no scratch file), and leave the uninstall registry as it was.
 #
 # On a machine that runs no 32-bit code (scripts/lib/wine.sh) the 32-bit exe
 # cannot run: its runs are reported as skipped, or as failed when
-# LINKSETUP_REQUIRE_32BIT=1 (a release check).
+# LINKSETUP_REQUIRE_32BIT=1 (a release check). LINKSETUP_E2E_OUT=DIR keeps each run's standard
+# output there (CASE-PRESET.stdout), for writing a new case's expectations.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -50,6 +56,7 @@ roots=('HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 [ "$WINE32" = 1 ] || echo "e2e: 32-bit runs cannot happen here: $WINE32_REASON"
 echo "e2e: creating a Wine prefix in $WINEPREFIX"
 wine_boot || { echo "e2e: wineboot failed"; exit 1; }
+cp "$stand_in" "$drive_c/stand_in.exe"
 
 snapshot_registry() {
   for root in "${roots[@]}"; do wine64_exe reg query "$root" /s 2>/dev/null; done
@@ -81,8 +88,23 @@ run_once() {
   snapshot_registry > "$out/registry.before"
   (cd "$work" && find . | sort) > "$out/kit.before"
 
-  local arguments=() helpers=()
+  if [ -f "$case_dir/setup_arguments" ]; then
+    local setup_arguments=()
+    mapfile -t setup_arguments < "$case_dir/setup_arguments"
+    (cd "$work" && wine_exe "$exe" "${setup_arguments[@]}" </dev/null >"$out/setup.stdout" 2>&1) || {
+      echo "    the first run failed:"; sed 's/^/      /' "$out/setup.stdout"; failed=1; }
+  fi
+  [ -d "$case_dir/between" ] && cp -r "$case_dir/between/." "$drive_c/"
+
+  local arguments=() helpers=() setting
   [ -f "$case_dir/arguments" ] && mapfile -t arguments < "$case_dir/arguments"
+  # Wine takes a process's environment from the registry, over the one it
+  # was started with.
+  if [ -f "$case_dir/environment" ]; then
+    while IFS= read -r setting; do
+      [ -n "$setting" ] && wine64_exe reg add 'HKCU\Environment' /v "${setting%%=*}" /d "${setting#*=}" /f >/dev/null 2>&1
+    done < "$case_dir/environment"
+  fi
   if [ -f "$case_dir/during" ]; then
     local name held ready
     while read -r name held; do
@@ -98,6 +120,12 @@ run_once() {
   fi
   (cd "$work" && wine_exe "$exe" "${arguments[@]}" </dev/null >"$out/stdout" 2>"$out/stderr")
   local rc=$? expected_rc=0
+  if [ -f "$case_dir/environment" ]; then
+    while IFS= read -r setting; do
+      [ -n "$setting" ] && wine64_exe reg delete 'HKCU\Environment' /v "${setting%%=*}" /f >/dev/null 2>&1
+    done < "$case_dir/environment"
+  fi
+  [ -n "${LINKSETUP_E2E_OUT:-}" ] && mkdir -p "$LINKSETUP_E2E_OUT" && cp "$out/stdout" "$LINKSETUP_E2E_OUT/$(basename "$case_dir")-$(basename "$out" | sed 's/.*-windows-/windows-/').stdout"
   local pid
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   if [ -f "$case_dir/during" ]; then

@@ -5,11 +5,22 @@
 //   stand_in.exe READY_FILE [HELD_FILE]
 // It writes READY_FILE once it is in place, then sleeps until it is killed
 // (at most five minutes).
+//   stand_in.exe /c COMMAND...
+// Named in COMSPEC, it is a command interpreter that runs nothing and says
+// 0, as one that was replaced or one that fails quietly does; while the file
+// C:\stand_in.hang exists it writes C:\stand_in.ready and hangs instead, so
+// that the run that called it can be killed at that moment.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (lstrcmpiA(argv[1], "/c") == 0) {
+    if (GetFileAttributesA("C:\\stand_in.hang") == INVALID_FILE_ATTRIBUTES) return 0;
+    CloseHandle(CreateFileA("C:\\stand_in.ready", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Sleep(300000);
+    return 0;
+  }
   if (argc > 2) {
     HANDLE held = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -1,0 +1,109 @@
+# Runs side by side, as deployment tools start them:
+#  - four kits, each with its own entry, installed with /S at the same moment
+#    on one TOOLS.INI, round after round: every run exits 0 and every entry is
+#    in TOOLS.INI afterwards;
+#  - a run killed while it holds the lock (inside its copy) leaves no lock
+#    file, and the next run succeeds at once; the same after `wineserver -k`;
+#  - /log= after a copy that said 0 and copied nothing holds the Chinese
+#    message as UTF-8, the file that is missing and exit code 1; two runs side
+#    by side into one log leave every line whole.
+# Sourced by run.sh, which provides the prefix and its helpers; runs the
+# 64-bit exe ($1). LINKSETUP_ROUNDS sets the number of rounds (default 10).
+check_main() {
+  local exe="$1" fixture="$here/cases/install-and-remove" rounds="${LINKSETUP_ROUNDS:-10}"
+  local keil="$drive_c/Keil_v5" ini="$drive_c/Keil_v5/TOOLS.INI" lock="$drive_c/Keil_v5/TOOLS.INI.linksetup-lock"
+  local failed=0 kits=(1 2 3 4) n
+
+  wine64_exe regedit /S "$(win_path "$fixture/registry.reg")" >/dev/null 2>&1
+  rm -rf "$keil" && cp -r "$fixture/drive_c/Keil_v5" "$drive_c/"
+  for n in "${kits[@]}"; do
+    rm -rf "$drive_c/kit$n" && mkdir -p "$drive_c/kit$n/CFG" "$drive_c/kit$n/DLL"
+    printf '[LINK_BEGIN]\r\nTDRV%d=BIN\\KIT%d.DLL ("Kit %d") #KIT%d\r\n[LINK_END]\r\n' $((n + 3)) "$n" "$n" "$n" \
+      > "$drive_c/kit$n/CFG/Link_Info.ini"
+    printf 'driver %d\r\n' "$n" > "$drive_c/kit$n/DLL/KIT$n.DLL"
+  done
+
+  # Four at once, round after round.
+  local round pids rc lost=0 bad=0
+  for round in $(seq "$rounds"); do
+    cp "$fixture/drive_c/Keil_v5/TOOLS.INI" "$ini"
+    pids=()
+    for n in "${kits[@]}"; do
+      (cd "$drive_c/kit$n" && exec "$WINE_LOADER" "$exe" /S </dev/null >"$scratch/side-$n.out" 2>&1) &
+      pids+=($!)
+    done
+    for n in "${kits[@]}"; do
+      wait "${pids[$((n - 1))]}"; rc=$?
+      [ "$rc" -eq 0 ] || { echo "    round $round: kit $n exited $rc:"; tr -d '\r' < "$scratch/side-$n.out" | sed 's/^/      /'; bad=$((bad + 1)); }
+    done
+    for n in "${kits[@]}"; do
+      grep -q "#KIT$n"$'\r'"\$" "$ini" || { echo "    round $round: the entry of kit $n is lost"; lost=$((lost + 1)); }
+    done
+    [ -e "$lock" ] && { echo "    round $round: a lock file stayed behind"; failed=1; }
+  done
+  echo "    $rounds rounds of ${#kits[@]} runs side by side: $bad runs failed, $lost entries lost"
+  [ $((bad + lost)) -eq 0 ] || failed=1
+
+  # Killed while it holds the lock: the copy's command interpreter hangs.
+  local how start ms
+  wine64_exe reg add 'HKCU\Environment' /v COMSPEC /d 'C:\stand_in.exe' /f >/dev/null 2>&1
+  for how in process wineserver; do
+    cp "$fixture/drive_c/Keil_v5/TOOLS.INI" "$ini"
+    rm -f "$drive_c/stand_in.ready"
+    : > "$drive_c/stand_in.hang"
+    (cd "$drive_c/kit1" && exec "$WINE_LOADER" "$exe" /S </dev/null >/dev/null 2>&1) &
+    local pid=$!
+    for _ in $(seq 200); do [ -f "$drive_c/stand_in.ready" ] && break; sleep 0.1; done
+    [ -f "$drive_c/stand_in.ready" ] || { echo "    killed ($how): the run never reached its copy"; failed=1; }
+    [ -e "$lock" ] || { echo "    killed ($how): no lock file while the copy runs"; failed=1; }
+    if [ "$how" = process ]; then
+      kill -9 "$pid"
+    else
+      wine_kill
+    fi
+    wait "$pid" 2>/dev/null
+    rm -f "$drive_c/stand_in.hang"
+    pkill -f 'stand_in.exe' 2>/dev/null
+    if [ "$how" = process ]; then
+      for _ in $(seq 50); do [ -e "$lock" ] || break; sleep 0.1; done
+      [ -e "$lock" ] && { echo "    killed ($how): the lock file stayed behind"; failed=1; }
+    else
+      [ -e "$lock" ] && echo "    killed ($how): the lock file stayed behind, as the Wine server died with it"
+    fi
+    start=$(date +%s%N)
+    (cd "$drive_c/kit1" && exec "$WINE_LOADER" "$exe" /S </dev/null >"$scratch/side-next.out" 2>&1); rc=$?
+    ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    [ "$rc" -eq 0 ] || { echo "    killed ($how): the next run exited $rc"; failed=1; }
+    grep -q $'\xd5\xfd\xd4\xda\xb5\xc8\xb4\xfd' "$scratch/side-next.out" && { echo "    killed ($how): the next run waited"; failed=1; }
+    echo "    killed ($how) while holding the lock: the next run took $ms ms, exit code $rc"
+  done
+
+  # The log of a copy that said 0 and copied nothing (the command
+  # interpreter is still the stand-in).
+  local log="$drive_c/logs/run.log" kit1="$drive_c/kit1"
+  rm -rf "$drive_c/logs" && mkdir -p "$drive_c/logs"
+  rm -f "$keil/C51/BIN/KIT1.DLL"
+  (cd "$kit1" && exec "$WINE_LOADER" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1); rc=$?
+  [ "$rc" -eq 1 ] || { echo "    log: the failed copy exited $rc"; failed=1; }
+  local copy_failed_utf8
+  copy_failed_utf8="$(printf '\xe9\xa9\xb1\xe5\x8a\xa8\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\x8d\xe5\x88\xb6\xe5\xa4\xb1\xe8\xb4\xa5')"
+  grep -q "^\[[0-9]*\] $copy_failed_utf8"$'\r$' "$log" || { echo "    log: no UTF-8 copy message"; failed=1; }
+  grep -q '^\[[0-9]*\] not copied, missing or different: KIT1.DLL'$'\r$' "$log" || { echo "    log: the missing file is not named"; failed=1; }
+  tail -n 1 "$log" | grep -q '^\[[0-9]*\] exit code 1'$'\r$' || { echo "    log: the last line is not the exit code"; failed=1; }
+  wine64_exe reg delete 'HKCU\Environment' /v COMSPEC /f >/dev/null 2>&1
+
+  # Two runs into one log at the same moment.
+  rm -f "$log"
+  (cd "$drive_c/kit1" && exec "$WINE_LOADER" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1) &
+  (cd "$drive_c/kit2" && exec "$WINE_LOADER" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1) &
+  wait
+  local lines whole ends
+  lines=$(wc -l < "$log")
+  whole=$(grep -c '^\[[0-9][0-9]*\] [^[]*'$'\r$' "$log")
+  ends=$(grep -c '^\[[0-9]*\] exit code 0'$'\r$' "$log")
+  echo "    two runs into one log: $lines lines, $whole whole, $ends runs ended with exit code 0"
+  [ "$lines" -gt 4 ] && [ "$lines" -eq "$whole" ] && [ "$ends" -eq 2 ] || { sed 's/^/      /' "$log"; failed=1; }
+
+  unregister "$fixture/registry.reg"
+  return $failed
+}
