@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit tests of the core (also
 # under AddressSanitizer and UndefinedBehaviorSanitizer), short fuzz runs,
-# and the end-to-end tests of both Windows programs under Wine.
+# the end-to-end tests of both Windows programs under Wine, and the release
+# check (reproducible zips, checksums, signing).
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -34,4 +35,6 @@ if [ "$WINE32" = 1 ]; then
   echo "== end-to-end tests as on a machine that runs no 32-bit code"
   LINKSETUP_WINE32=0 "$top/tests/e2e/run.sh" print-only install-and-remove
 fi
+echo "== release check: reproducible zips, checksums, signing"
+"$top/tests/release/check.sh"
 echo "== all tests passed"

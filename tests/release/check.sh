@@ -94,7 +94,13 @@ if sign "$short" "$zip64" "$certs/wrong"; then fail "a wrong password signed"; f
 if (cd "$short" && LINKSETUP_SIGN_PFX="$certs/cert.pfx" scripts/sign.sh "build/release/$zip64") >>"$output" 2>&1; then
   fail "a certificate without its password file signed"
 fi
-[ -e "$short/build/release/$signed64" ] && fail "a missing variable left a signed zip" || ok "a wrong password or a missing variable fails with no signed zip"
+[ -e "$short/build/release/$signed64" ] && fail "a missing variable left a signed zip"
+if (cd "$short" && LINKSETUP_SIGN_PFX="$certs/cert.pfx" LINKSETUP_SIGN_PASSWORD_FILE="$certs/password" \
+      LINKSETUP_SIGN_TIMESTAMP_URL="http://127.0.0.1:9/" scripts/sign.sh "build/release/$zip64") >>"$output" 2>&1; then
+  fail "signing with an unreachable time-stamp server went through"
+fi
+[ -e "$short/build/release/$signed64" ] && fail "an unreachable time-stamp server left a signed zip" ||
+  ok "a wrong password, a missing variable or an unreachable time-stamp server fails with no signed zip"
 grep -qF "$password" "$output" && fail "the password shows in the output" || ok "the password shows nowhere"
 
 # The signed exe still does its job.
