@@ -76,58 +76,65 @@ std::optional<std::string> FindKeilRoot(RunState& state) {
   return locations[chosen];
 }
 
+enum class LockOutcome { kTaken, kBusy, kFailed };
+
 // One LinkSetup at a time per Keil installation: the lock file beside
-// TOOLS.INI, held from the copy to the end of the edit, deleted when it is
-// let go (also when the process dies).
-class SectionLock {
- public:
-  enum class Outcome { kTaken, kBusy, kFailed };
-
-  ~SectionLock() { platform::ReleaseLock(lock_); }
-
-  Outcome Take(RunState& state) {
-    const std::string path = state.toolsIniPath + std::string(kLockSuffix);
-    for (;;) {
-      platform::LockResult result = platform::TakeLock(path, &lock_);
-      // Left behind by a run that died with its file system (a power cut)?
-      // Deleting it fails while a live run holds it.
-      if (result == platform::LockResult::kHeld && platform::RemoveFile(path)) {
-        result = platform::TakeLock(path, &lock_);
-      }
-      if (result == platform::LockResult::kTaken) return Outcome::kTaken;
-      if (result == platform::LockResult::kFailed) return Outcome::kFailed;
-      if (!state.saidWaiting) platform::WriteText(messages::kWaitingForLock, kCodePageGbk);
-      state.saidWaiting = true;
-      if (state.lockWaitedMs >= kLockWaitMs) {
-        WriteField(messages::kLockBusy, state.toolsIniPath);
-        state.lockBusy = true;
-        return Outcome::kBusy;
-      }
-      const std::uint64_t before = platform::MonotonicMilliseconds();
-      platform::SleepMilliseconds(kLockPollMs);
-      state.lockWaitedMs += std::max<std::uint64_t>(platform::MonotonicMilliseconds() - before, 1);
+// TOOLS.INI. Waits while another run holds it, kLockWaitMs at most over the
+// whole run.
+LockOutcome TakeSectionLock(RunState& state, platform::LockHandle* lock) {
+  const std::string path = state.toolsIniPath + std::string(kLockSuffix);
+  for (;;) {
+    platform::LockResult result = platform::TakeLock(path, lock);
+    // Left behind by a run that died with its file system (a power cut)?
+    // Deleting it fails while a live run holds it.
+    if (result == platform::LockResult::kHeld && platform::RemoveFile(path)) {
+      result = platform::TakeLock(path, lock);
     }
+    if (result == platform::LockResult::kTaken) return LockOutcome::kTaken;
+    if (result == platform::LockResult::kFailed) return LockOutcome::kFailed;
+    if (!state.saidWaiting) platform::WriteText(messages::kWaitingForLock, kCodePageGbk);
+    state.saidWaiting = true;
+    if (state.lockWaitedMs >= kLockWaitMs) {
+      WriteField(messages::kLockBusy, state.toolsIniPath);
+      state.lockBusy = true;
+      return LockOutcome::kBusy;
+    }
+    const std::uint64_t before = platform::MonotonicMilliseconds();
+    platform::SleepMilliseconds(kLockPollMs);
+    state.lockWaitedMs += std::max<std::uint64_t>(platform::MonotonicMilliseconds() - before, 1);
   }
+}
 
- private:
-  platform::LockHandle lock_ = nullptr;
+// Lets go of the lock (which deletes its file) whatever path leaves the
+// section.
+struct HeldLock {
+  platform::LockHandle handle = nullptr;
+  ~HeldLock() { platform::ReleaseLock(handle); }
 };
 
-// Takes the section's lock; false when the section is not to go on (the
-// failure is said and counted). `busy` tells the walk to end.
-bool LockSection(SectionLock& lock, RunState& state, bool* busy) {
-  switch (lock.Take(state)) {
-    case SectionLock::Outcome::kTaken:
+// Does the section's work while it holds the lock: from the copy to the end
+// of the edit (a dry run changes nothing and takes none). A lock that cannot
+// be made at all (no rights, no folder) fails the section at once. False
+// when the walk is to end: another run kept TOOLS.INI busy for too long.
+template <typename Work>
+bool UnderLock(RunState& state, Work&& work) {
+  if (state.mode == Mode::kCheck) {
+    work();
+    return true;
+  }
+  HeldLock lock;
+  switch (TakeSectionLock(state, &lock.handle)) {
+    case LockOutcome::kTaken:
+      work();
       return true;
-    case SectionLock::Outcome::kBusy:
-      *busy = true;
+    case LockOutcome::kBusy:
       return false;
-    case SectionLock::Outcome::kFailed:
+    case LockOutcome::kFailed:
       WriteField(messages::kToolsIniFailed, state.toolsIniPath);
       state.failed = true;
-      return false;
+      return true;
   }
-  return false;
+  return true;
 }
 
 void CopyDriverFiles(const std::string& keilRoot, RunState& state) {
@@ -175,15 +182,13 @@ void EditSection(ScriptBody body, bool removeMode, RunState& state) {
 
 // /uninstall: the link section takes out what the install put in.
 bool RunUninstallSection(ScriptBody body, const std::string& keilRoot, RunState& state) {
-  if (state.mode == Mode::kCheck) {
-    ShowUninstall(body, keilRoot, state);
-    return true;
-  }
-  SectionLock lock;
-  bool busy = false;
-  if (!LockSection(lock, state, &busy)) return !busy;
-  Uninstall(body, keilRoot, state);
-  return true;
+  return UnderLock(state, [&] {
+    if (state.mode == Mode::kCheck) {
+      ShowUninstall(body, keilRoot, state);
+    } else {
+      Uninstall(body, keilRoot, state);
+    }
+  });
 }
 
 }  // namespace
@@ -250,30 +255,19 @@ bool RunLinkSection(ScriptBody body, RunState& state) {
 
   WarnWhileUvisionRuns(state);
   if (state.options.uninstall) return RunUninstallSection(body, *keilRoot, state);
-  if (state.mode == Mode::kCheck) {
+  return UnderLock(state, [&] {
     CopyDriverFiles(*keilRoot, state);
     EditSection(body, false, state);
-    return true;
-  }
-  SectionLock lock;
-  bool busy = false;
-  if (!LockSection(lock, state, &busy)) return !busy;
-  CopyDriverFiles(*keilRoot, state);
-  EditSection(body, false, state);
-  return true;
+  });
 }
 
 bool RunRemoveSection(ScriptBody body, RunState& state) {
   if (state.options.uninstall) return true;  // nothing of it can be taken back
-  if (state.mode == Mode::kCheck || state.toolsIniPath.empty() || !toolsini::AnyEntry(body)) {
-    EditSection(body, true, state);
+  if (state.toolsIniPath.empty() || !toolsini::AnyEntry(body)) {
+    EditSection(body, true, state);  // nothing to lock for; /check still has its say
     return true;
   }
-  SectionLock lock;
-  bool busy = false;
-  if (!LockSection(lock, state, &busy)) return !busy;
-  EditSection(body, true, state);
-  return true;
+  return UnderLock(state, [&] { EditSection(body, true, state); });
 }
 
 }  // namespace app

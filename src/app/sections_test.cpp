@@ -10,6 +10,7 @@
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
+#include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
 
 namespace app {
@@ -19,25 +20,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadBytes;
 using testing_support::TempWorkDir;
 using testing_support::WriteBytes;
-
-// Code page 936 bytes of the console messages.
-// "没有找到Keil应用安装记录\n": no Keil installation record was found.
-const std::string kNoKeil = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd" "Keil" "\xd3\xa6\xd3\xc3\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc\n";
-// "Keil安装记录:\n": Keil installation records.
-const std::string kRecords = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n";
-// "    名称:" (name) and "    位置:" (location).
-const std::string kName = "    \xc3\xfb\xb3\xc6:";
-const std::string kLocation = "    \xce\xbb\xd6\xc3:";
-
-// "驱动文件复制失败\n": copying the driver files failed.
-const std::string kCopyFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb8\xb4\xd6\xc6\xca\xa7\xb0\xdc\n";
-// "TOOLS.INI更新失败:": updating TOOLS.INI failed (its path follows).
-const std::string kToolsIniFailed = "TOOLS.INI\xb8\xfc\xd0\xc2\xca\xa7\xb0\xdc:";
-// "Keil uVision正在运行, 请先关闭它, 否则它退出时会改回TOOLS.INI\n": uVision
-// runs; close it first, or it changes TOOLS.INI back when it exits.
-const std::string kUvisionRuns =
-    "Keil uVision\xd5\xfd\xd4\xda\xd4\xcb\xd0\xd0, \xc7\xeb\xcf\xc8\xb9\xd8\xb1\xd5\xcb\xfc, "
-    "\xb7\xf1\xd4\xf2\xcb\xfc\xcd\xcb\xb3\xf6\xca\xb1\xbb\xe1\xb8\xc4\xbb\xd8" "TOOLS.INI\n";
+using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
 
 const std::string kEnd = "\n\n{run pause}";
 const std::string kToolsIni = "[C51]\nTDRV0=BIN\\A.DLL\n";
@@ -252,13 +235,6 @@ TEST_F(LinkSectionTest, EachTextIsWrittenInItsOwnCodePage) {
   EXPECT_EQ(fake::TaggedTranscript(), "{cp 65001}<65001>banner\n\n\n{cp 936}<936>" + kRecords + kName + "<0>Keil\n<936>" +
                                           kLocation + "<0>" + k + "\n" + command + "\n{run " + command + "}<936>\n\n{run pause}");
 }
-
-// "安装位置:" (the installation used), "指定的Keil目录不存在:" (the /keil=
-// folder does not exist) and "驱动条目未能写入TOOLS.INI:" (an entry found no
-// place), each followed by a field.
-const std::string kInstallLocation = "\xb0\xb2\xd7\xb0\xce\xbb\xd6\xc3:";
-const std::string kKeilFolderMissing = "\xd6\xb8\xb6\xa8\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xb2\xbb\xb4\xe6\xd4\xda:";
-const std::string kEntryNotWritten = "\xc7\xfd\xb6\xaf\xcc\xf5\xc4\xbf\xce\xb4\xc4\xdc\xd0\xb4\xc8\xeb" "TOOLS.INI:";
 
 // Which installation a link section serves: the /keil= folder, else the
 // last record whose folder holds C51\BIN, else the last record.

@@ -12,6 +12,7 @@
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
+#include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/tools_ini.h"
@@ -23,16 +24,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadBytes;
 using testing_support::TempWorkDir;
 using testing_support::WriteBytes;
-
-// "正在等待另一个安装程序...\n": waiting for another installer.
-const std::string kWaiting = "\xd5\xfd\xd4\xda\xb5\xc8\xb4\xfd\xc1\xed\xd2\xbb\xb8\xf6\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2...\n";
-// "TOOLS.INI正被另一个安装程序使用:": TOOLS.INI is in use by another installer.
-const std::string kBusy =
-    "TOOLS.INI\xd5\xfd\xb1\xbb\xc1\xed\xd2\xbb\xb8\xf6\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2\xca\xb9\xd3\xc3:";
-// "TOOLS.INI更新失败:": updating TOOLS.INI failed.
-const std::string kToolsIniFailed = "TOOLS.INI\xb8\xfc\xd0\xc2\xca\xa7\xb0\xdc:";
-// "驱动文件复制失败\n": copying the driver files failed.
-const std::string kCopyFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb8\xb4\xd6\xc6\xca\xa7\xb0\xdc\n";
+using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
 
 const std::string kToolsIni = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
 const std::string kEntry = "TDRV8=BIN\\S51.DLL #S51";

@@ -12,6 +12,7 @@
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
+#include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
 
 namespace app {
@@ -21,26 +22,7 @@ namespace fs = std::filesystem;
 using testing_support::ReadBytes;
 using testing_support::TempWorkDir;
 using testing_support::WriteBytes;
-
-// Code page 936 bytes of the messages, each followed by a field.
-// "已从TOOLS.INI移除:": taken out of TOOLS.INI.
-const std::string kRemovedLine = "\xd2\xd1\xb4\xd3" "TOOLS.INI" "\xd2\xc6\xb3\xfd:";
-// "文件已删除:": file deleted.
-const std::string kFileDeleted = "\xce\xc4\xbc\xfe\xd2\xd1\xc9\xbe\xb3\xfd:";
-// "文件与安装包不同, 未删除:": the file differs from the kit's, not deleted.
-const std::string kFileDiffers = "\xce\xc4\xbc\xfe\xd3\xeb\xb0\xb2\xd7\xb0\xb0\xfc\xb2\xbb\xcd\xac, \xce\xb4\xc9\xbe\xb3\xfd:";
-// "驱动文件删除失败:": deleting a driver file failed.
-const std::string kDeleteFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc:";
-// "没有找到DLL文件夹\n": no DLL folder.
-const std::string kNoDllFolder = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd" "DLL" "\xce\xc4\xbc\xfe\xbc\xd0\n";
-// "此Keil中没有本安装包的内容:": this Keil holds nothing of this kit.
-const std::string kNothingOfKit = "\xb4\xcb" "Keil" "\xd6\xd0\xc3\xbb\xd3\xd0\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc4\xda\xc8\xdd:";
-// "TOOLS.INI更新失败:": updating TOOLS.INI failed.
-const std::string kToolsIniFailed = "TOOLS.INI\xb8\xfc\xd0\xc2\xca\xa7\xb0\xdc:";
-// "Keil安装记录:\n" and the record's two lines.
-const std::string kRecords = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n";
-const std::string kName = "    \xc3\xfb\xb3\xc6:";
-const std::string kLocation = "    \xce\xbb\xd6\xc3:";
+using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
 
 const std::string kEntry = "TDRV9=BIN\\Z51.DLL (\"Z51\") #Z51";
 const std::string kInstalled = "[UV2]\r\nX=#Z51\r\n[C51]\r\n" + kEntry + "\r\nTDRV0=BIN\\MON51.DLL\r\n";

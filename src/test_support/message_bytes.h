@@ -1,0 +1,52 @@
+// The console messages as the tests expect them: code page 936 (GBK)
+// bytes, written out here on their own rather than taken from the program,
+// so that a wrong byte in the program shows.
+#pragma once
+
+#include <string>
+
+namespace testing_support::bytes {
+
+// "没有找到Keil应用安装记录\n": no Keil installation record was found.
+inline const std::string kNoKeil = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd" "Keil" "\xd3\xa6\xd3\xc3\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc\n";
+// "Keil安装记录:\n": Keil installation records.
+inline const std::string kRecords = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n";
+// "    名称:" (name) and "    位置:" (location).
+inline const std::string kName = "    \xc3\xfb\xb3\xc6:";
+inline const std::string kLocation = "    \xce\xbb\xd6\xc3:";
+// "安装位置:": the installation used.
+inline const std::string kInstallLocation = "\xb0\xb2\xd7\xb0\xce\xbb\xd6\xc3:";
+// "指定的Keil目录不存在:": the /keil= folder does not exist.
+inline const std::string kKeilFolderMissing = "\xd6\xb8\xb6\xa8\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xb2\xbb\xb4\xe6\xd4\xda:";
+// "驱动文件复制失败\n": copying the driver files failed.
+inline const std::string kCopyFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb8\xb4\xd6\xc6\xca\xa7\xb0\xdc\n";
+// "TOOLS.INI更新失败:": updating TOOLS.INI failed (its path follows).
+inline const std::string kToolsIniFailed = "TOOLS.INI\xb8\xfc\xd0\xc2\xca\xa7\xb0\xdc:";
+// "驱动条目未能写入TOOLS.INI:": an entry found no place in TOOLS.INI.
+inline const std::string kEntryNotWritten = "\xc7\xfd\xb6\xaf\xcc\xf5\xc4\xbf\xce\xb4\xc4\xdc\xd0\xb4\xc8\xeb" "TOOLS.INI:";
+// "Keil uVision正在运行, 请先关闭它, 否则它退出时会改回TOOLS.INI\n": uVision
+// runs; close it first, or it changes TOOLS.INI back when it exits.
+inline const std::string kUvisionRuns =
+    "Keil uVision\xd5\xfd\xd4\xda\xd4\xcb\xd0\xd0, \xc7\xeb\xcf\xc8\xb9\xd8\xb1\xd5\xcb\xfc, "
+    "\xb7\xf1\xd4\xf2\xcb\xfc\xcd\xcb\xb3\xf6\xca\xb1\xbb\xe1\xb8\xc4\xbb\xd8" "TOOLS.INI\n";
+// "已从TOOLS.INI移除:": taken out of TOOLS.INI.
+inline const std::string kRemovedLine = "\xd2\xd1\xb4\xd3" "TOOLS.INI" "\xd2\xc6\xb3\xfd:";
+// "文件已删除:": file deleted.
+inline const std::string kFileDeleted = "\xce\xc4\xbc\xfe\xd2\xd1\xc9\xbe\xb3\xfd:";
+// "文件与安装包不同, 未删除:": the file differs from the kit's, not deleted.
+inline const std::string kFileDiffers =
+    "\xce\xc4\xbc\xfe\xd3\xeb\xb0\xb2\xd7\xb0\xb0\xfc\xb2\xbb\xcd\xac, \xce\xb4\xc9\xbe\xb3\xfd:";
+// "驱动文件删除失败:": deleting a driver file failed.
+inline const std::string kDeleteFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xc9\xbe\xb3\xfd\xca\xa7\xb0\xdc:";
+// "没有找到DLL文件夹\n": no DLL folder.
+inline const std::string kNoDllFolder = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd" "DLL" "\xce\xc4\xbc\xfe\xbc\xd0\n";
+// "此Keil中没有本安装包的内容:": this Keil holds nothing of this kit.
+inline const std::string kNothingOfKit =
+    "\xb4\xcb" "Keil" "\xd6\xd0\xc3\xbb\xd3\xd0\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc4\xda\xc8\xdd:";
+// "正在等待另一个安装程序...\n": waiting for another installer.
+inline const std::string kWaiting = "\xd5\xfd\xd4\xda\xb5\xc8\xb4\xfd\xc1\xed\xd2\xbb\xb8\xf6\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2...\n";
+// "TOOLS.INI正被另一个安装程序使用:": TOOLS.INI is in use by another installer.
+inline const std::string kBusy =
+    "TOOLS.INI\xd5\xfd\xb1\xbb\xc1\xed\xd2\xbb\xb8\xf6\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2\xca\xb9\xd3\xc3:";
+
+}  // namespace testing_support::bytes
