@@ -16,12 +16,6 @@ using platform::kCodePageAnsi;
 
 void Say(std::string_view text) { platform::WriteText(text, kCodePageAnsi); }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text).push_back('"');
-  return quoted;
-}
-
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 // The lines that an edit reaches: every line after the first one that holds
@@ -54,6 +48,12 @@ std::string_view EntryKey(std::string_view line) {
 }
 
 }  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text).push_back('"');
+  return quoted;
+}
 
 void Warn(RunState& state, std::size_t lineNumber, std::string_view text) {
   std::string warning = "warning: ";

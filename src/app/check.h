@@ -26,6 +26,9 @@ void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state);
 // and counts it.
 void Warn(RunState& state, std::size_t lineNumber, std::string_view text);
 
+// The text in double quotes.
+std::string Quoted(std::string_view text);
+
 // Warnings for a begin or end line that holds its marker among other text
 // (a comment that spells a marker out). Blanks and a leading byte-order mark
 // around the marker are fine.

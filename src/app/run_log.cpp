@@ -66,8 +66,8 @@ void RunLog::FlushPending() {
 void RunLog::WriteLine(std::string_view line) {
   if (!working_) return;
   if (line.ends_with('\r')) line.remove_suffix(1);
-  std::string whole = "[" + std::to_string(platform::CurrentProcessId()) + "] ";
-  whole.append(line).append("\r\n");
+  std::string whole(1, '[');
+  whole.append(std::to_string(platform::CurrentProcessId())).append("] ").append(line).append("\r\n");
   if (!platform::AppendLog(whole)) GiveUp();
 }
 

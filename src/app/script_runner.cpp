@@ -46,8 +46,6 @@ const char* KindName(SectionKind kind) {
   return "";
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 // /check: the script's own findings, before any section runs.
 void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state) {
   for (const Section& section : sections) {
@@ -64,10 +62,11 @@ void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, 
     for (std::size_t i = section.beginLine + 1; i < section.endLine; ++i) {
       const Markers* opened = SectionOpenedBy(lines[i]);
       if (opened == nullptr) continue;
-      Warn(state, i + 1,
-           Quoted(opened->begin) + " stands inside the " + KindName(section.kind) + " section begun at line " +
-               std::to_string(section.beginLine + 1) + ", which has no end line before it: it is " +
-               (section.kind == SectionKind::kPrint ? "printed as text" : "read as an entry"));
+      std::string finding = Quoted(opened->begin);
+      finding.append(" stands inside the ").append(KindName(section.kind)).append(" section begun at line ");
+      finding.append(std::to_string(section.beginLine + 1)).append(", which has no end line before it: it is ");
+      finding.append(section.kind == SectionKind::kPrint ? "printed as text" : "read as an entry");
+      Warn(state, i + 1, finding);
     }
     if (const auto finding = LintMarkerLine(lines[section.beginLine], section.beginMarker)) {
       Warn(state, section.beginLine + 1, *finding);

@@ -109,11 +109,15 @@ void ShowUninstall(ScriptBody body, const std::string& keilRoot, RunState& state
       case FileFate::kUnreadable: listing += "    cannot compare " + installed + ": it would not be deleted\n"; break;
     }
   }
-  if (!names.empty()) platform::WriteText("the kit's files in " + keilRoot + "\\C51\\BIN:\n" + listing, platform::kCodePageAnsi);
+  if (!names.empty()) {
+    platform::WriteText("the kit's files in " + keilRoot + "\\C51\\BIN:\n" + listing, platform::kCodePageAnsi);
+  }
 
   const std::size_t sectionLine = static_cast<std::size_t>(body.data() - state.script.data());
-  std::optional<std::string> before = state.plannedPath == state.toolsIniPath ? state.plannedToolsIni
-                                                                                : toolsini::ReadToolsIni(state.toolsIniPath);
+  // Earlier sections of the dry run may have changed this TOOLS.INI already.
+  std::optional<std::string> before = state.plannedPath == state.toolsIniPath
+                                          ? state.plannedToolsIni
+                                          : toolsini::ReadToolsIni(state.toolsIniPath);
   state.plannedPath = state.toolsIniPath;
   if (!before) {
     state.plannedToolsIni.reset();
@@ -124,7 +128,9 @@ void ShowUninstall(ScriptBody body, const std::string& keilRoot, RunState& state
   const std::optional<std::string> after = toolsini::TakeOutTaggedLines(*before, body, &removed);
   for (const std::string& line : removed) {
     if (!IsBodyLine(body, line)) {
-      Warn(state, sectionLine, "the line \"" + line + "\" holds one of this section's tags but is none of its lines: it would be taken out too");
+      Warn(state, sectionLine,
+           "the line " + Quoted(line) + " holds one of this section's tags but is none of its lines: it would be "
+           "taken out too");
     }
   }
   platform::WriteText("link section at line " + std::to_string(sectionLine) + ", " + state.toolsIniPath + ":\n",

@@ -30,7 +30,8 @@ EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit
   std::optional<std::string> oldText = ReadToolsIni(toolsIniPath);
   if (!oldText) return EditResult::kFailed;
   const std::string scratch(kScratchPath);
-  const std::string replacement = toolsIniPath + std::string(kReplacementSuffix);
+  std::string replacement = toolsIniPath;
+  replacement.append(kReplacementSuffix);
   for (int read = 1;; ++read) {
     const std::optional<std::string> newText = edit(*oldText);
     if (!newText) return EditResult::kNothingToDo;
