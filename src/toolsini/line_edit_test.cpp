@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace toolsini {
 namespace {
@@ -200,6 +202,36 @@ TEST(EditToolsIniText, NoEntryGivesNothing) {
   for (const char* line : {"", "no hash", "#comment", "[LINK_BEGIN]"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(EditToolsIniText("[C51]\nTDRV0=a\n", line, false).has_value());
+  }
+}
+
+// The lines that an uninstall takes out: at or after "[C51]", holding one of
+// the section's tags; every other byte stays as it was.
+TEST(TakeOutTaggedLines, OnlyTaggedLinesAfterC51Go) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<std::string> lines;
+    std::optional<std::string> after;
+    std::vector<std::string> removed;
+  };
+  const Case cases[] = {
+      {"both tags, line ends kept", "[UV2]\r\nA #K1\r\n[C51]\nE1 #K1\r\nT0\nE2 #K2\r\n", {"E1 #K1", "E2 #K2", "no tag"},
+       "[UV2]\r\nA #K1\r\n[C51]\nT0\n", {"E1 #K1", "E2 #K2"}},
+      {"the [C51] line itself counts", "[C51] #K1\r\nT0\r\n", {"E1 #K1"}, "T0\r\n", {"[C51] #K1"}},
+      {"later sections too", "[C51]\r\n[ARM]\r\nX #K1\r\n", {"E1 #K1"}, "[C51]\r\n[ARM]\r\n", {"X #K1"}},
+      {"marker blocks stay", "[C51]\r\n#VELMAR_Zantor begin\r\nOLD #OLD\r\n#VELMAR_Zantor end\r\nE1 #K1\r\n", {"E1 #K1"},
+       "[C51]\r\n#VELMAR_Zantor begin\r\nOLD #OLD\r\n#VELMAR_Zantor end\r\n", {"E1 #K1"}},
+      {"a last line without its line end", "[C51]\r\nT0\r\nE1 #K1", {"E1 #K1"}, "[C51]\r\nT0\r\n", {"E1 #K1"}},
+      {"no tag there: nothing to write", "[C51]\nT0\n", {"E1 #K1"}, std::nullopt, {}},
+      {"only before [C51]: nothing to write", "A #K1\r\n[C51]\r\n", {"E1 #K1"}, std::nullopt, {}},
+      {"no entry at all", "[C51]\r\n#K1\r\n", {"#K1", ""}, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> removed;
+    EXPECT_EQ(TakeOutTaggedLines(c.before, c.lines, &removed), c.after);
+    EXPECT_EQ(removed, c.removed);
   }
 }
 
