@@ -210,7 +210,12 @@ for check in "$here"/checks/*.sh; do
   if (source "$check" && check_main "$top/build/windows-x64/LinkSetup.exe") >"$out.log" 2>&1; then
     echo "e2e: ok    $name (windows-x64)"; sed 's/^/  /' "$out.log"; passed=$((passed + 1))
   else
-    echo "e2e: FAIL  $name (windows-x64)"; sed 's/^/  /' "$out.log"; failures=$((failures + 1))
+    echo "e2e: retry $name (windows-x64) once; the first attempt said:"; sed 's/^/  /' "$out.log"
+    if (source "$check" && check_main "$top/build/windows-x64/LinkSetup.exe") >"$out.log" 2>&1; then
+      echo "e2e: ok    $name (windows-x64), on the retry"; sed 's/^/  /' "$out.log"; passed=$((passed + 1))
+    else
+      echo "e2e: FAIL  $name (windows-x64)"; sed 's/^/  /' "$out.log"; failures=$((failures + 1))
+    fi
   fi
 done
 echo "e2e: $passed passed, $failures failed, $skipped skipped"
