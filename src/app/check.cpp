@@ -127,7 +127,7 @@ void ShowDriverCopy(const std::string& keilRoot, bool copyIsSafe, RunState& stat
   }
   std::vector<std::string> driverFiles;
   std::vector<std::string> binFiles;
-  if (!platform::ListFiles(".\\DLL", &driverFiles) || driverFiles.empty()) {
+  if (!platform::ListFiles(std::string(kDriverFolder), &driverFiles) || driverFiles.empty()) {
     Warn(state, 0, "the folder DLL holds no file: nothing would be copied");
     return;
   }
@@ -144,38 +144,27 @@ void ShowDriverCopy(const std::string& keilRoot, bool copyIsSafe, RunState& stat
   Say(listing);
 }
 
-void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state) {
+std::size_t SectionLineOf(ScriptBody body, const RunState& state) {
   // The begin line stands right in front of the body.
-  const std::size_t sectionLine = static_cast<std::size_t>(body.data() - state.script.data());
-  if (state.toolsIniPath.empty()) {
-    if (removeMode) Warn(state, sectionLine, "a remove section before any link section does nothing");
-    return;
-  }
+  return static_cast<std::size_t>(body.data() - state.script.data());
+}
+
+const std::string* PlannedToolsIni(ScriptBody body, RunState& state) {
   // A link section that chose another Keil starts from that one's file.
   if (state.plannedPath != state.toolsIniPath) {
     state.plannedPath = state.toolsIniPath;
     state.plannedToolsIni = toolsini::ReadToolsIni(state.toolsIniPath);
   }
   if (!state.plannedToolsIni) {
-    Warn(state, sectionLine, "cannot read " + state.toolsIniPath + ": it would not be updated");
-    return;
+    Warn(state, SectionLineOf(body, state), "cannot read " + state.toolsIniPath + ": it would not be updated");
+    return nullptr;
   }
-  const std::string& before = *state.plannedToolsIni;
-  for (const std::string& line : body) {
-    if (HoldsAnyMarker(line)) continue;  // said as a marker that stands inside a section
-    for (const std::string& finding : LintEntryLine(line, removeMode, before, state.entryTags)) {
-      Warn(state, state.LineNumber(line), finding);
-    }
-  }
+  return &*state.plannedToolsIni;
+}
 
-  std::vector<std::size_t> unplaced;
-  std::optional<std::string> after = toolsini::EditToolsIniTextLines(before, body, removeMode, &unplaced);
-  for (const std::size_t index : unplaced) {
-    Warn(state, state.LineNumber(body[index]),
-         "the entry would not be written: TOOLS.INI has no line at or after \"[C51]\", outside marker blocks, "
-         "that holds its tag or \"TDRV\"");
-  }
-  Say(std::string(removeMode ? "remove" : "link") + " section at line " + std::to_string(sectionLine) + ", " +
+void ShowPlannedChange(ScriptBody body, std::string_view kind, std::optional<std::string> after, RunState& state) {
+  const std::string& before = *state.plannedToolsIni;
+  Say(std::string(kind) + " section at line " + std::to_string(SectionLineOf(body, state)) + ", " +
       state.toolsIniPath + ":\n");
   const std::string diff = after ? toolsini::UnifiedDiff(before, *after) : std::string();
   if (!diff.empty()) {
@@ -186,6 +175,30 @@ void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state) {
     Say("no change\n");
   }
   if (after) state.plannedToolsIni = std::move(after);
+}
+
+void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state) {
+  if (state.toolsIniPath.empty()) {
+    if (removeMode) Warn(state, SectionLineOf(body, state), "a remove section before any link section does nothing");
+    return;
+  }
+  const std::string* before = PlannedToolsIni(body, state);
+  if (before == nullptr) return;
+  for (const std::string& line : body) {
+    if (HoldsAnyMarker(line)) continue;  // said as a marker that stands inside a section
+    for (const std::string& finding : LintEntryLine(line, removeMode, *before, state.entryTags)) {
+      Warn(state, state.LineNumber(line), finding);
+    }
+  }
+
+  std::vector<std::size_t> unplaced;
+  std::optional<std::string> after = toolsini::EditToolsIniTextLines(*before, body, removeMode, &unplaced);
+  for (const std::size_t index : unplaced) {
+    Warn(state, state.LineNumber(body[index]),
+         "the entry would not be written: TOOLS.INI has no line at or after \"[C51]\", outside marker blocks, "
+         "that holds its tag or \"TDRV\"");
+  }
+  ShowPlannedChange(body, removeMode ? "remove" : "link", std::move(after), state);
 }
 
 }  // namespace app

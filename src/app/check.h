@@ -22,6 +22,17 @@ void ShowDriverCopy(const std::string& keilRoot, bool copyIsSafe, RunState& stat
 // would change in TOOLS.INI, as earlier sections would have left it.
 void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state);
 
+// The script line number (from 1) of the section's begin line.
+std::size_t SectionLineOf(ScriptBody body, const RunState& state);
+
+// The section's TOOLS.INI as the earlier sections of the dry run would have
+// left it; nullptr, with a warning, when it cannot be read.
+const std::string* PlannedToolsIni(ScriptBody body, RunState& state);
+
+// Shows the section's change to the planned TOOLS.INI as a unified diff
+// ("no change" for nullopt) and makes `after` the planned text.
+void ShowPlannedChange(ScriptBody body, std::string_view kind, std::optional<std::string> after, RunState& state);
+
 // Writes "warning: line N: <text>" (no line part when `lineNumber` is 0)
 // and counts it.
 void Warn(RunState& state, std::size_t lineNumber, std::string_view text);

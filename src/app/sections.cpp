@@ -231,18 +231,27 @@ std::size_t ChooseKeilRecord(const std::vector<std::string>& locations) {
   return locations.size() - 1;
 }
 
+KitFileState StateOfKitFile(const std::string& name, const std::string& bin) {
+  std::string there;
+  switch (platform::ReadWholeFile(bin + "\\" + name, &there)) {
+    case platform::ReadResult::kMissing: return KitFileState::kAbsent;
+    case platform::ReadResult::kFailed: return KitFileState::kUnreadable;
+    case platform::ReadResult::kRead: break;
+  }
+  std::string kit;
+  if (platform::ReadWholeFile(std::string(kDriverFolder) + "\\" + name, &kit) != platform::ReadResult::kRead) {
+    return KitFileState::kUnreadable;
+  }
+  return kit == there ? KitFileState::kSame : KitFileState::kDiffers;
+}
+
 std::vector<std::string> FilesNotCopied(const std::string& bin) {
   std::vector<std::string> names;
   // No DLL folder to list: the copy's own exit code decided.
-  if (!platform::ListFiles(".\\DLL", &names)) return {};
+  if (!platform::ListFiles(std::string(kDriverFolder), &names)) return {};
   std::vector<std::string> missing;
   for (const std::string& name : names) {
-    std::string kit;
-    std::string there;
-    if (platform::ReadWholeFile(".\\DLL\\" + name, &kit) != platform::ReadResult::kRead ||
-        platform::ReadWholeFile(bin + "\\" + name, &there) != platform::ReadResult::kRead || kit != there) {
-      missing.push_back(name);
-    }
+    if (StateOfKitFile(name, bin) != KitFileState::kSame) missing.push_back(name);
   }
   return missing;
 }

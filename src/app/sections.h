@@ -90,8 +90,20 @@ bool RunRemoveSection(ScriptBody body, RunState& state);
 // Its index; the records must not be empty.
 std::size_t ChooseKeilRecord(const std::vector<std::string>& locations);
 
-// The driver files of .\\DLL that are not in `bin` with the same bytes
-// (none when .\\DLL cannot be listed).
+// The kit's driver files: every file of this folder goes into C51\BIN.
+inline constexpr std::string_view kDriverFolder = ".\\DLL";
+
+// A driver file of the kit, as the file of its name in C51\BIN stands.
+enum class KitFileState {
+  kAbsent,      // not there
+  kSame,        // there with the kit's bytes
+  kDiffers,     // there with other bytes: another version, another vendor's
+  kUnreadable,  // one of the two cannot be read
+};
+KitFileState StateOfKitFile(const std::string& name, const std::string& bin);
+
+// The driver files of .\DLL that are not in `bin` with the same bytes
+// (none when .\DLL cannot be listed).
 std::vector<std::string> FilesNotCopied(const std::string& bin);
 
 // Writes a message, then a field of the system's ANSI code page, then a LF.
