@@ -112,13 +112,22 @@ struct HeldLock {
   ~HeldLock() { platform::ReleaseLock(handle); }
 };
 
+// No run can change a TOOLS.INI whose Keil folder is not there, or whose
+// path is too long to open: there is nothing for a lock to guard, and the
+// section shows what fails (the copy line, the failed copy and edit) as it
+// would without one.
+bool NothingToGuard(const RunState& state) {
+  return state.toolsIniPath.size() >= platform::kMaxPath || !platform::IsFolder(state.keilRoot);
+}
+
 // Does the section's work while it holds the lock: from the copy to the end
 // of the edit (a dry run changes nothing and takes none). A lock that cannot
-// be made at all (no rights, no folder) fails the section at once. False
-// when the walk is to end: another run kept TOOLS.INI busy for too long.
+// be made at all (no rights, a lock path too long) fails the section at
+// once. False when the walk is to end: another run kept TOOLS.INI busy for
+// too long.
 template <typename Work>
-bool UnderLock(RunState& state, Work&& work) {
-  if (state.mode == Mode::kCheck) {
+bool UnderLock(RunState& state, bool guardAlways, Work&& work) {
+  if (state.mode == Mode::kCheck || (!guardAlways && NothingToGuard(state))) {
     work();
     return true;
   }
@@ -182,7 +191,8 @@ void EditSection(ScriptBody body, bool removeMode, RunState& state) {
 
 // /uninstall: the link section takes out what the install put in.
 bool RunUninstallSection(ScriptBody body, const std::string& keilRoot, RunState& state) {
-  return UnderLock(state, [&] {
+  // A missing folder fails here as it always did: nothing to take out.
+  return UnderLock(state, true, [&] {
     if (state.mode == Mode::kCheck) {
       ShowUninstall(body, keilRoot, state);
     } else {
@@ -260,11 +270,12 @@ bool RunLinkSection(ScriptBody body, RunState& state) {
   const std::optional<std::string> keilRoot = FindKeilRoot(state);
   if (!keilRoot) return false;
   // Used as it stands: a root ending in a backslash gives two in a row.
+  state.keilRoot = *keilRoot;
   state.toolsIniPath = *keilRoot + "\\TOOLS.INI";
 
   WarnWhileUvisionRuns(state);
   if (state.options.uninstall) return RunUninstallSection(body, *keilRoot, state);
-  return UnderLock(state, [&] {
+  return UnderLock(state, false, [&] {
     CopyDriverFiles(*keilRoot, state);
     EditSection(body, false, state);
   });
@@ -276,7 +287,7 @@ bool RunRemoveSection(ScriptBody body, RunState& state) {
     EditSection(body, true, state);  // nothing to lock for; /check still has its say
     return true;
   }
-  return UnderLock(state, [&] { EditSection(body, true, state); });
+  return UnderLock(state, false, [&] { EditSection(body, true, state); });
 }
 
 }  // namespace app

@@ -40,6 +40,7 @@ struct RunState {
   const Mode mode;
   const ScriptLines& script;
   // Set by each link section that finds Keil; read by later sections.
+  std::string keilRoot;
   std::string toolsIniPath;
   // A step that the script asked for did not happen.
   bool failed = false;

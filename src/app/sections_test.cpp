@@ -199,13 +199,16 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
   }
 }
 
-TEST_F(LinkSectionTest, MissingKeilFolderFailsTheSectionAtOnce) {
+TEST_F(LinkSectionTest, MissingKeilFolderIsAFailedUpdate) {
   fake::AddKey(discovery::kUninstallRoot32);
   const std::string root = dir / "Gone";
   testing_support::RegisterKeil(root, "Keil");
+  WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n\n#only comments\n[REMOVE_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kToolsIniFailed + root + "\\TOOLS.INI\n" + kEnd)
-      << "no lock file can be made there: no copy, no edit; the remove section has no entry";
+  EXPECT_EQ(fake::Transcript(),
+            Report({{"Keil", root}}) + Copy(root) + kCopyFailed + kToolsIniFailed + root + "\\TOOLS.INI\n" + kEnd)
+      << "once for the link section; the remove section has no entry";
+  EXPECT_TRUE(fs::exists(dir.Path() / "_temp_file.ini")) << "the section's result stays for the user";
   EXPECT_EQ(fake::LocksHeld(), 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
+#include "platform/platform.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
@@ -89,6 +90,63 @@ TEST_F(SideBySideTest, GivesUpAfterThirtySecondsInAll) {
   EXPECT_LT(fake::Now(), kLockWaitMs + 1000);
   EXPECT_EQ(Count(kWaiting), 1u);
   EXPECT_EQ(ToolsIni(), kLinked) << "the link section's work stays";
+}
+
+// Where no run can change TOOLS.INI (its Keil folder is gone, or its path is
+// too long to open) a section runs without the lock and says what failed as
+// it always did; everywhere else the lock comes first.
+TEST_F(SideBySideTest, WhenTheSectionTakesTheLock) {
+  // A root whose TOOLS.INI path is `length` characters long, its folder made.
+  const auto rootOfLength = [this](std::size_t length) {
+    const std::string base = dir / "K";
+    const std::string made = base + std::string(length - base.size() - std::string("\\TOOLS.INI").size(), 'k');
+    fs::create_directories(made);
+    return made;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string()> arrange;  // gives the Keil root
+    bool locked;                           // TakeLock was called
+    bool copied;                           // the copy line was said and run
+    std::string after;                     // what the section says after the copy line
+    int exitCode;
+  };
+  const std::string updateFailed = kToolsIniFailed + "%ROOT%\\TOOLS.INI\n";
+  const Case cases[] = {
+      {"folder missing", [this] { return dir / "Gone"; }, false, true, kCopyFailed + updateFailed, 1},
+      {"TOOLS.INI path too long", [&] { return rootOfLength(platform::kMaxPath); }, false, true,
+       kCopyFailed + updateFailed, 1},
+      {"lock path too long, TOOLS.INI can be opened", [&] { return rootOfLength(platform::kMaxPath - 1); }, true,
+       false, updateFailed, 1},
+      {"access denied on the lock",
+       [this] {
+         fake::FailOperation(fake::Op::kTakeLock);
+         return root;
+       },
+       true, false, updateFailed, 1},
+      {"held by another run",
+       [this] {
+         fake::HoldLock(Lock());
+         return root;
+       },
+       true, false, kWaiting + kBusy + "%ROOT%\\TOOLS.INI\n", kExitBusy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    const std::string keilRoot = c.arrange();
+    testing_support::RegisterKeil(keilRoot, "Keil");
+    EXPECT_EQ(Run(link), c.exitCode);
+    const std::vector<fake::Op> calls = fake::CallLog();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), fake::Op::kTakeLock) > 0, c.locked);
+    std::string expected = kRecords + kName + "Keil\n" + kLocation + keilRoot + "\n";
+    const std::string command = "copy .\\DLL\\* \"" + keilRoot + "\\C51\\BIN\"";
+    if (c.copied) expected += command + "\n{env COPYCMD=/Y}{run " + command + "}";
+    std::string after = c.after;
+    for (std::size_t at; (at = after.find("%ROOT%")) != std::string::npos;) after.replace(at, 6, keilRoot);
+    EXPECT_EQ(fake::Transcript(), expected + after + "\n\n");
+    EXPECT_EQ(fake::LocksHeld(), 0);
+  }
 }
 
 TEST_F(SideBySideTest, AnyOtherFailureMakesTheExitCodeOne) {

@@ -118,6 +118,9 @@ void CloseKey(RegKey key);
 
 // ---- Files (8-bit paths) -------------------------------------------------
 
+// The 8-bit file API opens no path of this many characters or more.
+constexpr std::size_t kMaxPath = 260;
+
 enum class ReadResult { kRead, kMissing, kFailed };
 
 // Reads the whole file as bytes, without denying others read or write

@@ -167,6 +167,10 @@ std::string NativePath(const std::string& path) {
   return native;
 }
 
+// The 8-bit API opens no path of MAX_PATH characters or more; the native
+// file system would.
+bool TooLong(const std::string& path) { return path.size() >= platform::kMaxPath; }
+
 // Whether another process holds the lock file at the native path now.
 bool HeldByOther(const std::string& nativePath) {
   const auto it = S().heldByOthers.find(nativePath);
@@ -370,7 +374,7 @@ void CloseKey(RegKey key) {
 
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   bytes->clear();
-  if (Enter(fake::Op::kReadWholeFile)) return ReadResult::kFailed;
+  if (Enter(fake::Op::kReadWholeFile) || TooLong(path)) return ReadResult::kFailed;
   const int fd = ::open(NativePath(path).c_str(), O_RDONLY);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
   struct stat info {};
@@ -392,7 +396,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  if (Enter(fake::Op::kWriteWholeFile)) return false;
+  if (Enter(fake::Op::kWriteWholeFile) || TooLong(path)) return false;
   // Not synced: the native build only runs tests.
   const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
@@ -406,18 +410,18 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
-  if (Enter(fake::Op::kReplaceFileWith)) return false;
+  if (Enter(fake::Op::kReplaceFileWith) || TooLong(from) || TooLong(to)) return false;
   return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
 bool RemoveFile(const std::string& path) {
-  if (Enter(fake::Op::kRemoveFile) || HeldByOther(NativePath(path))) return false;
+  if (Enter(fake::Op::kRemoveFile) || TooLong(path) || HeldByOther(NativePath(path))) return false;
   return ::unlink(NativePath(path).c_str()) == 0;
 }
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
   names->clear();
-  if (Enter(fake::Op::kListFiles)) return false;
+  if (Enter(fake::Op::kListFiles) || TooLong(folder)) return false;
   DIR* dir = ::opendir(NativePath(folder).c_str());
   if (dir == nullptr) return false;
   while (const dirent* entry = ::readdir(dir)) {
@@ -432,14 +436,14 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
 }
 
 bool IsFolder(const std::string& path) {
-  if (Enter(fake::Op::kIsFolder)) return false;
+  if (Enter(fake::Op::kIsFolder) || TooLong(path)) return false;
   struct stat info {};
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Read-only is the owner's write permission bit here.
 bool ClearReadOnly(const std::string& path) {
-  if (Enter(fake::Op::kClearReadOnly)) return false;
+  if (Enter(fake::Op::kClearReadOnly) || TooLong(path)) return false;
   struct stat info {};
   const std::string native = NativePath(path);
   return ::stat(native.c_str(), &info) == 0 && ::chmod(native.c_str(), info.st_mode | S_IWUSR) == 0;
@@ -447,7 +451,7 @@ bool ClearReadOnly(const std::string& path) {
 
 LockResult TakeLock(const std::string& path, LockHandle* lock) {
   *lock = nullptr;
-  if (Enter(fake::Op::kTakeLock)) return LockResult::kFailed;
+  if (Enter(fake::Op::kTakeLock) || TooLong(path)) return LockResult::kFailed;
   const std::string native = NativePath(path);
   if (HeldByOther(native)) return LockResult::kHeld;
   const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);

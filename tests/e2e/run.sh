@@ -30,7 +30,8 @@
 # On a machine that runs no 32-bit code (scripts/lib/wine.sh) the 32-bit exe
 # cannot run: its runs are reported as skipped, or as failed when
 # LINKSETUP_REQUIRE_32BIT=1 (a release check). LINKSETUP_E2E_OUT=DIR keeps each run's standard
-# output there (CASE-PRESET.stdout), for writing a new case's expectations.
+# output there (CASE-PRESET.stdout, and CASE-PRESET.scratch where a scratch file is expected), for
+# writing a new case's expectations.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -132,6 +133,7 @@ run_once() {
     while read -r name held; do [ -n "$name" ] && rm -f "$drive_c/$name" "$drive_c/ready-$name"; done < "$case_dir/during"
   fi
   if [ -f "$case_dir/expected_scratch" ]; then
+    [ -n "${LINKSETUP_E2E_OUT:-}" ] && cp "$work/_temp_file.ini" "$LINKSETUP_E2E_OUT/$(basename "$case_dir")-$(basename "$out" | sed 's/.*-windows-/windows-/').scratch" 2>/dev/null
     cmp -s "$case_dir/expected_scratch" "$work/_temp_file.ini" || {
       echo "    the scratch file does not hold the expected text"; failed=1; }
     rm -f "$work/_temp_file.ini"
