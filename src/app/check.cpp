@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/script_runner.h"
 #include "platform/platform.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/text_diff.h"
@@ -119,36 +118,40 @@ std::vector<std::string> LintEntryLine(std::string_view line, bool removeMode, s
   return findings;
 }
 
-void ShowDriverCopy(const std::string& keilRoot, bool copyIsSafe, RunState& state) {
-  const std::string bin = keilRoot + "\\C51\\BIN";
-  if (!copyIsSafe) {
+namespace {
+
+// The script line number (from 1) of the section's begin line, which stands
+// right in front of the body.
+std::size_t SectionLineOf(ScriptBody body, const RunState& state) {
+  return static_cast<std::size_t>(body.data() - state.script.data());
+}
+
+// The driver files that the copy would bring into C51\BIN, and which of
+// them would replace a file there; warns when the copy could not happen.
+void ShowDriverCopy(RunState& state) {
+  const std::string& keilRoot = state.keilRoot;
+  if (!BuildCopyCommand(keilRoot)) {
     Warn(state, 0, "the Keil folder " + Quoted(keilRoot) + " cannot be put on a command line safely: no file would be copied");
     return;
   }
-  std::vector<std::string> driverFiles;
-  std::vector<std::string> binFiles;
-  if (!platform::ListFiles(std::string(kDriverFolder), &driverFiles) || driverFiles.empty()) {
+  const KitFilesPlan plan = PlanKitFiles(keilRoot + "\\C51\\BIN");
+  if (!plan.kitListed || plan.files.empty()) {
     Warn(state, 0, "the folder DLL holds no file: nothing would be copied");
     return;
   }
-  if (!platform::ListFiles(bin, &binFiles)) {
-    Warn(state, 0, "there is no folder " + Quoted(bin) + ": the copy would fail");
+  if (!plan.binListed) {
+    Warn(state, 0, "there is no folder " + Quoted(plan.bin) + ": the copy would fail");
     return;
   }
-  std::string listing = "would copy into " + bin + ":\n";
-  for (const std::string& file : driverFiles) {
-    const bool replaces = std::any_of(binFiles.begin(), binFiles.end(),
-                                      [&](const std::string& there) { return toolsini::EqualsIgnoringCase(there, file); });
-    listing += "    " + file + (replaces ? "  (replaces the file there)\n" : "  (new)\n");
+  std::string listing = "would copy into " + plan.bin + ":\n";
+  for (const KitFile& file : plan.files) {
+    listing += "    " + file.name + (file.state == KitFileState::kAbsent ? "  (new)\n" : "  (replaces the file there)\n");
   }
   Say(listing);
 }
 
-std::size_t SectionLineOf(ScriptBody body, const RunState& state) {
-  // The begin line stands right in front of the body.
-  return static_cast<std::size_t>(body.data() - state.script.data());
-}
-
+// The section's TOOLS.INI as the earlier sections of the dry run would have
+// left it; nullptr, with a warning, when it cannot be read.
 const std::string* PlannedToolsIni(ScriptBody body, RunState& state) {
   // A link section that chose another Keil starts from that one's file.
   if (state.plannedPath != state.toolsIniPath) {
@@ -162,6 +165,8 @@ const std::string* PlannedToolsIni(ScriptBody body, RunState& state) {
   return &*state.plannedToolsIni;
 }
 
+// Shows the section's change to the planned TOOLS.INI as a unified diff
+// ("no change" for nullopt) and makes `after` the planned text.
 void ShowPlannedChange(ScriptBody body, std::string_view kind, std::optional<std::string> after, RunState& state) {
   const std::string& before = *state.plannedToolsIni;
   Say(std::string(kind) + " section at line " + std::to_string(SectionLineOf(body, state)) + ", " +
@@ -177,7 +182,10 @@ void ShowPlannedChange(ScriptBody body, std::string_view kind, std::optional<std
   if (after) state.plannedToolsIni = std::move(after);
 }
 
-void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state) {
+// Lints the section's lines and shows the unified diff of what the section
+// would change in TOOLS.INI.
+void ShowSectionEdit(ScriptBody body, EditKind kind, RunState& state) {
+  const bool removeMode = kind == EditKind::kRemove;
   if (state.toolsIniPath.empty()) {
     if (removeMode) Warn(state, SectionLineOf(body, state), "a remove section before any link section does nothing");
     return;
@@ -191,14 +199,97 @@ void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state) {
     }
   }
 
-  std::vector<std::size_t> unplaced;
-  std::optional<std::string> after = toolsini::EditToolsIniTextLines(*before, body, removeMode, &unplaced);
-  for (const std::size_t index : unplaced) {
+  ToolsIniChange change = PlanToolsIniChange(kind, body, *before);
+  for (const std::size_t index : change.unplaced) {
     Warn(state, state.LineNumber(body[index]),
          "the entry would not be written: TOOLS.INI has no line at or after \"[C51]\", outside marker blocks, "
          "that holds its tag or \"TDRV\"");
   }
-  ShowPlannedChange(body, removeMode ? "remove" : "link", std::move(after), state);
+  ShowPlannedChange(body, removeMode ? "remove" : "link", std::move(change.after), state);
+}
+
+// Whether `line` is, byte for byte, one of the body's lines.
+bool IsBodyLine(ScriptBody body, std::string_view line) {
+  return std::any_of(body.begin(), body.end(), [&](const std::string& own) { return own == line; });
+}
+
+// /check /uninstall: what the take-out would delete, keep or not find, and
+// its TOOLS.INI change as a diff; warns for a line that would be taken out
+// although it is none of the body's lines.
+void ShowUninstall(ScriptBody body, RunState& state) {
+  const KitFilesPlan plan = PlanKitFiles(state.keilRoot + "\\C51\\BIN");
+  if (!plan.kitListed) Warn(state, 0, "there is no folder DLL: the files of the kit cannot be told");
+  std::string listing;
+  for (const KitFile& file : plan.files) {
+    const std::string installed = plan.bin + "\\" + file.name;
+    switch (file.state) {
+      case KitFileState::kAbsent: listing += "    not there: " + installed + "\n"; break;
+      case KitFileState::kSame: listing += "    would delete " + installed + "\n"; break;
+      case KitFileState::kDiffers: listing += "    would keep " + installed + ": its bytes differ from the kit's\n"; break;
+      case KitFileState::kUnreadable: listing += "    cannot compare " + installed + ": it would not be deleted\n"; break;
+    }
+  }
+  if (!plan.files.empty()) Say("the kit's files in " + plan.bin + ":\n" + listing);
+
+  const std::string* before = PlannedToolsIni(body, state);
+  if (before == nullptr) return;
+  ToolsIniChange change = PlanToolsIniChange(EditKind::kTakeOut, body, *before);
+  for (const std::string& line : change.removed) {
+    if (!IsBodyLine(body, line)) {
+      Warn(state, SectionLineOf(body, state),
+           "the line " + Quoted(line) + " holds one of this section's tags but is none of its lines: it would be "
+           "taken out too");
+    }
+  }
+  ShowPlannedChange(body, "link", std::move(change.after), state);
+}
+
+}  // namespace
+
+void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
+  switch (kind) {
+    case EditKind::kAdd:
+      ShowDriverCopy(state);
+      ShowSectionEdit(body, kind, state);
+      break;
+    case EditKind::kRemove:
+      ShowSectionEdit(body, kind, state);
+      break;
+    case EditKind::kTakeOut:
+      ShowUninstall(body, state);
+      break;
+  }
+}
+
+void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state) {
+  for (const Section& section : sections) {
+    if (section.kind == SectionKind::kPrint) continue;
+    for (const std::string& line : BodyOf(lines, section)) {
+      if (HoldsAnyMarker(line)) continue;  // a marker in a body is said as such
+      if (const std::optional<std::string_view> tag = toolsini::LineTagOf(line)) {
+        state.entryTags.push_back({state.LineNumber(line), std::string(*tag)});
+      }
+    }
+  }
+  if (sections.empty()) Warn(state, 0, "the script has no section: a run does nothing");
+  for (const Section& section : sections) {
+    for (std::size_t i = section.beginLine + 1; i < section.endLine; ++i) {
+      const Markers* opened = SectionOpenedBy(lines[i]);
+      if (opened == nullptr) continue;
+      std::string finding = Quoted(opened->begin);
+      finding.append(" stands inside the ").append(KindName(section.kind)).append(" section begun at line ");
+      finding.append(std::to_string(section.beginLine + 1)).append(", which has no end line before it: it is ");
+      finding.append(section.kind == SectionKind::kPrint ? "printed as text" : "read as an entry");
+      Warn(state, i + 1, finding);
+    }
+    if (const auto finding = LintMarkerLine(lines[section.beginLine], section.beginMarker)) {
+      Warn(state, section.beginLine + 1, *finding);
+    }
+    if (!section.Closed(lines.size())) continue;
+    if (const auto finding = LintMarkerLine(lines[section.endLine], section.endMarker)) {
+      Warn(state, section.endLine + 1, *finding);
+    }
+  }
 }
 
 }  // namespace app

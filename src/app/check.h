@@ -1,6 +1,5 @@
-// The dry run (/check): what an install would do, shown instead of done.
-// The walk and the TOOLS.INI transform are the run's own; these stand in
-// only where an install would copy or write.
+// The dry run (/check): a section's plan shown instead of carried out, and
+// the script's own findings. The walk and the plan are the run's own.
 #pragma once
 
 #include <optional>
@@ -9,29 +8,22 @@
 #include <string_view>
 #include <vector>
 
-#include "app/sections.h"
+#include "app/plan.h"
+#include "app/run_state.h"
+#include "app/script.h"
 
 namespace app {
 
-// Lists the driver files that the copy would bring into <keilRoot>\C51\BIN
-// and which of them would replace a file there; warns when the copy could
-// not happen (`copyIsSafe` false: the root cannot go on a command line).
-void ShowDriverCopy(const std::string& keilRoot, bool copyIsSafe, RunState& state);
+// Shows what the section would do to the Keil installation that the state
+// names: the driver files the copy would bring (a link section), or those
+// /uninstall would delete or keep, and the unified diff of its TOOLS.INI
+// change against what earlier sections would have left; lints its lines.
+void ShowSection(EditKind kind, ScriptBody body, RunState& state);
 
-// Lints the section's lines and shows the unified diff of what the section
-// would change in TOOLS.INI, as earlier sections would have left it.
-void ShowSectionEdit(ScriptBody body, bool removeMode, RunState& state);
-
-// The script line number (from 1) of the section's begin line.
-std::size_t SectionLineOf(ScriptBody body, const RunState& state);
-
-// The section's TOOLS.INI as the earlier sections of the dry run would have
-// left it; nullptr, with a warning, when it cannot be read.
-const std::string* PlannedToolsIni(ScriptBody body, RunState& state);
-
-// Shows the section's change to the planned TOOLS.INI as a unified diff
-// ("no change" for nullopt) and makes `after` the planned text.
-void ShowPlannedChange(ScriptBody body, std::string_view kind, std::optional<std::string> after, RunState& state);
+// The script's own findings, before any section runs: markers among other
+// text, begin markers inside another section, a script without sections.
+// Also notes every entry's tag for LintEntryLine.
+void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state);
 
 // Writes "warning: line N: <text>" (no line part when `lineNumber` is 0)
 // and counts it.

@@ -2,7 +2,10 @@
 // with its meaning.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace app::messages {
 
@@ -114,3 +117,16 @@ inline constexpr std::string_view kLockBusy =
     ":";
 
 }  // namespace app::messages
+
+namespace app {
+
+// Writes a message, then a field of the system's ANSI code page (a path, a
+// script line), then a LF.
+inline void WriteField(std::string_view message, std::string_view field) {
+  platform::WriteText(message, platform::kCodePageGbk);
+  std::string line(field);
+  line.push_back('\n');
+  platform::WriteText(line, platform::kCodePageAnsi);
+}
+
+}  // namespace app

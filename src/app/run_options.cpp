@@ -25,22 +25,33 @@ std::optional<std::string> ValueOf(std::string_view name, std::string_view optio
 
 }  // namespace
 
+RunOptions::RunOptions(Mode runMode)
+    : mode(runMode),
+      dryRun(runMode == Mode::kCheck),
+      pauseAtEnd(runMode == Mode::kInstall),
+      pauseForUvision(runMode == Mode::kInstall),
+      overwriteWithoutAsking(runMode == Mode::kUnattended) {}
+
 RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   bool usage = false;
   bool check = false;
   bool unattended = false;
-  RunOptions options;
+  RunOptions parsed;
   for (const std::string_view argument : arguments) {
-    options.arguments.emplace_back(argument);
+    parsed.arguments.emplace_back(argument);
     const std::string_view name = NameOf(argument);
     usage = usage || name == "?" || toolsini::EqualsIgnoringCase(name, "help");
     check = check || toolsini::EqualsIgnoringCase(name, "check");
     unattended = unattended || toolsini::EqualsIgnoringCase(name, "s");
-    options.uninstall = options.uninstall || toolsini::EqualsIgnoringCase(name, "uninstall");
-    if (auto keil = ValueOf(name, "keil")) options.keilRoot = std::move(keil);
-    if (auto log = ValueOf(name, "log")) options.logPath = std::move(log);
+    parsed.uninstall = parsed.uninstall || toolsini::EqualsIgnoringCase(name, "uninstall");
+    if (auto keil = ValueOf(name, "keil")) parsed.keilRoot = std::move(keil);
+    if (auto log = ValueOf(name, "log")) parsed.logPath = std::move(log);
   }
-  options.mode = usage ? Mode::kUsage : check ? Mode::kCheck : unattended ? Mode::kUnattended : Mode::kInstall;
+  RunOptions options(usage ? Mode::kUsage : check ? Mode::kCheck : unattended ? Mode::kUnattended : Mode::kInstall);
+  options.uninstall = parsed.uninstall;
+  options.keilRoot = std::move(parsed.keilRoot);
+  options.logPath = std::move(parsed.logPath);
+  options.arguments = std::move(parsed.arguments);
   return options;
 }
 

@@ -17,9 +17,14 @@ enum class Mode {
 };
 
 struct RunOptions {
-  RunOptions(Mode runMode = Mode::kInstall) : mode(runMode) {}  // NOLINT: a bare mode is a whole choice
+  RunOptions(Mode runMode = Mode::kInstall);  // NOLINT: a bare mode is a whole choice
 
   Mode mode;
+  // What the mode asks of the steps, read where a step would act.
+  bool dryRun;                  // show what would happen; change nothing, run nothing
+  bool pauseAtEnd;              // wait for a key before the run ends
+  bool pauseForUvision;         // wait for a key while uVision runs
+  bool overwriteWithoutAsking;  // answer the copy's overwrite question (COPYCMD=/Y)
   // /uninstall: take out what the kit's link sections put in.
   bool uninstall = false;
   // /keil=PATH: the Keil installation to serve, in place of the scan's choice.

@@ -2,51 +2,15 @@
 // every run the same way.
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "app/run_options.h"
-#include "app/sections.h"
+#include "app/run_state.h"
+#include "app/script.h"
 
 namespace app {
-
-inline constexpr std::string_view kScriptPath = "./CFG/Link_Info.ini";
-
-enum class ScriptLoad { kLoaded, kMissing, kUtf16 };
-
-// Reads the script as bytes into `lines`. kMissing when it is missing or
-// cannot be read; kUtf16 when it starts with a UTF-16 byte order mark (a
-// script saved as "Unicode"), which no 8-bit marker search can read.
-ScriptLoad LoadScript(const std::string& path, ScriptLines* lines);
 
 // A run's exit code when another LinkSetup kept TOOLS.INI busy and nothing
 // else failed: deployment tools read it as "try again later".
 inline constexpr int kExitBusy = 1618;
-
-enum class SectionKind { kPrint, kLink, kRemove };
-
-// One section of the script, framed by its begin line and the first later
-// line that holds its own end marker (endLine == the line count when none
-// does: the section is unclosed and the last one).
-struct Section {
-  SectionKind kind;
-  std::size_t beginLine;  // indexes into the script's lines
-  std::size_t endLine;
-  std::string_view beginMarker;
-  std::string_view endMarker;
-  bool Closed(std::size_t lineCount) const { return endLine < lineCount; }
-};
-
-// Whether the line holds any begin or end marker.
-bool HoldsAnyMarker(std::string_view line);
-
-// The sections in script order. A line opens a section when it holds a begin
-// marker (print before link before remove); lines outside sections are
-// passed over.
-std::vector<Section> FrameSections(const ScriptLines& lines);
 
 // Hands each section's body to its handler. Stops early when a link section
 // finds no Keil installation.

@@ -4,16 +4,14 @@
 #include <string>
 #include <tuple>
 
+#include "app/carry_out.h"
 #include "app/check.h"
 #include "app/messages.h"
-#include "app/run_log.h"
-#include "app/uninstall.h"
+#include "app/plan.h"
 #include "discovery/install_list.h"
 #include "discovery/uninstall_scan.h"
-#include "toolsini/line_edit.h"
-#include "toolsini/text_lines.h"
 #include "platform/platform.h"
-#include "toolsini/tools_ini.h"
+#include "toolsini/text_lines.h"
 
 namespace app {
 namespace {
@@ -21,27 +19,12 @@ namespace {
 using platform::kCodePageAnsi;
 using platform::kCodePageGbk;
 
-// cmd.exe ends a quoted argument at a double quote and expands %NAME% even
-// inside quotes; a control character (a line break above all) can end the
-// command. Everything else is plain text between the quotes.
-bool IsSafeInQuotes(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '%' || (byte >= 0x01 && byte <= 0x1f)) return false;
-  }
-  return true;
-}
-
 // uVision writes TOOLS.INI back when it exits, undoing the edits, and holds
 // the driver DLLs it has loaded: the user is asked to close it first.
-void WarnWhileUvisionRuns(RunState& state) {
-  if (!IsUvisionRunning(platform::ListProcessNames())) return;
+bool SayWhetherUvisionRuns() {
+  if (!IsUvisionRunning(platform::ListProcessNames())) return false;
   platform::WriteText(messages::kUvisionRuns, kCodePageGbk);
-  if (state.mode == Mode::kCheck) {
-    ++state.warnings;
-  } else if (state.mode == Mode::kInstall) {
-    std::ignore = platform::RunCommand("pause");
-  }
+  return true;
 }
 
 // Reports the scan's records and chooses the Keil root; nullopt when there
@@ -121,13 +104,12 @@ bool NothingToGuard(const RunState& state) {
 }
 
 // Does the section's work while it holds the lock: from the copy to the end
-// of the edit (a dry run changes nothing and takes none). A lock that cannot
-// be made at all (no rights, a lock path too long) fails the section at
-// once. False when the walk is to end: another run kept TOOLS.INI busy for
-// too long.
+// of the edit. A lock that cannot be made at all (no rights, a lock path
+// too long) fails the section at once. False when the walk is to end:
+// another run kept TOOLS.INI busy for too long.
 template <typename Work>
 bool UnderLock(RunState& state, bool guardAlways, Work&& work) {
-  if (state.mode == Mode::kCheck || (!guardAlways && NothingToGuard(state))) {
+  if (!guardAlways && NothingToGuard(state)) {
     work();
     return true;
   }
@@ -146,69 +128,7 @@ bool UnderLock(RunState& state, bool guardAlways, Work&& work) {
   return true;
 }
 
-void CopyDriverFiles(const std::string& keilRoot, RunState& state) {
-  const std::optional<std::string> copyCommand = BuildCopyCommand(keilRoot);
-  if (state.mode == Mode::kCheck) {
-    ShowDriverCopy(keilRoot, copyCommand.has_value(), state);
-    return;
-  }
-  // A root that cannot be quoted safely is never run: a failed copy.
-  bool copied = false;
-  if (copyCommand) {
-    platform::WriteText(*copyCommand + "\n", kCodePageAnsi);
-    // Windows' copy asks before it overwrites, outside batch files; an
-    // unattended run has nobody to answer.
-    if (state.mode == Mode::kUnattended) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
-    copied = platform::RunCommand(*copyCommand) == 0;
-  }
-  // The command interpreter's word is not enough: it says 0 after "File
-  // name is too long." with nothing copied.
-  if (copied) {
-    const std::vector<std::string> missing = FilesNotCopied(keilRoot + "\\C51\\BIN");
-    for (const std::string& name : missing) LogOnly("not copied, missing or different: " + name);
-    copied = missing.empty();
-  }
-  if (!copied) {
-    platform::WriteText(messages::kCopyFailed, kCodePageGbk);
-    state.failed = true;
-  }
-}
-
-void EditSection(ScriptBody body, bool removeMode, RunState& state) {
-  if (state.mode == Mode::kCheck) {
-    ShowSectionEdit(body, removeMode, state);
-    return;
-  }
-  std::vector<std::size_t> unplaced;
-  if (toolsini::EditToolsIni(removeMode, state.toolsIniPath, body, &unplaced) == toolsini::EditResult::kFailed) {
-    WriteField(messages::kToolsIniFailed, state.toolsIniPath);
-    state.failed = true;
-    return;
-  }
-  for (const std::size_t index : unplaced) WriteField(messages::kEntryNotWritten, body[index]);
-  if (!unplaced.empty()) state.failed = true;
-}
-
-// /uninstall: the link section takes out what the install put in.
-bool RunUninstallSection(ScriptBody body, const std::string& keilRoot, RunState& state) {
-  // A missing folder fails here as it always did: nothing to take out.
-  return UnderLock(state, true, [&] {
-    if (state.mode == Mode::kCheck) {
-      ShowUninstall(body, keilRoot, state);
-    } else {
-      Uninstall(body, keilRoot, state);
-    }
-  });
-}
-
 }  // namespace
-
-void WriteField(std::string_view message, std::string_view field) {
-  platform::WriteText(message, kCodePageGbk);
-  std::string line(field);
-  line.push_back('\n');
-  platform::WriteText(line, kCodePageAnsi);
-}
 
 void RunPrintSection(ScriptBody body, bool closed) {
   const unsigned savedCodePage = platform::GetOutputCodePage();
@@ -216,13 +136,6 @@ void RunPrintSection(ScriptBody body, bool closed) {
   for (const std::string& line : body) platform::WriteText(line + "\n", platform::kCodePageUtf8);
   if (closed) platform::WriteText("\n\n", platform::kCodePageUtf8);
   std::ignore = platform::SetOutputCodePage(savedCodePage);
-}
-
-std::optional<std::string> BuildCopyCommand(std::string_view keilRoot) {
-  if (!IsSafeInQuotes(keilRoot)) return std::nullopt;
-  std::string command = "copy .\\DLL\\* \"";
-  command.append(keilRoot).append("\\C51\\BIN\"");
-  return command;
 }
 
 bool IsUvisionRunning(const std::vector<std::string>& processNames) {
@@ -241,53 +154,33 @@ std::size_t ChooseKeilRecord(const std::vector<std::string>& locations) {
   return locations.size() - 1;
 }
 
-KitFileState StateOfKitFile(const std::string& name, const std::string& bin) {
-  std::string there;
-  switch (platform::ReadWholeFile(bin + "\\" + name, &there)) {
-    case platform::ReadResult::kMissing: return KitFileState::kAbsent;
-    case platform::ReadResult::kFailed: return KitFileState::kUnreadable;
-    case platform::ReadResult::kRead: break;
-  }
-  std::string kit;
-  if (platform::ReadWholeFile(std::string(kDriverFolder) + "\\" + name, &kit) != platform::ReadResult::kRead) {
-    return KitFileState::kUnreadable;
-  }
-  return kit == there ? KitFileState::kSame : KitFileState::kDiffers;
-}
-
-std::vector<std::string> FilesNotCopied(const std::string& bin) {
-  std::vector<std::string> names;
-  // No DLL folder to list: the copy's own exit code decided.
-  if (!platform::ListFiles(std::string(kDriverFolder), &names)) return {};
-  std::vector<std::string> missing;
-  for (const std::string& name : names) {
-    if (StateOfKitFile(name, bin) != KitFileState::kSame) missing.push_back(name);
-  }
-  return missing;
-}
-
 bool RunLinkSection(ScriptBody body, RunState& state) {
   const std::optional<std::string> keilRoot = FindKeilRoot(state);
   if (!keilRoot) return false;
-  // Used as it stands: a root ending in a backslash gives two in a row.
   state.keilRoot = *keilRoot;
+  // Used as it stands: a root ending in a backslash gives two in a row.
   state.toolsIniPath = *keilRoot + "\\TOOLS.INI";
 
-  WarnWhileUvisionRuns(state);
-  if (state.options.uninstall) return RunUninstallSection(body, *keilRoot, state);
-  return UnderLock(state, false, [&] {
-    CopyDriverFiles(*keilRoot, state);
-    EditSection(body, false, state);
-  });
+  const bool uvisionRuns = SayWhetherUvisionRuns();
+  const EditKind kind = state.options.uninstall ? EditKind::kTakeOut : EditKind::kAdd;
+  if (state.options.dryRun) {
+    if (uvisionRuns) ++state.warnings;
+    ShowSection(kind, body, state);
+    return true;
+  }
+  if (uvisionRuns && state.options.pauseForUvision) std::ignore = platform::RunCommand("pause");
+  // A missing folder fails an uninstall as it always did: nothing to take out.
+  return UnderLock(state, kind == EditKind::kTakeOut, [&] { CarryOutSection(kind, body, state); });
 }
 
 bool RunRemoveSection(ScriptBody body, RunState& state) {
   if (state.options.uninstall) return true;  // nothing of it can be taken back
-  if (state.toolsIniPath.empty() || !toolsini::AnyEntry(body)) {
-    EditSection(body, true, state);  // nothing to lock for; /check still has its say
+  if (state.options.dryRun) {
+    ShowSection(EditKind::kRemove, body, state);
     return true;
   }
-  return UnderLock(state, false, [&] { EditSection(body, true, state); });
+  if (state.toolsIniPath.empty() || !MayEditToolsIni(EditKind::kRemove, body)) return true;  // nothing to lock for
+  return UnderLock(state, false, [&] { CarryOutSection(EditKind::kRemove, body, state); });
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/plan.h"
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"

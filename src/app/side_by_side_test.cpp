@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/script_runner.h"
+#include "app/sections.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform.h"
 #include "platform/platform_fake.h"

@@ -1,4 +1,4 @@
-#include "app/uninstall.h"
+#include "app/sections.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,0 +1,77 @@
+// What a section would do, worked out without changing anything: what the
+// kit's driver files meet in C51\BIN, the copy command, and TOOLS.INI's text
+// before and after the section's edit. /check shows a plan; a run carries
+// it out.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/script.h"
+
+namespace app {
+
+// The kit's driver files: every file of this folder goes into C51\BIN.
+inline constexpr std::string_view kDriverFolder = ".\\DLL";
+
+// A driver file of the kit, as the file of its name in C51\BIN stands.
+enum class KitFileState {
+  kAbsent,      // not there
+  kSame,        // there with the kit's bytes
+  kDiffers,     // there with other bytes: another version, another vendor's
+  kUnreadable,  // one of the two cannot be read
+};
+
+struct KitFile {
+  std::string name;       // as .\DLL lists it
+  std::string nameThere;  // as C51\BIN lists its namesake (Windows ignores case)
+  KitFileState state = KitFileState::kAbsent;
+};
+
+// The kit's driver files against C51\BIN, in the order .\DLL lists them.
+struct KitFilesPlan {
+  std::string bin;
+  bool kitListed = false;  // .\DLL could be listed
+  bool binListed = false;  // C51\BIN could be listed
+  std::vector<KitFile> files;
+
+  // <bin>\<the file's name there>: the file the copy writes.
+  std::string PathThere(const KitFile& file) const { return bin + "\\" + file.nameThere; }
+};
+KitFilesPlan PlanKitFiles(const std::string& bin);
+
+// The names of the plan's files that C51\BIN does not hold with the kit's
+// bytes.
+std::vector<std::string> NotDelivered(const KitFilesPlan& plan);
+
+// The command line that copies every file of .\DLL into <keilRoot>\C51\BIN,
+// the destination one quoted argument. nullopt when `keilRoot` holds a
+// character that could end that argument or be expanded inside it (a double
+// quote, a percent sign, a control character): it is never put on a
+// command line.
+std::optional<std::string> BuildCopyCommand(std::string_view keilRoot);
+
+// How a section changes TOOLS.INI.
+enum class EditKind {
+  kAdd,      // a link section: each line added or put in place of its earlier copy
+  kRemove,   // a remove section: each line's tagged lines dropped
+  kTakeOut,  // /uninstall's link section: every line holding one of its tags taken out
+};
+
+struct ToolsIniChange {
+  std::optional<std::string> after;   // nullopt: nothing to write
+  std::vector<std::size_t> unplaced;  // kAdd: the body lines that found no place
+  std::vector<std::string> removed;   // kTakeOut: the lines taken out, in file order
+};
+
+// The section's change to the text of TOOLS.INI. Pure.
+ToolsIniChange PlanToolsIniChange(EditKind kind, ScriptBody body, std::string_view before);
+
+// Whether the section writes TOOLS.INI at all: an add or a remove only with
+// a line that is an entry, a take-out whenever a line holds a tag.
+bool MayEditToolsIni(EditKind kind, ScriptBody body);
+
+}  // namespace app

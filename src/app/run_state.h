@@ -1,0 +1,48 @@
+// What a run carries from one section to the next.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run_options.h"
+#include "app/script.h"
+
+namespace app {
+
+struct RunState {
+  RunState(const RunOptions& runOptions, const ScriptLines& scriptLines)
+      : options(runOptions), script(scriptLines) {}
+
+  // The script line number (from 1) of a line of `script`.
+  std::size_t LineNumber(const std::string& line) const {
+    return static_cast<std::size_t>(&line - script.data()) + 1;
+  }
+
+  const RunOptions options;
+  const ScriptLines& script;
+  // Set by each link section that finds Keil; read by later sections.
+  std::string keilRoot;
+  std::string toolsIniPath;
+  // A step that the script asked for did not happen.
+  bool failed = false;
+  // A link section found no Keil installation (or not the one named).
+  bool noKeil = false;
+  // Another LinkSetup kept a TOOLS.INI busy for longer than the run waits.
+  bool lockBusy = false;
+  // How long this run has waited for other runs so far, over all sections.
+  std::uint64_t lockWaitedMs = 0;
+  bool saidWaiting = false;
+
+  // /check only: the TOOLS.INI at plannedPath as the sections so far would
+  // have left it (nullopt: it cannot be read), the tags of every link and
+  // remove line of the script, and the warnings so far.
+  std::string plannedPath;
+  std::optional<std::string> plannedToolsIni;
+  std::vector<ScriptTag> entryTags;
+  int warnings = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,73 @@
+// The install script's shape: its lines, its sections and their markers.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+inline constexpr std::string_view kScriptPath = "./CFG/Link_Info.ini";
+
+// The script's lines in file order, without line ends.
+using ScriptLines = std::vector<std::string>;
+
+// The lines between a section's begin line and its end line (or the end of
+// the script), without line ends; a range of the run's ScriptLines.
+using ScriptBody = std::span<const std::string>;
+
+// A link or remove line's tag, with the script line it stands on (from 1).
+struct ScriptTag {
+  std::size_t lineNumber;
+  std::string tag;
+};
+
+enum class ScriptLoad { kLoaded, kMissing, kUtf16 };
+
+// Reads the script as bytes into `lines`. kMissing when it is missing or
+// cannot be read; kUtf16 when it starts with a UTF-16 byte order mark (a
+// script saved as "Unicode"), which no 8-bit marker search can read.
+ScriptLoad LoadScript(const std::string& path, ScriptLines* lines);
+
+enum class SectionKind { kPrint, kLink, kRemove };
+
+// The begin and end markers of a section kind.
+struct Markers {
+  SectionKind kind;
+  std::string_view begin;
+  std::string_view end;
+};
+
+// One section of the script, framed by its begin line and the first later
+// line that holds its own end marker (endLine == the line count when none
+// does: the section is unclosed and the last one).
+struct Section {
+  SectionKind kind;
+  std::size_t beginLine;  // indexes into the script's lines
+  std::size_t endLine;
+  std::string_view beginMarker;
+  std::string_view endMarker;
+  bool Closed(std::size_t lineCount) const { return endLine < lineCount; }
+};
+
+// The markers of the section that the line opens (print before link before
+// remove); nullptr when it holds no begin marker.
+const Markers* SectionOpenedBy(std::string_view line);
+
+// Whether the line holds any begin or end marker.
+bool HoldsAnyMarker(std::string_view line);
+
+// The sections in script order. A line opens a section when it holds a begin
+// marker (print before link before remove); lines outside sections are
+// passed over.
+std::vector<Section> FrameSections(const ScriptLines& lines);
+
+ScriptBody BodyOf(const ScriptLines& lines, const Section& section);
+
+// "print", "link" or "remove".
+const char* KindName(SectionKind kind);
+
+}  // namespace app
