@@ -1,5 +1,6 @@
 #include "app/carry_out.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,28 +18,96 @@ using platform::kCodePageGbk;
 
 std::string BinOf(const std::string& keilRoot) { return keilRoot + "\\C51\\BIN"; }
 
-void CopyDriverFiles(RunState& state) {
+// Another program holds a namesake open (uVision its loaded driver): the
+// copy would leave a mix of two versions. Says each such file; true when
+// there is none.
+bool NoneHeldSaid(const KitFilesPlan& before, RunState& state) {
+  if (NoneHeld(before)) return true;
+  for (const KitFile& file : before.files) {
+    if (file.held) WriteField(messages::kDriverFileHeld, before.PathThere(file));
+  }
+  state.failed = true;
+  return false;
+}
+
+// Runs the copy and judges it by what arrived: good when .\DLL lists files
+// and each is in C51\BIN with the kit's bytes afterwards, whatever the
+// command interpreter said (it says 0 after "File name is too long." with
+// nothing copied, and 1 for a namesake in use that already holds the kit's
+// bytes); without files to compare, by its exit code. `after` gets the look
+// at C51\BIN after the copy.
+bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
+  *after = before;
   const std::optional<std::string> copyCommand = BuildCopyCommand(state.keilRoot);
   // A root that cannot be quoted safely is never run: a failed copy.
-  bool copied = false;
-  if (copyCommand) {
-    platform::WriteText(*copyCommand + "\n", kCodePageAnsi);
-    // Windows' copy asks before it overwrites, outside batch files; an
-    // unattended run has nobody to answer.
-    if (state.options.overwriteWithoutAsking) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
-    copied = platform::RunCommand(*copyCommand) == 0;
+  if (!copyCommand) return false;
+  platform::WriteText(*copyCommand + "\n", kCodePageAnsi);
+  // Windows' copy asks before it overwrites, outside batch files; an
+  // unattended run has nobody to answer.
+  if (state.options.overwriteWithoutAsking) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
+  const int exitCode = platform::RunCommand(*copyCommand);
+  if (!before.kitListed || before.files.empty()) return exitCode == 0;
+  *after = PlanKitFiles(before.bin);
+  bool good = true;
+  for (const KitFile& file : before.files) {
+    const KitFile* now = after->Find(file.name);
+    if (now != nullptr && now->state == KitFileState::kSame) continue;
+    LogOnly("not copied, missing or different: " + file.name);
+    good = false;
   }
-  // The command interpreter's word is not enough: it says 0 after "File
-  // name is too long." with nothing copied.
-  if (copied) {
-    const std::vector<std::string> missing = NotDelivered(PlanKitFiles(BinOf(state.keilRoot)));
-    for (const std::string& name : missing) LogOnly("not copied, missing or different: " + name);
-    copied = missing.empty();
+  return good;
+}
+
+// Whether the copy changed anything of the kit's names in C51\BIN.
+bool Changed(const KitFilesPlan& before, const KitFilesPlan& after) {
+  if (!before.binListed && !after.binListed) return false;  // no folder to change
+  return std::any_of(before.files.begin(), before.files.end(), [&](const KitFile& file) {
+    const KitFile* now = after.Find(file.name);
+    return now == nullptr || !file.StandsAs(*now);
+  });
+}
+
+// A file the copy added goes again; one already gone is fine.
+bool DeleteAdded(const std::string& path) {
+  if (platform::ClearReadOnly(path) && platform::RemoveFile(path)) return true;
+  std::string unused;
+  return platform::ReadWholeFile(path, &unused) == platform::ReadResult::kMissing;
+}
+
+// The old bytes go back as TOOLS.INI is replaced: a new file beside it,
+// moved over it in one step, so that it is never half put back.
+bool WriteBack(const std::string& path, const std::string& bytes) {
+  std::string beside = path;
+  beside.append(toolsini::kReplacementSuffix);
+  if (platform::WriteWholeFile(beside, bytes) && platform::ReplaceFileWith(beside, path)) return true;
+  std::ignore = platform::RemoveFile(beside);
+  return false;
+}
+
+// Puts C51\BIN back as the look before the copy found it: each file the
+// copy replaced gets its old bytes back, each it added is deleted. Says
+// that it did, or each file it could not put back.
+void PutBack(const KitFilesPlan& before, const KitFilesPlan& after, RunState& state) {
+  bool whole = true;
+  for (const KitFile& file : before.files) {
+    const KitFile* now = after.Find(file.name);
+    if (now != nullptr && file.StandsAs(*now)) continue;
+    const std::string path = before.PathThere(file);
+    bool done = false;
+    if (file.kept) {
+      done = WriteBack(path, file.bytesThere);
+      if (done) LogOnly("put back: " + path);
+    } else if (file.state == KitFileState::kAbsent) {
+      done = DeleteAdded(path);
+      if (done) LogOnly("deleted, the copy had added it: " + path);
+    }
+    if (!done) {
+      WriteField(messages::kRestoreFailed, path);
+      whole = false;
+    }
   }
-  if (!copied) {
-    platform::WriteText(messages::kCopyFailed, kCodePageGbk);
-    state.failed = true;
-  }
+  if (whole) platform::WriteText(messages::kDriverRestored, kCodePageGbk);
+  state.failed = true;
 }
 
 // One all-or-nothing replacement of TOOLS.INI with the section's change,
@@ -51,16 +120,44 @@ toolsini::EditResult ReplaceToolsIni(EditKind kind, ScriptBody body, RunState& s
   });
 }
 
-void EditToolsIni(EditKind kind, ScriptBody body, RunState& state) {
-  if (state.toolsIniPath.empty() || !MayEditToolsIni(kind, body)) return;
+toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& state) {
+  if (state.toolsIniPath.empty() || !MayEditToolsIni(kind, body)) return toolsini::EditResult::kNothingToDo;
   ToolsIniChange change;
-  if (ReplaceToolsIni(kind, body, state, &change) == toolsini::EditResult::kFailed) {
+  const toolsini::EditResult result = ReplaceToolsIni(kind, body, state, &change);
+  if (result == toolsini::EditResult::kFailed) {
     WriteField(messages::kToolsIniFailed, state.toolsIniPath);
     state.failed = true;
-    return;
+    return result;
   }
   for (const std::size_t index : change.unplaced) WriteField(messages::kEntryNotWritten, body[index]);
   if (!change.unplaced.empty()) state.failed = true;
+  return result;
+}
+
+// A link section: the driver files and TOOLS.INI change together, or not
+// at all. Nothing starts while another program holds a namesake; a copy
+// that fails, or an edit that fails after it, puts C51\BIN back.
+void Install(ScriptBody body, RunState& state) {
+  const KitFilesPlan before = PlanKitFiles(BinOf(state.keilRoot));
+  if (!NoneHeldSaid(before, state)) return;
+  for (const KitFile& file : before.files) {
+    if (file.state == KitFileState::kDiffers) LogOnly("kept, to put back should the install fail: " + before.PathThere(file));
+  }
+  KitFilesPlan after;
+  if (!CopyDriverFiles(before, state, &after)) {
+    platform::WriteText(messages::kCopyFailed, kCodePageGbk);
+    state.failed = true;
+    if (!Changed(before, after)) return;
+    for (const KitFile& file : before.files) {
+      const KitFile* now = after.Find(file.name);
+      if (now == nullptr || now->state != KitFileState::kSame) WriteField(messages::kFileNotCopied, file.name);
+    }
+    PutBack(before, after, state);
+    return;
+  }
+  if (EditToolsIni(EditKind::kAdd, body, state) == toolsini::EditResult::kFailed && Changed(before, after)) {
+    PutBack(before, after, state);
+  }
 }
 
 // /uninstall: first the tagged lines of TOOLS.INI, then, unless that
@@ -114,8 +211,7 @@ void Uninstall(ScriptBody body, RunState& state) {
 void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
   switch (kind) {
     case EditKind::kAdd:
-      CopyDriverFiles(state);
-      EditToolsIni(kind, body, state);
+      Install(body, state);
       break;
     case EditKind::kRemove:
       EditToolsIni(kind, body, state);

@@ -144,10 +144,24 @@ void ShowDriverCopy(RunState& state) {
     return;
   }
   std::string listing = "would copy into " + plan.bin + ":\n";
+  std::vector<std::string> held;
   for (const KitFile& file : plan.files) {
-    listing += "    " + file.name + (file.state == KitFileState::kAbsent ? "  (new)\n" : "  (replaces the file there)\n");
+    listing += "    " + file.name;
+    if (file.held) {
+      listing += "  (held open by another program: cannot be replaced)\n";
+      held.push_back(plan.PathThere(file));
+    } else if (file.state == KitFileState::kAbsent) {
+      listing += "  (new)\n";
+    } else if (file.state == KitFileState::kSame) {
+      listing += "  (the same bytes are there: left as it is)\n";
+    } else {
+      listing += "  (replaces the file there)\n";
+    }
   }
   Say(listing);
+  for (const std::string& path : held) {
+    Warn(state, 0, path + " is held open by another program: an install would stop before the copy; close it (Keil uVision) first");
+  }
 }
 
 // The section's TOOLS.INI as the earlier sections of the dry run would have

@@ -1,10 +1,12 @@
 // Every platform call of a whole run failing in turn: TOOLS.INI is always
 // the text before a section or after it, whole, with nothing left beside
-// it, and a run that did not get TOOLS.INI to its end result says so in its
-// exit code.
+// it; C51\BIN holds the driver as it was exactly when the link section's
+// edit was not made; and a run that did not get TOOLS.INI to its end result
+// says so in its exit code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +35,12 @@ const std::string kRemove = "TDRV8=BIN\\USB.DLL #USB";
 const std::string kScript = "[PRINTF_BEGIN]\nbanner\n[PRINTF_END]\n[LINK_BEGIN]\n" + kLink1 + "\n" + kLink2 +
                             "\n[LINK_END]\n[REMOVE_BEGIN]\n" + kRemove + "\n[REMOVE_END]\n";
 
+using testing_support::Files;
+// An older version of the driver beside Keil's own, and the kit's files.
+const Files kBinBefore = {{"MON51.DLL", "keil"}, {"Z51.DLL", "old"}};
+const Files kKit = {{"Z51.DLL", "new"}, {"Z51H.CHM", "help"}};
+const Files kBinAfter = {{"MON51.DLL", "keil"}, {"Z51.DLL", "new"}, {"Z51H.CHM", "help"}};
+
 class FaultSweep : public ::testing::Test {
  protected:
   void Prepare() {
@@ -40,10 +48,14 @@ class FaultSweep : public ::testing::Test {
     fake::EchoOutput(false);
     testing_support::RegisterKeil(dir / "Keil");
     fs::remove_all(dir.Path() / "Keil");
+    fs::remove_all(dir.Path() / "DLL");
     fs::remove(dir.Path() / "_temp_file.ini");
     WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
+    for (const auto& [name, bytes] : kBinBefore) WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / name, bytes);
+    for (const auto& [name, bytes] : kKit) WriteBytes(dir.Path() / "DLL" / name, bytes);
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
   }
+  Files Bin() const { return testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"); }
 
   TempWorkDir dir;
 };
@@ -59,6 +71,10 @@ TEST_F(FaultSweep, EveryCallOfAWholeRunFailingInTurn) {
     for (const std::string& text : reachable) next.insert(*toolsini::EditToolsIniTextLines(text, lines, removeMode));
     reachable = next;
   }
+  // The texts with the link section's entries in them go with the new
+  // driver files, the others with the old ones.
+  const std::string linked = *toolsini::EditToolsIniTextLines(kToolsIni, link, false);
+  const std::set<std::string> withDriver = {linked, *toolsini::EditToolsIniTextLines(linked, remove, true)};
 
   Prepare();
   ASSERT_EQ(RunScript(Mode::kInstall), 0);
@@ -66,6 +82,7 @@ TEST_F(FaultSweep, EveryCallOfAWholeRunFailingInTurn) {
   const std::string complete = ReadBytes(dir.Path() / "Keil" / "TOOLS.INI");
   ASSERT_NE(complete, kToolsIni);
   ASSERT_TRUE(reachable.count(complete));
+  ASSERT_EQ(Bin(), kBinAfter);
 
   for (long n = 1; n <= calls; ++n) {
     Prepare();
@@ -75,12 +92,13 @@ TEST_F(FaultSweep, EveryCallOfAWholeRunFailingInTurn) {
     SCOPED_TRACE("call " + std::to_string(n) + ": " + fake::OpName(failed));
     const std::string now = ReadBytes(dir.Path() / "Keil" / "TOOLS.INI");
     EXPECT_TRUE(reachable.count(now));
+    EXPECT_EQ(Bin(), withDriver.count(now) ? kBinAfter : kBinBefore) << "the driver files go with TOOLS.INI";
     if (exitCode == 0) EXPECT_EQ(now, complete) << "a failure reported as success";
     const std::vector<fake::Op> log = fake::CallLog();
     const bool copyFailed = failed == fake::Op::kRunCommand && std::count(log.begin(), log.begin() + n, failed) == 1;
     if (copyFailed) EXPECT_EQ(exitCode, 1) << "the copy failed";
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path() / "Keil")) ++files;
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "Keil")) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u) << "nothing is left beside TOOLS.INI";
     // A close that fails leaves its key open, and a code page that could not
     // be read or set back is not restored: both are ignored by design.

@@ -116,6 +116,25 @@ inline constexpr std::string_view kLockBusy =
     "\xd5\xfd\xb1\xbb\xc1\xed\xd2\xbb\xb8\xf6\xb0\xb2\xd7\xb0\xb3\xcc\xd0\xf2\xca\xb9\xd3\xc3"
     ":";
 
+// "驱动文件正被其他程序使用:": a driver file is in use by another program (its path follows).
+inline constexpr std::string_view kDriverFileHeld =
+    "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xd5\xfd\xb1\xbb\xc6\xe4\xcb\xfb\xb3\xcc\xd0\xf2\xca\xb9\xd3\xc3"
+    ":";
+
+// "驱动文件未能复制:": a driver file did not arrive (its name follows).
+inline constexpr std::string_view kFileNotCopied =
+    "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xce\xb4\xc4\xdc\xb8\xb4\xd6\xc6"
+    ":";
+
+// "已恢复原有驱动文件\n": the driver files that were there before are back.
+inline constexpr std::string_view kDriverRestored =
+    "\xd2\xd1\xbb\xd6\xb8\xb4\xd4\xad\xd3\xd0\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\n";
+
+// "驱动文件恢复失败:": a driver file could not be put back (its path follows).
+inline constexpr std::string_view kRestoreFailed =
+    "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xbb\xd6\xb8\xb4\xca\xa7\xb0\xdc"
+    ":";
+
 }  // namespace app::messages
 
 namespace app {

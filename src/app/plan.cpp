@@ -20,16 +20,34 @@ bool IsSafeInQuotes(std::string_view text) {
   return true;
 }
 
-KitFileState Compare(const std::string& kitPath, const std::string& pathThere) {
-  std::string there;
-  switch (platform::ReadWholeFile(pathThere, &there)) {
-    case platform::ReadResult::kMissing: return KitFileState::kAbsent;
-    case platform::ReadResult::kFailed: return KitFileState::kUnreadable;
+// Reads the namesake, then the kit's file, and tells how they compare.
+void Compare(const std::string& kitPath, const std::string& pathThere, KitFile* file) {
+  switch (platform::ReadWholeFile(pathThere, &file->bytesThere)) {
+    case platform::ReadResult::kMissing: file->state = KitFileState::kAbsent; return;
+    case platform::ReadResult::kFailed: file->state = KitFileState::kUnreadable; return;
     case platform::ReadResult::kRead: break;
   }
+  file->kept = true;
   std::string kit;
-  if (platform::ReadWholeFile(kitPath, &kit) != platform::ReadResult::kRead) return KitFileState::kUnreadable;
-  return kit == there ? KitFileState::kSame : KitFileState::kDiffers;
+  if (platform::ReadWholeFile(kitPath, &kit) != platform::ReadResult::kRead) {
+    file->state = KitFileState::kUnreadable;
+  } else {
+    file->state = kit == file->bytesThere ? KitFileState::kSame : KitFileState::kDiffers;
+  }
+}
+
+// uVision holds the driver it has loaded open for reading, sharing it for
+// reading only: the copy cannot replace it, but a namesake with the kit's
+// bytes needs no replacing. One held without any sharing cannot even be
+// compared.
+bool IsHeld(const KitFile& file, const std::string& pathThere) {
+  switch (file.state) {
+    case KitFileState::kDiffers: return platform::IsHeldOpen(pathThere, true);
+    case KitFileState::kUnreadable: return platform::IsHeldOpen(pathThere, false);
+    case KitFileState::kAbsent:
+    case KitFileState::kSame: return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -42,17 +60,33 @@ KitFilesPlan PlanKitFiles(const std::string& bin) {
   if (!plan.kitListed) return plan;
   std::vector<std::string> binNames;
   plan.binListed = platform::ListFiles(bin, &binNames);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return toolsini::LessIgnoringCase(a, b);
+  });
   for (std::string& name : names) {
-    KitFile file{name, name, KitFileState::kAbsent};
+    KitFile file;
+    file.name = name;
+    file.nameThere = name;
     const auto there = std::find_if(binNames.begin(), binNames.end(),
                                     [&](const std::string& other) { return toolsini::EqualsIgnoringCase(other, name); });
     if (there != binNames.end()) {
       file.nameThere = *there;
-      file.state = Compare(std::string(kDriverFolder) + "\\" + name, plan.PathThere(file));
+      Compare(std::string(kDriverFolder) + "\\" + name, plan.PathThere(file), &file);
+      file.held = IsHeld(file, plan.PathThere(file));
     }
     plan.files.push_back(std::move(file));
   }
   return plan;
+}
+
+const KitFile* KitFilesPlan::Find(std::string_view name) const {
+  if (!kitListed || !binListed) return nullptr;
+  const auto found = std::find_if(files.begin(), files.end(), [&](const KitFile& file) { return file.name == name; });
+  return found == files.end() ? nullptr : &*found;
+}
+
+bool NoneHeld(const KitFilesPlan& plan) {
+  return std::none_of(plan.files.begin(), plan.files.end(), [](const KitFile& file) { return file.held; });
 }
 
 std::vector<std::string> NotDelivered(const KitFilesPlan& plan) {

@@ -29,9 +29,23 @@ struct KitFile {
   std::string name;       // as .\DLL lists it
   std::string nameThere;  // as C51\BIN lists its namesake (Windows ignores case)
   KitFileState state = KitFileState::kAbsent;
+  // The namesake's bytes, when it could be read (kept): to put back should
+  // the install fail.
+  bool kept = false;
+  std::string bytesThere;
+  // Another program holds the namesake open so that the copy cannot replace
+  // it (its bytes differ and it cannot be opened for writing), or so that
+  // nobody may even read it.
+  bool held = false;
+
+  // Whether `other`, a later look at the same file, found it as this one.
+  bool StandsAs(const KitFile& other) const {
+    return state == other.state && kept == other.kept && bytesThere == other.bytesThere;
+  }
 };
 
-// The kit's driver files against C51\BIN, in the order .\DLL lists them.
+// The kit's driver files against C51\BIN, in the order .\DLL lists them
+// (by name, as Windows lists a folder).
 struct KitFilesPlan {
   std::string bin;
   bool kitListed = false;  // .\DLL could be listed
@@ -40,12 +54,18 @@ struct KitFilesPlan {
 
   // <bin>\<the file's name there>: the file the copy writes.
   std::string PathThere(const KitFile& file) const { return bin + "\\" + file.nameThere; }
+  // The file of that name as this look found it; nullptr when the look
+  // could not tell (a folder that could not be listed, a name not found).
+  const KitFile* Find(std::string_view name) const;
 };
 KitFilesPlan PlanKitFiles(const std::string& bin);
 
 // The names of the plan's files that C51\BIN does not hold with the kit's
 // bytes.
 std::vector<std::string> NotDelivered(const KitFilesPlan& plan);
+
+// Whether the plan's files are all held open by nobody.
+bool NoneHeld(const KitFilesPlan& plan);
 
 // The command line that copies every file of .\DLL into <keilRoot>\C51\BIN,
 // the destination one quoted argument. nullopt when `keilRoot` holds a

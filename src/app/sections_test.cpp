@@ -145,14 +145,14 @@ TEST(BuildCopyCommand, QuotesTheDestinationOrRefuses) {
   }
 }
 
-TEST_F(LinkSectionTest, UnsafeRootSkipsTheCopyButStillEdits) {
+TEST_F(LinkSectionTest, UnsafeRootSkipsTheCopyAndTheEdit) {
   const std::string root = dir / "K%PATH%\" & echo x";
   testing_support::RegisterKeil(root, "Keil");
   WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
   EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kCopyFailed + kEnd);
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
-  EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kLinked);
+  EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kToolsIni) << "no edit follows a failed copy";
 }
 
 // A run that succeeds prints what it always printed and exits 0; every
@@ -179,7 +179,7 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
       {"copy and the remove section's replacement fail",
        [] {
          fake::SetCommandResult("copy", 1);
-         fake::FailOperation(fake::Op::kReplaceFileWith, 2);
+         fake::FailOperation(fake::Op::kReplaceFileWith, 1);  // no edit follows the failed copy
        },
        {"C", kCopyFailed, "F"}, 1},
       {"uVision runs", [] { fake::SetProcesses({"explorer.exe", "UV4.exe"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
@@ -200,16 +200,15 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
   }
 }
 
-TEST_F(LinkSectionTest, MissingKeilFolderIsAFailedUpdate) {
+TEST_F(LinkSectionTest, MissingKeilFolderIsAFailedCopy) {
   fake::AddKey(discovery::kUninstallRoot32);
   const std::string root = dir / "Gone";
   testing_support::RegisterKeil(root, "Keil");
   WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n\n#only comments\n[REMOVE_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(),
-            Report({{"Keil", root}}) + Copy(root) + kCopyFailed + kToolsIniFailed + root + "\\TOOLS.INI\n" + kEnd)
-      << "once for the link section; the remove section has no entry";
-  EXPECT_TRUE(fs::exists(dir.Path() / "_temp_file.ini")) << "the section's result stays for the user";
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + Copy(root) + kCopyFailed + kEnd)
+      << "no lock to take there; the copy fails, and no edit follows it; the remove section has no entry";
+  EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
   EXPECT_EQ(fake::LocksHeld(), 0);
 }
 
@@ -295,7 +294,8 @@ TEST_F(LinkSectionTest, ChoosesTheInstallation) {
     if (!root.empty()) {
       expected += Copy(root);
       if (c.exitCode != 0) expected += kCopyFailed;
-      EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kLinked);
+      // A failed copy (no C51\BIN there) is not followed by the edit.
+      EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), c.exitCode == 0 ? kLinked : kToolsIni);
     }
     EXPECT_EQ(fake::Transcript(), expected + kEnd);
   }

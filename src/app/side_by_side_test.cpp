@@ -114,9 +114,8 @@ TEST_F(SideBySideTest, WhenTheSectionTakesTheLock) {
   };
   const std::string updateFailed = kToolsIniFailed + "%ROOT%\\TOOLS.INI\n";
   const Case cases[] = {
-      {"folder missing", [this] { return dir / "Gone"; }, false, true, kCopyFailed + updateFailed, 1},
-      {"TOOLS.INI path too long", [&] { return rootOfLength(platform::kMaxPath); }, false, true,
-       kCopyFailed + updateFailed, 1},
+      {"folder missing", [this] { return dir / "Gone"; }, false, true, kCopyFailed, 1},
+      {"TOOLS.INI path too long", [&] { return rootOfLength(platform::kMaxPath); }, false, true, kCopyFailed, 1},
       {"lock path too long, TOOLS.INI can be opened", [&] { return rootOfLength(platform::kMaxPath - 1); }, true,
        false, updateFailed, 1},
       {"access denied on the lock",

@@ -147,6 +147,12 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names);
 // Whether the path names an existing folder.
 bool IsFolder(const std::string& path);
 
+// Whether another process holds the file open so that it cannot be opened
+// here for writing (forWriting) or for reading: a sharing violation. False
+// for every other outcome: opened (and closed again at once), missing, no
+// rights, read-only.
+bool IsHeldOpen(const std::string& path, bool forWriting);
+
 // Clears the file's read-only attribute. False when it could not.
 bool ClearReadOnly(const std::string& path);
 

@@ -68,6 +68,8 @@ struct State {
   std::vector<std::tuple<fake::Op, long, std::function<void()>>> beforeCalls;
   std::uint64_t now = 0;
   std::map<std::string, std::uint64_t> heldByOthers;  // native path -> until
+  std::map<std::string, bool> filesHeld;              // native path -> shared for reading
+  int copyStopsAfter = -1;
   int locksHeld = 0;
   platform::OutputObserver* observer = nullptr;
   int logFd = -1;
@@ -171,10 +173,33 @@ std::string NativePath(const std::string& path) {
 // file system would.
 bool TooLong(const std::string& path) { return path.size() >= platform::kMaxPath; }
 
+// Whether another process holds the file at the native path open.
+bool FileHeld(const std::string& nativePath) { return S().filesHeld.count(nativePath) > 0; }
+bool FileHeldWithoutSharing(const std::string& nativePath) {
+  const auto it = S().filesHeld.find(nativePath);
+  return it != S().filesHeld.end() && !it->second;
+}
+
 // Whether another process holds the lock file at the native path now.
 bool HeldByOther(const std::string& nativePath) {
   const auto it = S().heldByOthers.find(nativePath);
   return it != S().heldByOthers.end() && S().now < it->second;
+}
+
+// The names of the files (not folders) in a native folder, sorted as
+// Windows lists an NTFS folder.
+bool ListNativeFiles(const std::string& native, std::vector<std::string>* names) {
+  names->clear();
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat info {};
+    const std::string path = native + "/" + entry->d_name;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names->emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names->begin(), names->end(), CaseLess{});
+  return true;
 }
 
 // The command interpreter's `copy .\DLL\* "DEST"`: copies each file of
@@ -184,15 +209,23 @@ int CarryOutCopy(const std::string& commandLine) {
   constexpr std::string_view kCopy = "copy .\\DLL\\* \"";
   if (commandLine.compare(0, kCopy.size(), kCopy) != 0 || !commandLine.ends_with('"')) return 0;
   const std::string destination = NativePath(commandLine.substr(kCopy.size(), commandLine.size() - kCopy.size() - 1));
-  DIR* dir = ::opendir("DLL");
-  if (dir == nullptr) return 0;
+  std::vector<std::string> names;
+  if (!ListNativeFiles("DLL", &names)) return 0;
   struct stat info {};
-  int result = ::stat(destination.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : 1;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string from = std::string("DLL/") + entry->d_name;
-    if (result != 0 || S().copyWritesNothing || ::stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    std::FILE* out = std::fopen((destination + "/" + entry->d_name).c_str(), "wb");
+  if (::stat(destination.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 1;
+  if (S().copyWritesNothing) return 0;
+  int result = 0;
+  int copies = 0;
+  for (const std::string& name : names) {
+    if (S().copyStopsAfter >= 0 && copies == S().copyStopsAfter) return 1;
+    const std::string to = destination + "/" + name;
+    if (FileHeld(to)) {
+      result = 1;  // a sharing violation: cmd says so and goes on with the next file
+      continue;
+    }
+    ++copies;
+    std::FILE* in = std::fopen(("DLL/" + name).c_str(), "rb");
+    std::FILE* out = std::fopen(to.c_str(), "wb");
     if (in != nullptr && out != nullptr) {
       char buffer[4096];
       for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), in)) > 0;) std::fwrite(buffer, 1, got, out);
@@ -202,7 +235,6 @@ int CarryOutCopy(const std::string& commandLine) {
     if (in != nullptr) std::fclose(in);
     if (out != nullptr) std::fclose(out);
   }
-  ::closedir(dir);
   return result;
 }
 
@@ -374,7 +406,9 @@ void CloseKey(RegKey key) {
 
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   bytes->clear();
-  if (Enter(fake::Op::kReadWholeFile) || TooLong(path)) return ReadResult::kFailed;
+  if (Enter(fake::Op::kReadWholeFile) || TooLong(path) || FileHeldWithoutSharing(NativePath(path))) {
+    return ReadResult::kFailed;
+  }
   const int fd = ::open(NativePath(path).c_str(), O_RDONLY);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
   struct stat info {};
@@ -396,7 +430,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  if (Enter(fake::Op::kWriteWholeFile) || TooLong(path)) return false;
+  if (Enter(fake::Op::kWriteWholeFile) || TooLong(path) || FileHeld(NativePath(path))) return false;
   // Not synced: the native build only runs tests.
   const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
@@ -410,35 +444,33 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
-  if (Enter(fake::Op::kReplaceFileWith) || TooLong(from) || TooLong(to)) return false;
+  if (Enter(fake::Op::kReplaceFileWith) || TooLong(from) || TooLong(to) || FileHeld(NativePath(to))) return false;
   return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
 bool RemoveFile(const std::string& path) {
-  if (Enter(fake::Op::kRemoveFile) || TooLong(path) || HeldByOther(NativePath(path))) return false;
+  if (Enter(fake::Op::kRemoveFile) || TooLong(path) || HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) {
+    return false;
+  }
   return ::unlink(NativePath(path).c_str()) == 0;
 }
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
   names->clear();
   if (Enter(fake::Op::kListFiles) || TooLong(folder)) return false;
-  DIR* dir = ::opendir(NativePath(folder).c_str());
-  if (dir == nullptr) return false;
-  while (const dirent* entry = ::readdir(dir)) {
-    struct stat info {};
-    const std::string path = NativePath(folder) + "/" + entry->d_name;
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names->emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  // Windows lists an NTFS folder sorted by name.
-  std::sort(names->begin(), names->end(), CaseLess{});
-  return true;
+  return ListNativeFiles(NativePath(folder), names);
 }
 
 bool IsFolder(const std::string& path) {
   if (Enter(fake::Op::kIsFolder) || TooLong(path)) return false;
   struct stat info {};
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsHeldOpen(const std::string& path, bool forWriting) {
+  if (Enter(fake::Op::kIsHeldOpen)) return false;
+  const std::string native = NativePath(path);
+  return forWriting ? FileHeld(native) : FileHeldWithoutSharing(native);
 }
 
 // Read-only is the owner's write permission bit here.
@@ -496,6 +528,7 @@ const char* OpName(Op op) {
     case Op::kListFiles: return "ListFiles";
     case Op::kIsFolder: return "IsFolder";
     case Op::kClearReadOnly: return "ClearReadOnly";
+    case Op::kIsHeldOpen: return "IsHeldOpen";
     case Op::kTakeLock: return "TakeLock";
     case Op::kOpenLog: return "OpenLog";
     case Op::kAppendLog: return "AppendLog";
@@ -550,6 +583,9 @@ void HoldLock(std::string_view path, std::uint64_t untilMs) {
   if (fd >= 0) ::close(fd);
 }
 int LocksHeld() { return S().locksHeld; }
+void HoldFile(std::string_view path, bool readSharing) {
+  S().filesHeld[NativePath(std::string(path))] = readSharing;
+}
 std::vector<std::string> LogAppends() { return S().logAppends; }
 long CallCount() { return S().callCount; }
 std::vector<Op> CallLog() { return S().callLog; }
@@ -561,6 +597,7 @@ void SetCommandResult(std::string_view prefix, int exitCode) {
 }
 std::vector<std::string> Commands() { return S().commands; }
 void CopyWritesNothing(bool on) { S().copyWritesNothing = on; }
+void CopyStopsAfter(int files) { S().copyStopsAfter = files; }
 unsigned CurrentCodePage() { return S().codePage; }
 void EchoOutput(bool on) { S().echo = on; }
 

@@ -37,6 +37,7 @@ enum class Op {
   kListFiles,
   kIsFolder,
   kClearReadOnly,
+  kIsHeldOpen,
   kTakeLock,
   kOpenLog,
   kAppendLog,
@@ -82,6 +83,11 @@ std::uint64_t Now();
 void HoldLock(std::string_view path, std::uint64_t untilMs = UINT64_MAX);
 // Lock files held now by this process.
 int LocksHeld();
+// Another process holds the file at `path` (a Windows path) open, sharing
+// it for reading only (`readSharing`, as a loaded DLL is) or not at all:
+// nothing here can write, replace or delete it, nor read it without
+// sharing. The command interpreter's copy passes over it and says 1.
+void HoldFile(std::string_view path, bool readSharing);
 
 // ---- Log --------------------------------------------------------------------
 // Everything appended to the log, each append as one element.
@@ -103,6 +109,9 @@ std::vector<std::string> Commands();
 // code 0), unless a command result was set for it. With this on, it says 0
 // and copies nothing, as cmd does after "File name is too long.".
 void CopyWritesNothing(bool on);
+// The copy writes only the first `files` files of ./DLL (in listing
+// order), then stops and says 1, as one stopped by a full disk; -1: all.
+void CopyStopsAfter(int files);
 unsigned CurrentCodePage();
 // Output also goes to the real standard output, where a test can capture
 // it; fuzzers and benchmarks turn that off.

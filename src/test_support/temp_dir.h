@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ class TempWorkDir {
 };
 
 std::string ReadBytes(const std::filesystem::path& path);
+// Each file of the folder (not below it) by name, with its bytes.
+using Files = std::map<std::string, std::string>;
+Files ReadFiles(const std::filesystem::path& folder);
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace testing_support

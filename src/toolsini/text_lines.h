@@ -22,4 +22,8 @@ inline bool Holds(std::string_view line, std::string_view part) {
 // regard to case, as Windows compares file and program names.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
+// Whether `a` comes before `b` when ASCII letters are compared without regard
+// to case, as Windows lists the names of a folder.
+bool LessIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace toolsini

@@ -30,8 +30,8 @@
 # On a machine that runs no 32-bit code (scripts/lib/wine.sh) the 32-bit exe
 # cannot run: its runs are reported as skipped, or as failed when
 # LINKSETUP_REQUIRE_32BIT=1 (a release check). LINKSETUP_E2E_OUT=DIR keeps each run's standard
-# output there (CASE-PRESET.stdout, and CASE-PRESET.scratch where a scratch file is expected), for
-# writing a new case's expectations.
+# output there (CASE-PRESET.stdout, CASE-PRESET.scratch where a scratch file is expected, and
+# CASE-PRESET.drive_c with the folders that expected_drive_c names), for writing a case's expectations.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -126,7 +126,14 @@ run_once() {
       [ -n "$setting" ] && wine64_exe reg delete 'HKCU\Environment' /v "${setting%%=*}" /f >/dev/null 2>&1
     done < "$case_dir/environment"
   fi
-  [ -n "${LINKSETUP_E2E_OUT:-}" ] && mkdir -p "$LINKSETUP_E2E_OUT" && cp "$out/stdout" "$LINKSETUP_E2E_OUT/$(basename "$case_dir")-$(basename "$out" | sed 's/.*-windows-/windows-/').stdout"
+  if [ -n "${LINKSETUP_E2E_OUT:-}" ]; then
+    local kept="$LINKSETUP_E2E_OUT/$(basename "$case_dir")-$(basename "$out" | sed 's/.*-windows-/windows-/')"
+    mkdir -p "$LINKSETUP_E2E_OUT" && cp "$out/stdout" "$kept.stdout"
+    if [ -d "$case_dir/expected_drive_c" ]; then
+      rm -rf "$kept.drive_c" && mkdir -p "$kept.drive_c"
+      for dir in "$case_dir/expected_drive_c"/*; do cp -r "$drive_c/$(basename "$dir")" "$kept.drive_c/"; done
+    fi
+  fi
   local pid
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   if [ -f "$case_dir/during" ]; then

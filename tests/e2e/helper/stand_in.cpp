@@ -9,13 +9,48 @@
 // Named in COMSPEC, it is a command interpreter that runs nothing and says
 // 0, as one that was replaced or one that fails quietly does; while the file
 // C:\stand_in.hang exists it writes C:\stand_in.ready and hangs instead, so
-// that the run that called it can be killed at that moment.
+// that the run that called it can be killed at that moment. With
+// STAND_IN_COPIES=N in its environment, `copy .\DLL\* DEST` copies the first
+// N files of .\DLL (by name) into DEST and says 1, as a copy stopped halfway
+// by a full disk does.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int CopySome(int count, const std::string& destination) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(".\\DLL\\*", &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
+  for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i) {
+    CopyFileA((".\\DLL\\" + names[i]).c_str(), (destination + "\\" + names[i]).c_str(), FALSE);
+  }
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (lstrcmpiA(argv[1], "/c") == 0) {
+    char copies[16] = {};
+    const DWORD length = GetEnvironmentVariableA("STAND_IN_COPIES", copies, sizeof(copies));
+    if (length > 0 && length < sizeof(copies) && argc >= 5 && lstrcmpiA(argv[2], "copy") == 0) {
+      return CopySome(std::atoi(copies), argv[4]);
+    }
     if (GetFileAttributesA("C:\\stand_in.hang") == INVALID_FILE_ATTRIBUTES) return 0;
     CloseHandle(CreateFileA("C:\\stand_in.ready", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     Sleep(300000);
