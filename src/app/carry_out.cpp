@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/command.h"
 #include "app/messages.h"
 #include "app/run_log.h"
 #include "platform/platform.h"
@@ -45,7 +46,7 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* 
   // Windows' copy asks before it overwrites, outside batch files; an
   // unattended run has nobody to answer.
   if (state.options.overwriteWithoutAsking) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
-  const int exitCode = platform::RunCommand(*copyCommand);
+  const int exitCode = RunCommand(*copyCommand);
   if (!before.kitListed || before.files.empty()) return exitCode == 0;
   *after = PlanKitFiles(before.bin);
   bool good = true;
@@ -94,6 +95,11 @@ void PutBack(const KitFilesPlan& before, const KitFilesPlan& after, RunState& st
     if (now != nullptr && file.StandsAs(*now)) continue;
     const std::string path = before.PathThere(file);
     bool done = false;
+    if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {path})) {
+      WriteField(messages::kLinkRefused, *link);
+      whole = false;
+      continue;
+    }
     if (file.kept) {
       done = WriteBack(path, file.bytesThere);
       if (done) LogOnly("put back: " + path);
@@ -120,15 +126,20 @@ toolsini::EditResult ReplaceToolsIni(EditKind kind, ScriptBody body, RunState& s
   });
 }
 
+// A failed edit is said with TOOLS.INI's path; true when it failed.
+bool SaidEditFailed(toolsini::EditResult result, RunState& state) {
+  if (result != toolsini::EditResult::kFailed && result != toolsini::EditResult::kRefused) return false;
+  WriteField(result == toolsini::EditResult::kRefused ? messages::kLinkRefused : messages::kToolsIniFailed,
+             state.toolsIniPath);
+  state.failed = true;
+  return true;
+}
+
 toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& state) {
   if (state.toolsIniPath.empty() || !MayEditToolsIni(kind, body)) return toolsini::EditResult::kNothingToDo;
   ToolsIniChange change;
   const toolsini::EditResult result = ReplaceToolsIni(kind, body, state, &change);
-  if (result == toolsini::EditResult::kFailed) {
-    WriteField(messages::kToolsIniFailed, state.toolsIniPath);
-    state.failed = true;
-    return result;
-  }
+  if (SaidEditFailed(result, state)) return result;
   for (const std::size_t index : change.unplaced) WriteField(messages::kEntryNotWritten, body[index]);
   if (!change.unplaced.empty()) state.failed = true;
   return result;
@@ -155,7 +166,9 @@ void Install(ScriptBody body, RunState& state) {
     PutBack(before, after, state);
     return;
   }
-  if (EditToolsIni(EditKind::kAdd, body, state) == toolsini::EditResult::kFailed && Changed(before, after)) {
+  const toolsini::EditResult edit = EditToolsIni(EditKind::kAdd, body, state);
+  const bool editFailed = edit == toolsini::EditResult::kFailed || edit == toolsini::EditResult::kRefused;
+  if (editFailed && Changed(before, after)) {
     PutBack(before, after, state);
   }
 }
@@ -165,11 +178,7 @@ void Install(ScriptBody body, RunState& state) {
 void Uninstall(ScriptBody body, RunState& state) {
   ToolsIniChange change;
   const toolsini::EditResult edit = ReplaceToolsIni(EditKind::kTakeOut, body, state, &change);
-  if (edit == toolsini::EditResult::kFailed) {
-    WriteField(messages::kToolsIniFailed, state.toolsIniPath);
-    state.failed = true;
-    return;
-  }
+  if (SaidEditFailed(edit, state)) return;
   bool found = edit == toolsini::EditResult::kUpdated;
   if (found) {
     for (const std::string& line : change.removed) WriteField(messages::kRemovedLine, line);
@@ -191,6 +200,11 @@ void Uninstall(ScriptBody body, RunState& state) {
         break;
       case KitFileState::kSame:
         found = true;
+        if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {plan.PathThere(file)})) {
+          WriteField(messages::kLinkRefused, *link);
+          state.failed = true;
+          break;
+        }
         if (platform::ClearReadOnly(plan.PathThere(file)) && platform::RemoveFile(plan.PathThere(file))) {
           WriteField(messages::kFileDeleted, installed);
           break;
@@ -209,6 +223,13 @@ void Uninstall(ScriptBody body, RunState& state) {
 }  // namespace
 
 void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
+  // An elevated run writes nowhere that a standard user could redirect.
+  if (const std::optional<std::string> link = LinkBelowRoot(state.keilRoot)) {
+    WriteField(messages::kLinkRefused, *link);
+    LogOnly("nothing written to this Keil installation: " + *link + " is a link that points elsewhere");
+    state.failed = true;
+    return;
+  }
   switch (kind) {
     case EditKind::kAdd:
       Install(body, state);

@@ -261,6 +261,13 @@ void ShowUninstall(ScriptBody body, RunState& state) {
 }  // namespace
 
 void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
+  if (!state.toolsIniPath.empty()) {
+    if (const std::optional<std::string> link = LinkBelowRoot(state.keilRoot)) {
+      Warn(state, SectionLineOf(body, state),
+           Quoted(*link) + " is a link that points elsewhere: for safety a run would write nothing to this Keil "
+           "installation");
+    }
+  }
   switch (kind) {
     case EditKind::kAdd:
       ShowDriverCopy(state);

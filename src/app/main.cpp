@@ -6,8 +6,10 @@
 
 #include "app/run_options.h"
 #include "app/script_runner.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  platform::HardenProcess();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   return app::RunScript(app::ParseArguments(arguments));
 }

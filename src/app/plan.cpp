@@ -97,6 +97,25 @@ std::vector<std::string> NotDelivered(const KitFilesPlan& plan) {
   return missing;
 }
 
+std::optional<std::string> LinkOnTheWay(const std::string& keilRoot, const std::vector<std::string>& files) {
+  for (const std::string& folder : {keilRoot + "\\C51", keilRoot + "\\C51\\BIN"}) {
+    if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return folder;
+  }
+  for (const std::string& file : files) {
+    if (platform::LinkKindOf(file) == platform::LinkKind::kLink) return file;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LinkBelowRoot(const std::string& keilRoot) {
+  std::vector<std::string> files = {keilRoot + "\\TOOLS.INI"};
+  std::vector<std::string> names;
+  if (platform::ListFiles(std::string(kDriverFolder), &names)) {
+    for (const std::string& name : names) files.push_back(keilRoot + "\\C51\\BIN\\" + name);
+  }
+  return LinkOnTheWay(keilRoot, files);
+}
+
 std::optional<std::string> BuildCopyCommand(std::string_view keilRoot) {
   if (!IsSafeInQuotes(keilRoot)) return std::nullopt;
   std::string command = "copy .\\DLL\\* \"";

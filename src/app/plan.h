@@ -67,6 +67,17 @@ std::vector<std::string> NotDelivered(const KitFilesPlan& plan);
 // Whether the plan's files are all held open by nobody.
 bool NoneHeld(const KitFilesPlan& plan);
 
+// The first path below the Keil root through which a write could land
+// elsewhere: <keilRoot>\C51 or <keilRoot>\C51\BIN a reparse point of any
+// kind, or one of `files` (TOOLS.INI, a driver file in C51\BIN) a symbolic
+// link or a junction. nullopt: none. The root itself may be a link (an
+// installation moved to another drive and linked back).
+std::optional<std::string> LinkOnTheWay(const std::string& keilRoot, const std::vector<std::string>& files);
+
+// LinkOnTheWay for all that a section may write: TOOLS.INI and the
+// namesake of each kit file in C51\BIN.
+std::optional<std::string> LinkBelowRoot(const std::string& keilRoot);
+
 // The command line that copies every file of .\DLL into <keilRoot>\C51\BIN,
 // the destination one quoted argument. nullopt when `keilRoot` holds a
 // character that could end that argument or be expanded inside it (a double

@@ -103,11 +103,12 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
       {"the copy changes nothing", [](PutBackTest&) { fake::CopyWritesNothing(true); },
        [](PutBackTest& t) { return t.Copy() + kCopyFailed; }, kBefore, kToolsIni, 1},
       {"TOOLS.INI cannot be replaced after a good copy",
-       [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 1, toolsini::kMoveTries); },
+       // The first move puts the scratch copy in place; those over TOOLS.INI follow.
+       [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 2, toolsini::kMoveTries); },
        [&](PutBackTest& t) { return t.Copy() + failed + kDriverRestored; }, kBefore, kToolsIni, 1},
       {"and one file cannot be put back",
        // The moves over TOOLS.INI, then ZA.DLL's (Z0.CHM is deleted).
-       [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 1, toolsini::kMoveTries + 1); },
+       [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 2, toolsini::kMoveTries + 1); },
        [&](PutBackTest& t) { return t.Copy() + failed + kRestoreFailed + t.BinPath("ZA.DLL") + "\n"; },
        {{"MON51.DLL", "keil"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b1"}, {"ZC.DLL", "c1"}}, kToolsIni, 1},
       {"an entry that finds no place keeps the files",

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "app/check.h"
+#include "app/command.h"
 #include "app/messages.h"
 #include "app/run_log.h"
 #include "app/sections.h"
@@ -42,7 +43,7 @@ int RunScriptLogged(const RunOptions& options) {
       break;
   }
   platform::WriteText("\n\n", platform::kCodePageGbk);
-  if (options.pauseAtEnd) std::ignore = platform::RunCommand("pause");
+  if (options.pauseAtEnd) std::ignore = RunCommand("pause");
   return ExitCode(state);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/carry_out.h"
 #include "app/check.h"
+#include "app/command.h"
 #include "app/messages.h"
 #include "app/plan.h"
 #include "discovery/install_list.h"
@@ -168,7 +169,7 @@ bool RunLinkSection(ScriptBody body, RunState& state) {
     ShowSection(kind, body, state);
     return true;
   }
-  if (uvisionRuns && state.options.pauseForUvision) std::ignore = platform::RunCommand("pause");
+  if (uvisionRuns && state.options.pauseForUvision) std::ignore = RunCommand("pause");
   // A missing folder fails an uninstall as it always did: nothing to take out.
   return UnderLock(state, kind == EditKind::kTakeOut, [&] { CarryOutSection(kind, body, state); });
 }

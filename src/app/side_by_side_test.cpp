@@ -209,7 +209,7 @@ TEST_F(SideBySideTest, AChangeAfterOurReadIsNeverOverwritten) {
 
 TEST_F(SideBySideTest, TheMoveIsTriedAgainWhileAReaderHoldsTheFile) {
   const std::string lines[] = {kEntry};
-  fake::FailOperation(fake::Op::kReplaceFileWith, 1, 5);
+  fake::FailOperation(fake::Op::kReplaceFileWith, 2, 5);  // after the scratch copy's move
   EXPECT_EQ(toolsini::EditToolsIni(false, root + "\\TOOLS.INI", lines), toolsini::EditResult::kUpdated);
   EXPECT_EQ(ToolsIni(), kLinked);
   EXPECT_EQ(fake::Now(), 5u * toolsini::kMovePauseMs);

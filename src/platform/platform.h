@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,13 +36,29 @@ constexpr unsigned kCodePageUtf8 = 65001;
 // buffered stream, in text mode: each LF as CR LF on Windows.
 void WriteText(std::string_view bytes, unsigned codePage);
 
-// Flushes standard output, then runs the command line through the command
-// interpreter (the C runtime's `system`) and waits for it to end. Returns
-// its exit code, or -1 when nothing could be started.
-int RunCommand(const std::string& commandLine);
+// Flushes standard output, then starts the command interpreter named by
+// its full path (never searched for) with "/c" and the command line,
+// inheriting the console, the environment and the working directory, and
+// waits for it to end. Returns its exit code, or -1 when nothing could be
+// started.
+int RunCommand(const std::string& interpreter, const std::string& commandLine);
 
 // Sets a variable in the environment that later commands inherit.
 bool SetEnvironmentValue(const std::string& name, const std::string& value);
+
+// A variable of the process's environment; nullopt when it is not set.
+std::optional<std::string> GetEnvironmentValue(const std::string& name);
+
+// The system folder (GetSystemDirectory), where the system's own programs
+// are: "C:\Windows\system32".
+std::string SystemFolder();
+
+// Takes the process's own defences, before anything else runs: system DLLs
+// load from the system folder only, the search path never holds the
+// working directory first, and redirections (junctions, links) that a
+// standard user made are not followed where the system can refuse them.
+// Each is skipped where the system lacks it.
+void HardenProcess();
 
 // Sees every text that WriteText writes and every command that RunCommand
 // ran, in call order (the run's log). One at a time; nullptr: none.
@@ -128,9 +145,14 @@ enum class ReadResult { kRead, kMissing, kFailed };
 // be opened or read whole.
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes);
 
-// Creates or empties the file and writes the bytes, flushed to the disk.
-// False when any step failed; the file may then hold part of the bytes.
+// Creates the file new and writes the bytes, flushed to the disk. Whatever
+// stands at the name (a file, a folder, a link) makes it fail: nothing is
+// ever written through a link. False when any step failed; the file may
+// then exist with part of the bytes.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Sixteen random hexadecimal digits, for the names of a run's own files.
+std::string RandomName();
 
 // Moves `from` over `to` in one step, replacing an existing `to`
 // (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
@@ -146,6 +168,17 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names);
 
 // Whether the path names an existing folder.
 bool IsFolder(const std::string& path);
+
+// Whether the path names an existing file (not a folder).
+bool IsFile(const std::string& path);
+
+// What stands at the path, as far as redirections go.
+enum class LinkKind {
+  kNone,          // no reparse point (or nothing at all)
+  kLink,          // a symbolic link or a junction: it points elsewhere
+  kOtherReparse,  // another reparse point: a cloud placeholder, a deduplicated file
+};
+LinkKind LinkKindOf(const std::string& path);
 
 // Whether another process holds the file open so that it cannot be opened
 // here for writing (forWriting) or for reading: a sharing violation. False

@@ -56,6 +56,10 @@ struct State {
   std::string taggedTranscript;
   unsigned lastTextCodePage = ~0u;
   std::vector<std::string> commands;
+  std::vector<std::string> interpreters;
+  std::map<std::string, std::string> environment;
+  std::set<std::string> otherReparse;  // native paths
+  unsigned long long randomNames = 0;
   bool copyWritesNothing = false;
   std::vector<std::pair<std::string, int>> commandResults;
   std::vector<std::string> processes;
@@ -269,10 +273,11 @@ void WriteText(std::string_view bytes, unsigned codePage) {
   if (s.echo) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-int RunCommand(const std::string& commandLine) {
+int RunCommand(const std::string& interpreter, const std::string& commandLine) {
   if (Enter(fake::Op::kRunCommand)) return -1;
   Record("{run " + commandLine + "}");
   S().commands.push_back(commandLine);
+  S().interpreters.push_back(interpreter);
   int result = 0;
   bool chosen = false;
   for (const auto& [prefix, exitCode] : S().commandResults) {
@@ -335,8 +340,20 @@ void CloseLog() {
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   if (Enter(fake::Op::kSetEnvironmentValue)) return false;
   Record("{env " + name + "=" + value + "}");
+  S().environment[name] = value;
   return true;
 }
+
+std::optional<std::string> GetEnvironmentValue(const std::string& name) {
+  if (Enter(fake::Op::kGetEnvironmentValue)) return std::nullopt;
+  const auto it = S().environment.find(name);
+  if (it == S().environment.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string SystemFolder() { return "C:\\windows\\system32"; }
+
+void HardenProcess() {}
 
 std::vector<std::string> ListProcessNames() {
   if (Enter(fake::Op::kListProcessNames)) return {};
@@ -432,7 +449,8 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   if (Enter(fake::Op::kWriteWholeFile) || TooLong(path) || FileHeld(NativePath(path))) return false;
   // Not synced: the native build only runs tests.
-  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // O_EXCL: whatever stands at the name, a dangling link included, fails it.
+  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -441,6 +459,12 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     done += static_cast<std::size_t>(wrote);
   }
   return ::close(fd) == 0 && done == bytes.size();
+}
+
+std::string RandomName() {
+  char name[17];
+  std::snprintf(name, sizeof(name), "%016llx", ++S().randomNames);
+  return name;
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
@@ -465,6 +489,21 @@ bool IsFolder(const std::string& path) {
   if (Enter(fake::Op::kIsFolder) || TooLong(path)) return false;
   struct stat info {};
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  if (Enter(fake::Op::kIsFile) || TooLong(path)) return false;
+  struct stat info {};
+  return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+LinkKind LinkKindOf(const std::string& path) {
+  if (Enter(fake::Op::kLinkKindOf)) return LinkKind::kNone;
+  const std::string native = NativePath(path);
+  struct stat info {};
+  if (::lstat(native.c_str(), &info) != 0) return LinkKind::kNone;
+  if (S_ISLNK(info.st_mode)) return LinkKind::kLink;
+  return S().otherReparse.count(native) ? LinkKind::kOtherReparse : LinkKind::kNone;
 }
 
 bool IsHeldOpen(const std::string& path, bool forWriting) {
@@ -514,6 +553,7 @@ const char* OpName(Op op) {
     case Op::kWriteText: return "WriteText";
     case Op::kRunCommand: return "RunCommand";
     case Op::kSetEnvironmentValue: return "SetEnvironmentValue";
+    case Op::kGetEnvironmentValue: return "GetEnvironmentValue";
     case Op::kGetNativeArchitecture: return "GetNativeArchitecture";
     case Op::kListProcessNames: return "ListProcessNames";
     case Op::kOpenMachineKey: return "OpenMachineKey";
@@ -527,6 +567,8 @@ const char* OpName(Op op) {
     case Op::kRemoveFile: return "RemoveFile";
     case Op::kListFiles: return "ListFiles";
     case Op::kIsFolder: return "IsFolder";
+    case Op::kIsFile: return "IsFile";
+    case Op::kLinkKindOf: return "LinkKindOf";
     case Op::kClearReadOnly: return "ClearReadOnly";
     case Op::kIsHeldOpen: return "IsHeldOpen";
     case Op::kTakeLock: return "TakeLock";
@@ -596,6 +638,15 @@ void SetCommandResult(std::string_view prefix, int exitCode) {
   S().commandResults.emplace_back(std::string(prefix), exitCode);
 }
 std::vector<std::string> Commands() { return S().commands; }
+std::vector<std::string> Interpreters() { return S().interpreters; }
+void SetEnvironment(std::string_view name, std::optional<std::string> value) {
+  if (value) {
+    S().environment[std::string(name)] = *value;
+  } else {
+    S().environment.erase(std::string(name));
+  }
+}
+void MarkOtherReparse(std::string_view path) { S().otherReparse.insert(NativePath(std::string(path))); }
 void CopyWritesNothing(bool on) { S().copyWritesNothing = on; }
 void CopyStopsAfter(int files) { S().copyStopsAfter = files; }
 unsigned CurrentCodePage() { return S().codePage; }

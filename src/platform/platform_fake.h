@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ enum class Op {
   kWriteText,
   kRunCommand,
   kSetEnvironmentValue,
+  kGetEnvironmentValue,
   kGetNativeArchitecture,
   kListProcessNames,
   kOpenMachineKey,
@@ -36,6 +38,8 @@ enum class Op {
   kRemoveFile,
   kListFiles,
   kIsFolder,
+  kIsFile,
+  kLinkKindOf,
   kClearReadOnly,
   kIsHeldOpen,
   kTakeLock,
@@ -104,6 +108,15 @@ std::string TaggedTranscript();
 // `prefix` (0 for all others); -1 means it could not be started.
 void SetCommandResult(std::string_view prefix, int exitCode);
 std::vector<std::string> Commands();
+// The command interpreter each command ran in, in call order.
+std::vector<std::string> Interpreters();
+// A variable of the process's environment (nullopt: unset), as
+// GetEnvironmentValue reads it; SetEnvironmentValue sets it too.
+void SetEnvironment(std::string_view name, std::optional<std::string> value);
+// The file or folder at `path` (a Windows path) is a reparse point of
+// another kind than a link (a cloud placeholder). Symbolic links of the
+// native file system count as links.
+void MarkOtherReparse(std::string_view path);
 // `copy .\DLL\* "DEST"` is carried out: each file of ./DLL lands in DEST
 // (exit code 1 when DEST is no folder; without ./DLL nothing happens, exit
 // code 0), unless a command result was set for it. With this on, it says 0

@@ -63,8 +63,8 @@ TEST(FakeFaults, NthCallAndOperationFail) {
   EXPECT_EQ(platform::GetOutputCodePage(), 0u);
   EXPECT_EQ(platform::GetOutputCodePage(), 936u);
   fake::FailOperation(fake::Op::kRunCommand, 2);
-  EXPECT_EQ(platform::RunCommand("a"), 0);
-  EXPECT_EQ(platform::RunCommand("b"), -1);
+  EXPECT_EQ(platform::RunCommand("C:\\windows\\system32\\cmd.exe", "a"), 0);
+  EXPECT_EQ(platform::RunCommand("C:\\windows\\system32\\cmd.exe", "b"), -1);
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"a"});
 }
 
@@ -91,8 +91,8 @@ TEST(FakeConsole, TaggedTranscriptNamesEachTextsCodePage) {
   std::ignore = platform::SetOutputCodePage(65001);
   platform::WriteText("c", platform::kCodePageUtf8);
   fake::SetCommandResult("copy", 1);
-  EXPECT_EQ(platform::RunCommand("copy x y"), 1);
-  EXPECT_EQ(platform::RunCommand("pause"), 0);
+  EXPECT_EQ(platform::RunCommand("C:\\windows\\system32\\cmd.exe", "copy x y"), 1);
+  EXPECT_EQ(platform::RunCommand("C:\\windows\\system32\\cmd.exe", "pause"), 0);
   EXPECT_EQ(fake::Transcript(), "ab{cp 65001}c{run copy x y}{run pause}");
   EXPECT_EQ(fake::TaggedTranscript(), "<936>ab{cp 65001}<65001>c{run copy x y}{run pause}");
 }

@@ -3,11 +3,13 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <ntsecapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/platform.h"
 
@@ -89,13 +91,82 @@ void WriteText(std::string_view bytes, unsigned codePage) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-int RunCommand(const std::string& commandLine) {
-  // The child writes straight to the inherited handle; what we buffered
+int RunCommand(const std::string& interpreter, const std::string& commandLine) {
+  // The child writes straight to the inherited handles; what we buffered
   // must be out first or a redirected transcript comes out of order.
   std::fflush(stdout);
-  const int exitCode = std::system(commandLine.c_str());
+  std::string line = "\"" + interpreter + "\" /c " + commandLine;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+    std::ignore = SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
+  PROCESS_INFORMATION process{};
+  int exitCode = -1;
+  // The program by its full path: CreateProcess searches for nothing then.
+  if (CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   if (observer != nullptr) observer->CommandEnded(commandLine, exitCode);
   return exitCode;
+}
+
+std::optional<std::string> GetEnvironmentValue(const std::string& name) {
+  SetLastError(ERROR_SUCCESS);
+  const DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  if (size == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::string value(size, '\0');
+  const DWORD length = GetEnvironmentVariableA(name.c_str(), value.data(), size);
+  if (length == 0 || length >= size) return std::nullopt;
+  value.resize(length);
+  return value;
+}
+
+std::string SystemFolder() {
+  char folder[MAX_PATH + 1] = {};
+  const UINT length = GetSystemDirectoryA(folder, sizeof(folder));
+  return length > 0 && length < sizeof(folder) ? std::string(folder, length) : std::string("C:\\Windows\\system32");
+}
+
+void HardenProcess() {
+  // Looked up at run time: older systems lack them, and the exe imports
+  // nothing beyond KERNEL32, ADVAPI32 and msvcrt.
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel == nullptr) return;
+  constexpr DWORD kSearchSystem32 = 0x00000800;    // LOAD_LIBRARY_SEARCH_SYSTEM32
+  constexpr DWORD kSafeSearchMode = 0x00000001;    // BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE
+  constexpr DWORD kSearchModePermanent = 0x8000;   // BASE_SEARCH_PATH_PERMANENT
+  constexpr int kRedirectionTrustPolicy = 16;      // ProcessRedirectionTrustPolicy
+  constexpr DWORD kEnforceRedirectionTrust = 0x1;  // its EnforceRedirectionTrust flag
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  using SetSearchPathModeFn = BOOL(WINAPI*)(DWORD);
+  using SetProcessMitigationPolicyFn = BOOL(WINAPI*)(int, PVOID, SIZE_T);
+  if (auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))) {
+    std::ignore = set(kSearchSystem32);
+  }
+  if (auto set = reinterpret_cast<SetSearchPathModeFn>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetSearchPathMode")))) {
+    std::ignore = set(kSafeSearchMode | kSearchModePermanent);
+  }
+  // Not having it is no error: only newer systems offer it.
+  if (auto set = reinterpret_cast<SetProcessMitigationPolicyFn>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetProcessMitigationPolicy")))) {
+    DWORD flags = kEnforceRedirectionTrust;
+    std::ignore = set(kRedirectionTrustPolicy, &flags, sizeof(flags));
+  }
 }
 
 void SetOutputObserver(OutputObserver* newObserver) { observer = newObserver; }
@@ -232,7 +303,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   HandleCloser closer{file};
@@ -244,6 +315,23 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     done += wrote;
   }
   return FlushFileBuffers(file) != 0;
+}
+
+std::string RandomName() {
+  unsigned char bytes[8] = {};
+  if (!RtlGenRandom(bytes, sizeof(bytes))) {
+    // Unpredictable enough where the generator fails: the name only has to
+    // be new, CREATE_NEW refuses anything that stands there.
+    const ULONGLONG mixed = GetTickCount64() * 0x9E3779B97F4A7C15ull ^ GetCurrentProcessId();
+    for (unsigned i = 0; i < sizeof(bytes); ++i) bytes[i] = static_cast<unsigned char>(mixed >> (8 * i));
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name;
+  for (const unsigned char byte : bytes) {
+    name.push_back(kDigits[byte >> 4]);
+    name.push_back(kDigits[byte & 15]);
+  }
+  return name;
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
@@ -279,6 +367,24 @@ bool IsHeldOpen(const std::string& path, bool forWriting) {
     return false;
   }
   return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+LinkKind LinkKindOf(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return LinkKind::kNone;
+  // The reparse tag stands in dwReserved0 of the file's find data.
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return LinkKind::kLink;  // cannot tell: take it for the worst
+  FindClose(search);
+  return found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT
+             ? LinkKind::kLink
+             : LinkKind::kOtherReparse;
 }
 
 bool ClearReadOnly(const std::string& path) {

@@ -60,4 +60,10 @@ inline const std::string kDriverRestored =
 // "驱动文件恢复失败:": a driver file could not be put back.
 inline const std::string kRestoreFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xbb\xd6\xb8\xb4\xca\xa7\xb0\xdc:";
 
+// "Keil目录中的链接指向别处, 为安全起见未写入:": a link in the Keil folder points
+// elsewhere; nothing was written.
+inline const std::string kLinkRefused =
+    "Keil\xc4\xbf\xc2\xbc\xd6\xd0\xb5\xc4\xc1\xb4\xbd\xd3\xd6\xb8\xcf\xf2\xb1\xf0\xb4\xa6, "
+    "\xce\xaa\xb0\xb2\xc8\xab\xc6\xf0\xbc\xfb\xce\xb4\xd0\xb4\xc8\xeb:";
+
 }  // namespace testing_support::bytes

@@ -18,6 +18,40 @@ bool MoveIntoPlace(const std::string& replacement, const std::string& toolsIniPa
   }
 }
 
+// Creates the file new beside `path` under a name of its own and moves it
+// over `path`: a link that stands at `path` is replaced, its target never
+// written. A folder there fails it.
+bool WriteInPlace(const std::string& path, std::string_view bytes) {
+  const std::string fresh = path + "." + platform::RandomName();
+  if (platform::WriteWholeFile(fresh, bytes) && platform::ReplaceFileWith(fresh, path)) return true;
+  std::ignore = platform::RemoveFile(fresh);
+  return false;
+}
+
+// Moves the replacement over TOOLS.INI unless TOOLS.INI changed since our
+// read `oldText` (kNothingToDo, with `oldText` now the new text: work the
+// change out anew, as long as the reads allow) or turned into a link
+// (kRefused). The replacement is gone afterwards, moved or deleted.
+EditResult MoveOverToolsIni(const std::string& replacement, const std::string& toolsIniPath, std::string* oldText,
+                            int read) {
+  EditResult result = EditResult::kFailed;
+  std::optional<std::string> nowText = ReadToolsIni(toolsIniPath);
+  if (!nowText) {
+    result = EditResult::kFailed;
+  } else if (*nowText != *oldText) {
+    // Changed since our read (uVision exited, an editor saved): never
+    // overwrite that.
+    result = read == kMaxReads ? EditResult::kFailed : EditResult::kNothingToDo;
+    *oldText = std::move(*nowText);
+  } else if (platform::LinkKindOf(toolsIniPath) == platform::LinkKind::kLink) {
+    result = EditResult::kRefused;
+  } else if (MoveIntoPlace(replacement, toolsIniPath)) {
+    return EditResult::kUpdated;
+  }
+  std::ignore = platform::RemoveFile(replacement);
+  return result;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath) {
@@ -30,30 +64,23 @@ EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit
   std::optional<std::string> oldText = ReadToolsIni(toolsIniPath);
   if (!oldText) return EditResult::kFailed;
   const std::string scratch(kScratchPath);
-  std::string replacement = toolsIniPath;
-  replacement.append(kReplacementSuffix);
   for (int read = 1;; ++read) {
     const std::optional<std::string> newText = edit(*oldText);
     if (!newText) return EditResult::kNothingToDo;
-    if (!platform::WriteWholeFile(scratch, *newText)) return EditResult::kFailed;
+    if (!WriteInPlace(scratch, *newText)) return EditResult::kFailed;
     // The scratch copy stays behind when TOOLS.INI could not be replaced,
     // for the user to put in place by hand.
-    if (!platform::WriteWholeFile(replacement, *newText)) break;
-    std::optional<std::string> nowText = ReadToolsIni(toolsIniPath);
-    if (!nowText) break;
-    if (*nowText != *oldText) {
-      // Changed since our read (uVision exited, an editor saved): never
-      // overwrite that; work the change out on what is there now.
-      if (read == kMaxReads) break;
-      oldText = std::move(nowText);
-      continue;
+    std::string replacement = toolsIniPath;
+    replacement.append(kReplacementSuffix).append(".").append(platform::RandomName());
+    if (!platform::WriteWholeFile(replacement, *newText)) {
+      std::ignore = platform::RemoveFile(replacement);
+      return EditResult::kFailed;
     }
-    if (!MoveIntoPlace(replacement, toolsIniPath)) break;
-    std::ignore = platform::RemoveFile(scratch);
-    return EditResult::kUpdated;
+    const EditResult result = MoveOverToolsIni(replacement, toolsIniPath, &*oldText, read);
+    if (result == EditResult::kNothingToDo) continue;  // changed since our read: work it out anew
+    if (result == EditResult::kUpdated) std::ignore = platform::RemoveFile(scratch);
+    return result;
   }
-  std::ignore = platform::RemoveFile(replacement);
-  return EditResult::kFailed;
 }
 
 EditResult EditToolsIni(bool removeMode, std::string toolsIniPath, std::span<const std::string> scriptLines,

@@ -13,7 +13,8 @@ namespace toolsini {
 
 // Scratch copy of every edit's result, in the working directory.
 inline constexpr std::string_view kScratchPath = "./_temp_file.ini";
-// Suffix of the temporary file, beside TOOLS.INI, that replaces it.
+// Suffix of the temporary file, beside TOOLS.INI, that replaces it (a
+// random part follows, so that it is always created new).
 inline constexpr std::string_view kReplacementSuffix = ".linksetup-new";
 // How often a section's change is worked out when another program keeps
 // changing TOOLS.INI between our read and our replacement.
@@ -27,6 +28,7 @@ enum class EditResult {
   kNothingToDo,  // no path, or nothing to change: no file was touched
   kUpdated,      // TOOLS.INI holds the section's result
   kFailed,       // TOOLS.INI is as it was; see ApplyToToolsIni for what is left
+  kRefused,      // TOOLS.INI is a link (it points elsewhere): nothing was written through it
 };
 
 // TOOLS.INI as an edit sees it: a missing file is empty text. nullopt when
@@ -40,11 +42,13 @@ using TextEdit = std::function<std::optional<std::string>(std::string_view oldTe
 // (written beside it, then moved over it). Right before the move TOOLS.INI
 // is read again; when another program changed it since our read, the
 // change is worked out anew on its new text, kMaxReads reads in all. A
-// move refused while another program holds the file open is tried again
-// for about a second. TOOLS.INI holds its old text or the whole result at
-// every moment. When the replacement fails, the scratch file keeps the
-// result; a TOOLS.INI that exists but cannot be read is left alone, with no
-// scratch file.
+// TOOLS.INI that has become a link is not replaced (kRefused). A move
+// refused while another program holds the file open is tried again for
+// about a second. TOOLS.INI holds its old text or the whole result at every
+// moment. When the replacement fails, the scratch file keeps the result; a
+// TOOLS.INI that exists but cannot be read is left alone, with no scratch
+// file. Every file is created new and moved into place, so that nothing is
+// written through a link that stands at its name.
 EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit);
 
 // Adds (removeMode false) or removes a section's script lines in the

@@ -130,6 +130,9 @@ TEST_F(EditToolsIniTest, EachFileStepFailingKeepsToolsIniWhole) {
   EditOne(ToolsIni(), std::string(kEntry));
   const long calls = fake::CallCount();
   ASSERT_GE(calls, 4);
+  // From the first move on, the scratch copy stands in its place.
+  const std::vector<fake::Op> steps = fake::CallLog();
+  const long scratchInPlace = std::find(steps.begin(), steps.end(), fake::Op::kReplaceFileWith) - steps.begin() + 1;
 
   for (long n = 1; n <= calls; ++n) {
     WriteBytes(ToolsIniOnDisk(), kBefore);
@@ -142,7 +145,7 @@ TEST_F(EditToolsIniTest, EachFileStepFailingKeepsToolsIniWhole) {
     const std::string now = ReadBytes(ToolsIniOnDisk());
     EXPECT_TRUE(now == kBefore || now == kAfter) << now;
     EXPECT_TRUE(KeilFolderHoldsOnlyToolsIni());
-    if (now == kBefore && failed != fake::Op::kReadWholeFile && failed != fake::Op::kWriteWholeFile) {
+    if (now == kBefore && n > scratchInPlace) {
       // The replacement failed: its scratch copy stays with the edited text.
       EXPECT_EQ(ReadBytes(Scratch()), kAfter);
     }
@@ -151,7 +154,7 @@ TEST_F(EditToolsIniTest, EachFileStepFailingKeepsToolsIniWhole) {
 
 TEST_F(EditToolsIniTest, FailedReplacementKeepsTheScratchCopy) {
   WriteBytes(ToolsIniOnDisk(), kBefore);
-  fake::FailOperation(fake::Op::kReplaceFileWith);
+  fake::FailOperation(fake::Op::kReplaceFileWith, 2);  // the first move puts the scratch copy in place
   EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kFailed);
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kBefore);
   EXPECT_EQ(ReadBytes(Scratch()), kAfter);
@@ -161,7 +164,7 @@ TEST_F(EditToolsIniTest, FailedReplacementKeepsTheScratchCopy) {
 TEST_F(EditToolsIniTest, StaleScratchFileIsOverwritten) {
   WriteBytes(ToolsIniOnDisk(), kBefore);
   WriteBytes(Scratch(), "stale text that is longer than the new one, by far, really\n");
-  fake::FailOperation(fake::Op::kReplaceFileWith);
+  fake::FailOperation(fake::Op::kReplaceFileWith, 2);
   EditOne(ToolsIni(), std::string(kEntry));
   EXPECT_EQ(ReadBytes(Scratch()), kAfter);
 }
@@ -207,7 +210,7 @@ TEST_F(EditToolsIniTest, ASectionIsOneEdit) {
       EXPECT_EQ(result, EditResult::kUpdated);
       EXPECT_EQ(count(fake::Op::kReadWholeFile), 2) << "the read and the look right before the move";
       EXPECT_EQ(count(fake::Op::kWriteWholeFile), 2) << "the scratch copy and the replacement";
-      EXPECT_EQ(count(fake::Op::kReplaceFileWith), 1);
+      EXPECT_EQ(count(fake::Op::kReplaceFileWith), 2) << "each created new, then moved into place";
     } else {
       EXPECT_EQ(result, EditResult::kNothingToDo);
       EXPECT_TRUE(log.empty());
@@ -219,7 +222,7 @@ TEST_F(EditToolsIniTest, FailedReplacementOfASectionKeepsItsWholeResultInTheScra
   WriteBytes(ToolsIniOnDisk(), kBefore);
   const std::vector<std::string> lines = {std::string(kEntry), "TDRV9=BIN\\B.DLL #B51"};
   const std::string whole = *EditToolsIniTextLines(kBefore, lines, false);
-  fake::FailOperation(fake::Op::kReplaceFileWith);
+  fake::FailOperation(fake::Op::kReplaceFileWith, 2);
   EXPECT_EQ(EditToolsIni(false, ToolsIni(), lines), EditResult::kFailed);
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kBefore);
   EXPECT_EQ(ReadBytes(Scratch()), whole);

@@ -24,6 +24,13 @@
 #   between/           copied into the prefix's C: drive after that first run
 #   environment        NAME=VALUE lines of the user's environment (HKCU\Environment) for the run
 #                      under test, taken out again afterwards; C:\stand_in.exe is there to name
+#   system_environment NAME=VALUE lines of the system's environment (HKLM) for the run under test;
+#                      an empty VALUE takes the variable out; the old values come back afterwards
+#   planted            program names, one per line: the stand-in program is put into the kit folder
+#                      under that name, as someone who may write there could plant it
+#   links              "PATH TARGET" lines: a symbolic link at PATH (below C:\, '/' separated) to
+#                      TARGET (as ln -s takes it), made from Linux after the kit folder's first look;
+#                      Wine shows a link to a folder as a reparse point
 # Every case runs with both exes. Each run must exit as expected, leave the kit
 # folder as it was (no scratch file), and leave the uninstall registry as it was.
 #
@@ -87,7 +94,18 @@ run_once() {
   fi
   [ -f "$case_dir/registry.reg" ] && wine64_exe regedit /S "$(win_path "$case_dir/registry.reg")" >/dev/null 2>&1
   snapshot_registry > "$out/registry.before"
+  if [ -f "$case_dir/planted" ]; then
+    local planted
+    while IFS= read -r planted; do [ -n "$planted" ] && cp "$stand_in" "$work/$planted"; done < "$case_dir/planted"
+  fi
   (cd "$work" && find . | sort) > "$out/kit.before"
+  if [ -f "$case_dir/links" ]; then
+    local at target
+    while read -r at target; do
+      [ -n "$at" ] || continue
+      rm -rf "${drive_c:?}/$at" && mkdir -p "$(dirname "$drive_c/$at")" && ln -s "$target" "$drive_c/$at"
+    done < "$case_dir/links"
+  fi
 
   if [ -f "$case_dir/setup_arguments" ]; then
     local setup_arguments=()
@@ -105,6 +123,21 @@ run_once() {
     while IFS= read -r setting; do
       [ -n "$setting" ] && wine64_exe reg add 'HKCU\Environment' /v "${setting%%=*}" /d "${setting#*=}" /f >/dev/null 2>&1
     done < "$case_dir/environment"
+  fi
+  local system_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment' saved_system=()
+  if [ -f "$case_dir/system_environment" ]; then
+    local old_value
+    while IFS= read -r setting; do
+      [ -n "$setting" ] || continue
+      old_value="$(wine64_exe reg query "$system_key" /v "${setting%%=*}" 2>/dev/null | tr -d '\r' |
+                   sed -n 's/^ *[^ ]* *\(REG_[A-Z_]*\) *\(.*\)$/\1=\2/p')"
+      saved_system+=("${setting%%=*}=$old_value")
+      if [ -n "${setting#*=}" ]; then
+        wine64_exe reg add "$system_key" /v "${setting%%=*}" /d "${setting#*=}" /f >/dev/null 2>&1
+      else
+        wine64_exe reg delete "$system_key" /v "${setting%%=*}" /f >/dev/null 2>&1
+      fi
+    done < "$case_dir/system_environment"
   fi
   if [ -f "$case_dir/during" ]; then
     local name held ready
@@ -126,6 +159,15 @@ run_once() {
       [ -n "$setting" ] && wine64_exe reg delete 'HKCU\Environment' /v "${setting%%=*}" /f >/dev/null 2>&1
     done < "$case_dir/environment"
   fi
+  local saved name_value
+  for saved in "${saved_system[@]}"; do
+    name_value="${saved#*=}"
+    if [ -n "$name_value" ]; then
+      wine64_exe reg add "$system_key" /v "${saved%%=*}" /t "${name_value%%=*}" /d "${name_value#*=}" /f >/dev/null 2>&1
+    else
+      wine64_exe reg delete "$system_key" /v "${saved%%=*}" /f >/dev/null 2>&1
+    fi
+  done
   if [ -n "${LINKSETUP_E2E_OUT:-}" ]; then
     local kept="$LINKSETUP_E2E_OUT/$(basename "$case_dir")-$(basename "$out" | sed 's/.*-windows-/windows-/')"
     mkdir -p "$LINKSETUP_E2E_OUT" && cp "$out/stdout" "$kept.stdout"

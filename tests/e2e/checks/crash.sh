@@ -1,6 +1,8 @@
 # Killed at random moments: LinkSetup is killed (SIGKILL) at random moments
 # of a run whose link section holds 200 lines, over and over. Every time,
-# TOOLS.INI must be the text before the section or the text after it.
+# TOOLS.INI must be the text before the section or the text after it, and
+# when it is the text after it, C51\BIN must hold the new driver files (the
+# edit comes only after a good copy).
 # TOOLS.INI is padded to about 1 MiB (another tool's section after [C51]).
 # The section's lines are applied in memory first, which takes most of the
 # run; the file steps come in its last few per cent, and run lengths vary by
@@ -12,6 +14,7 @@ check_main() {
   local exe="$1" fixture="$here/cases/link-200-lines" kills="${LINKSETUP_KILLS:-24}"
   local work="$drive_c/kit" ini="$drive_c/Keil_v5/TOOLS.INI" failed=0
   local before="$scratch/crash.before" after="$scratch/crash.after"
+  local bin="$drive_c/Keil_v5/C51/BIN" bin_after="$scratch/crash.bin-after"
 
   local padded="$scratch/crash.padded"
   { cat "$fixture/drive_c/Keil_v5/TOOLS.INI"
@@ -43,6 +46,7 @@ check_main() {
   local run_ms
   run_ms=$(printf '%s\n' "${lengths[@]}" | sort -n | sed -n 2p)
   cp "$ini" "$after"
+  rm -rf "$bin_after" && cp -r "$bin" "$bin_after"
   cmp -s "$before" "$after" && { echo "    the unkilled run changed nothing"; failed=1; }
 
   local n at pid old=0 new=0 beside=0 late=0
@@ -62,11 +66,15 @@ check_main() {
       old=$((old + 1))
     elif cmp -s "$ini" "$after"; then
       new=$((new + 1))
+      diff -r "$bin" "$bin_after" >/dev/null || {
+        echo "    killed after ${at} ms: TOOLS.INI is the text after the section, the driver files in C51\\BIN are not"
+        failed=1
+      }
     else
       echo "    killed after ${at} ms: TOOLS.INI is neither the text before the section nor after it"
       failed=1
     fi
-    [ -e "$ini.linksetup-new" ] && beside=$((beside + 1))
+    compgen -G "$ini.linksetup-new*" >/dev/null && beside=$((beside + 1))
   done
   echo "    $kills kills at random moments of a ${run_ms} ms run (${lengths[*]} ms unkilled) ($late after the run had ended):" \
        "$old left the text before the section, $new the text after it, $beside a replacement file beside TOOLS.INI"

@@ -1,0 +1,230 @@
+// An elevated run writes only where it means to: nothing through a link
+// below the Keil root, no interpreter found in the working directory, and
+// every file it makes created new.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command.h"
+#include "app/script_runner.h"
+#include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
+#include "test_support/message_bytes.h"
+#include "test_support/temp_dir.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Files;
+using testing_support::ReadBytes;
+using testing_support::ReadFiles;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
+
+const std::string kEntry = "TDRV8=BIN\\ZA.DLL #ZA51";
+const std::string kToolsIni = "[C51]\r\n" + kEntry + "\r\nTDRV0=BIN\\A.DLL\r\n";
+const std::string kOutside = "a file of someone else's";
+
+class WriteSafetyTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fake::Reset();
+    for (const char* folder : {"Keil", "Outside", "DLL", "C:"}) fs::remove_all(dir.Path() / folder);
+    fs::remove(dir.Path() / "_temp_file.ini");
+    testing_support::RegisterKeil(root, "Keil");
+    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
+    WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL", "a1");
+    WriteBytes(dir.Path() / "DLL" / "ZA.DLL", "a2");
+    WriteBytes(dir.Path() / "DLL" / "ZB.DLL", "b2");
+    WriteBytes(dir.Path() / "Outside" / "target.txt", kOutside);
+    fs::create_directories(dir.Path() / "Outside" / "BIN");
+  }
+  // Puts a symbolic link at `below` (relative to the work folder) to `to`.
+  void Link(const std::string& below, const fs::path& to) {
+    fs::remove_all(dir.Path() / below);
+    fs::create_directories((dir.Path() / below).parent_path());
+    fs::create_symlink(to, dir.Path() / below);
+  }
+  int Run(const std::string& script, std::vector<std::string_view> arguments = {"/S"}) {
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", script);
+    return RunScript(ParseArguments(arguments));
+  }
+  std::string Report() const { return kRecords + kName + "Keil\n" + kLocation + root + "\n"; }
+  Files Outside() const { return ReadFiles(dir.Path() / "Outside"); }
+
+  TempWorkDir dir;
+  const std::string root = dir / "Keil";
+  const std::string link = "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n";
+  const std::string remove = "[REMOVE_BEGIN]\n" + kEntry + "\n[REMOVE_END]\n";
+};
+
+// Each place below the root that could send a write elsewhere, for each
+// kind of section: the section changes nothing and says which link.
+TEST_F(WriteSafetyTest, NothingIsWrittenThroughALinkBelowTheKeilRoot) {
+  struct Place {
+    const char* name;
+    std::string below;  // the link, relative to the work folder
+    fs::path to;
+    std::string said;   // the path said, below the root
+  };
+  const fs::path outside = dir.Path() / "Outside";
+  const Place places[] = {
+      {"C51", "Keil/C51", outside, "\\C51"},
+      {"C51\\BIN", "Keil/C51/BIN", outside / "BIN", "\\C51\\BIN"},
+      {"TOOLS.INI", "Keil/TOOLS.INI", outside / "target.txt", "\\TOOLS.INI"},
+      {"a namesake of a kit file", "Keil/C51/BIN/ZB.DLL", outside / "target.txt", "\\C51\\BIN\\ZB.DLL"},
+  };
+  struct Section {
+    const char* name;
+    std::string script;
+    std::vector<std::string_view> arguments;
+    bool linkSectionRuns;  // the link section is what writes, else the remove section
+  };
+  const Section sections[] = {
+      {"install", link, {"/S"}, true},
+      {"remove", "[LINK_BEGIN]\n[LINK_END]\n" + remove, {"/S"}, false},
+      {"uninstall", link, {"/S", "/uninstall"}, true},
+  };
+  for (const Section& section : sections) {
+    for (const Place& place : places) {
+      SCOPED_TRACE(std::string(section.name) + ", " + place.name);
+      SetUp();
+      Link(place.below, place.to);
+      const Files outsideBefore = Outside();
+      EXPECT_EQ(Run(section.script, section.arguments), 1);
+      const std::string refused = kLinkRefused + root + place.said + "\n";
+      if (section.linkSectionRuns) {
+        EXPECT_EQ(fake::Transcript(), Report() + refused + "\n\n");
+      } else {
+        EXPECT_NE(fake::Transcript().find(refused), std::string::npos) << fake::Transcript();
+      }
+      EXPECT_EQ(Outside(), outsideBefore) << "nothing written or deleted where the link points";
+      EXPECT_TRUE(fake::Commands().empty()) << "no copy";
+      if (place.below != "Keil/TOOLS.INI") EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
+    }
+  }
+}
+
+TEST_F(WriteSafetyTest, ARootThatIsALinkInstallsAsUsual) {
+  fs::rename(dir.Path() / "Keil", dir.Path() / "Outside" / "Keil");
+  Link("Keil", dir.Path() / "Outside" / "Keil");
+  EXPECT_EQ(Run(link), 0);
+  EXPECT_EQ(ReadFiles(dir.Path() / "Outside" / "Keil" / "C51" / "BIN"), (Files{{"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}}));
+}
+
+// A link that appears between the copy and the put-back: that file is not
+// put back through it, the rest is.
+TEST_F(WriteSafetyTest, PutBackStopsAtALink) {
+  fake::CopyStopsAfter(1);  // ZA.DLL arrives, ZB.DLL does not
+  // After the section's own look at the links (C51, C51\BIN, TOOLS.INI and
+  // the two namesakes), right before the put-back looks.
+  fake::BeforeCall(fake::Op::kLinkKindOf, 6, [this] { Link("Keil/C51/BIN/ZA.DLL", dir.Path() / "Outside" / "target.txt"); });
+  EXPECT_EQ(Run(link), 1);
+  const std::string command = "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"";
+  EXPECT_EQ(fake::Transcript(), Report() + command + "\n{env COPYCMD=/Y}{run " + command + "}" + kCopyFailed +
+                                    kFileNotCopied + "ZB.DLL\n" + kLinkRefused + root + "\\C51\\BIN\\ZA.DLL\n\n\n");
+  EXPECT_EQ(ReadBytes(dir.Path() / "Outside" / "target.txt"), kOutside);
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
+}
+
+TEST_F(WriteSafetyTest, CheckWarnsForALink) {
+  Link("Keil/C51/BIN", dir.Path() / "Outside" / "BIN");
+  EXPECT_EQ(Run(link, {"/check"}), 1);
+  EXPECT_NE(fake::Transcript().find("warning: line 1: \"" + root + "\\C51\\BIN\" is a link that points elsewhere: for "
+                                    "safety a run would write nothing to this Keil installation\n"),
+            std::string::npos)
+      << fake::Transcript();
+}
+
+// Other reparse points (cloud placeholders, deduplicated files) are
+// ordinary files; only a folder on the way may be none.
+TEST_F(WriteSafetyTest, OtherReparsePointsAreOrdinaryFiles) {
+  fake::MarkOtherReparse(root + "\\TOOLS.INI");
+  fake::MarkOtherReparse(root + "\\C51\\BIN\\ZA.DLL");
+  EXPECT_EQ(Run(link), 0);
+  fake::Reset();
+  testing_support::RegisterKeil(root, "Keil");
+  fake::MarkOtherReparse(root + "\\C51");
+  EXPECT_EQ(Run(link), 1);
+  EXPECT_NE(fake::Transcript().find(kLinkRefused + root + "\\C51\n"), std::string::npos);
+}
+
+TEST_F(WriteSafetyTest, TheInterpreterIsStartedByItsFullPath) {
+  const std::string system = "C:\\windows\\system32\\cmd.exe";
+  WriteBytes(dir.Path() / "C:" / "tools" / "cmd.exe", "an interpreter");
+  WriteBytes(dir.Path() / "cmd.exe", "planted in the working directory");
+  struct Case {
+    const char* name;
+    std::optional<std::string> comspec;
+    std::string started;
+  };
+  const Case cases[] = {
+      {"unset", std::nullopt, system},
+      {"relative", "cmd.exe", system},
+      {"a bare name with a folder", "tools\\cmd.exe", system},
+      {"absolute, missing", "C:\\tools\\gone.exe", system},
+      {"absolute, a folder", "C:\\tools", system},
+      {"network path, missing", "\\\\server\\share\\cmd.exe", system},
+      {"absolute, present", "C:\\tools\\cmd.exe", "C:\\tools\\cmd.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::SetEnvironment("COMSPEC", c.comspec);
+    EXPECT_EQ(CommandInterpreter(), c.started);
+    testing_support::RegisterKeil(root, "Keil");
+    Run(link, {});
+    EXPECT_EQ(fake::Interpreters(), (std::vector<std::string>{c.started, c.started})) << "the copy and the pause";
+  }
+}
+
+// What stands at the name of a file the run makes: a link is replaced,
+// never written through; a stale file is replaced; a folder fails the edit.
+TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
+  // The fake's random names count up: the scratch copy's is the first, the
+  // replacement beside TOOLS.INI's the second.
+  const std::string replacement = "Keil/TOOLS.INI.linksetup-new.0000000000000002";
+  struct Case {
+    const char* name;
+    std::string at;
+    std::function<void(const fs::path&)> put;
+    int exitCode;
+  };
+  const fs::path target = dir.Path() / "Outside" / "target.txt";
+  const auto putLink = [&](const fs::path& at) { fs::create_symlink(target, at); };
+  const auto file = [](const fs::path& at) { WriteBytes(at, "stale"); };
+  const auto folder = [](const fs::path& at) { fs::create_directories(at); };
+  const Case cases[] = {
+      {"a link at the scratch file's name", "_temp_file.ini", putLink, 0},
+      {"a stale scratch file", "_temp_file.ini", file, 0},
+      {"a folder at the scratch file's name", "_temp_file.ini", folder, 1},
+      {"a link at the replacement's name", replacement, putLink, 1},
+      {"a file at the replacement's name", replacement, file, 1},
+      {"a folder at the replacement's name", replacement, folder, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nTDRV0=BIN\\A.DLL\r\n");
+    c.put(dir.Path() / c.at);
+    EXPECT_EQ(Run(link), c.exitCode);
+    EXPECT_EQ(ReadBytes(target), kOutside);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "_temp_file.ini"))) << "the scratch copy is gone";
+    } else {
+      EXPECT_NE(fake::Transcript().find(kToolsIniFailed), std::string::npos);
+      EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), "[C51]\r\nTDRV0=BIN\\A.DLL\r\n");
+      EXPECT_EQ(ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"), (Files{{"ZA.DLL", "a1"}})) << "put back";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace app
