@@ -79,7 +79,7 @@ bool DeleteAdded(const std::string& path) {
 // moved over it in one step, so that it is never half put back.
 bool WriteBack(const std::string& path, const std::string& bytes) {
   std::string beside = path;
-  beside.append(toolsini::kReplacementSuffix);
+  beside.append(toolsini::kReplacementSuffix).append(".").append(platform::RandomName());
   if (platform::WriteWholeFile(beside, bytes) && platform::ReplaceFileWith(beside, path)) return true;
   std::ignore = platform::RemoveFile(beside);
   return false;

@@ -184,45 +184,61 @@ TEST_F(WriteSafetyTest, TheInterpreterIsStartedByItsFullPath) {
   }
 }
 
-// What stands at the name of a file the run makes: a link is replaced,
-// never written through; a stale file is replaced; a folder fails the edit.
+// What stands at the name of a file the run makes: a link is replaced or
+// deleted, never written through; a stale file is replaced; anything at a
+// name of the run's own fails that step, which is said.
 TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
-  // The fake's random names count up: the scratch copy's is the first, the
-  // replacement beside TOOLS.INI's the second.
+  // The fake's random names count up: in an edit the scratch copy's comes
+  // first, the replacement's second; a put-back after a failed copy takes
+  // the first.
   const std::string replacement = "Keil/TOOLS.INI.linksetup-new.0000000000000002";
+  const std::string putBack = "Keil/C51/BIN/ZA.DLL.linksetup-new.0000000000000001";
+  const std::string lock = "Keil/TOOLS.INI.linksetup-lock";
+  const std::string unlinked = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
+  const Files binBefore = {{"ZA.DLL", "a1"}};
+  const Files binAfter = {{"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}};
   struct Case {
     const char* name;
     std::string at;
-    std::function<void(const fs::path&)> put;
+    char what;                // 'L' a link to a file outside, 'F' a stale file, 'D' a folder
+    bool copyStops;           // the copy stops after ZA.DLL: a put-back follows
     int exitCode;
+    std::string said;         // a message the run must say ("" for none)
+    std::string toolsIni;
+    Files bin;
+  };
+  const Case cases[] = {
+      {"a link at the scratch file's name", "_temp_file.ini", 'L', false, 0, "", kToolsIni, binAfter},
+      {"a stale scratch file", "_temp_file.ini", 'F', false, 0, "", kToolsIni, binAfter},
+      {"a folder at the scratch file's name", "_temp_file.ini", 'D', false, 1, kToolsIniFailed, unlinked, binBefore},
+      {"a link at the replacement's name", replacement, 'L', false, 1, kToolsIniFailed, unlinked, binBefore},
+      {"a file at the replacement's name", replacement, 'F', false, 1, kToolsIniFailed, unlinked, binBefore},
+      {"a folder at the replacement's name", replacement, 'D', false, 1, kToolsIniFailed, unlinked, binBefore},
+      {"a link at the lock's name: stale, deleted", lock, 'L', false, 0, "", kToolsIni, binAfter},
+      {"a stale lock file", lock, 'F', false, 0, "", kToolsIni, binAfter},
+      {"a folder at the lock's name: never taken", lock, 'D', false, kExitBusy, kBusy, unlinked, binBefore},
+      {"a link at a put-back's name", putBack, 'L', true, 1, kRestoreFailed, unlinked, {{"ZA.DLL", "a2"}}},
+      {"a file at a put-back's name", putBack, 'F', true, 1, kRestoreFailed, unlinked, {{"ZA.DLL", "a2"}}},
+      {"a folder at a put-back's name", putBack, 'D', true, 1, kRestoreFailed, unlinked, {{"ZA.DLL", "a2"}}},
   };
   const fs::path target = dir.Path() / "Outside" / "target.txt";
-  const auto putLink = [&](const fs::path& at) { fs::create_symlink(target, at); };
-  const auto file = [](const fs::path& at) { WriteBytes(at, "stale"); };
-  const auto folder = [](const fs::path& at) { fs::create_directories(at); };
-  const Case cases[] = {
-      {"a link at the scratch file's name", "_temp_file.ini", putLink, 0},
-      {"a stale scratch file", "_temp_file.ini", file, 0},
-      {"a folder at the scratch file's name", "_temp_file.ini", folder, 1},
-      {"a link at the replacement's name", replacement, putLink, 1},
-      {"a file at the replacement's name", replacement, file, 1},
-      {"a folder at the replacement's name", replacement, folder, 1},
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nTDRV0=BIN\\A.DLL\r\n");
-    c.put(dir.Path() / c.at);
+    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", unlinked);
+    const fs::path at = dir.Path() / c.at;
+    if (c.what == 'L') fs::create_symlink(target, at);
+    if (c.what == 'F') WriteBytes(at, "stale");
+    if (c.what == 'D') fs::create_directories(at);
+    if (c.copyStops) fake::CopyStopsAfter(1);
     EXPECT_EQ(Run(link), c.exitCode);
     EXPECT_EQ(ReadBytes(target), kOutside);
-    if (c.exitCode == 0) {
-      EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
-      EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "_temp_file.ini"))) << "the scratch copy is gone";
-    } else {
-      EXPECT_NE(fake::Transcript().find(kToolsIniFailed), std::string::npos);
-      EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), "[C51]\r\nTDRV0=BIN\\A.DLL\r\n");
-      EXPECT_EQ(ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"), (Files{{"ZA.DLL", "a1"}})) << "put back";
-    }
+    if (!c.said.empty()) EXPECT_NE(fake::Transcript().find(c.said), std::string::npos) << fake::Transcript();
+    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), c.toolsIni);
+    Files bin = ReadFiles(dir.Path() / "Keil" / "C51" / "BIN");
+    bin.erase(fs::path(putBack).filename().string());  // what the test put there
+    EXPECT_EQ(bin, c.bin);
+    if (c.exitCode == 0) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "_temp_file.ini")));
   }
 }
 
