@@ -94,12 +94,14 @@ void PutBack(const KitFilesPlan& before, const KitFilesPlan& after, RunState& st
     const KitFile* now = after.Find(file.name);
     if (now != nullptr && file.StandsAs(*now)) continue;
     const std::string path = before.PathThere(file);
-    bool done = false;
+    // Looked at again right before: a link made since the section's own
+    // look would carry the write elsewhere.
     if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {path})) {
       WriteField(messages::kLinkRefused, *link);
       whole = false;
       continue;
     }
+    bool done = false;
     if (file.kept) {
       done = WriteBack(path, file.bytesThere);
       if (done) LogOnly("put back: " + path);
