@@ -17,8 +17,6 @@ namespace {
 using platform::kCodePageAnsi;
 using platform::kCodePageGbk;
 
-std::string BinOf(const std::string& keilRoot) { return keilRoot + "\\C51\\BIN"; }
-
 // Another program holds a namesake open (uVision its loaded driver): the
 // copy would leave a mix of two versions. Says each such file; true when
 // there is none.
@@ -48,15 +46,10 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* 
   if (state.options.overwriteWithoutAsking) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
   const int exitCode = RunCommand(*copyCommand);
   if (!before.kitListed || before.files.empty()) return exitCode == 0;
-  *after = PlanKitFiles(before.bin);
-  bool good = true;
-  for (const KitFile& file : before.files) {
-    const KitFile* now = after->Find(file.name);
-    if (now != nullptr && now->state == KitFileState::kSame) continue;
-    LogOnly("not copied, missing or different: " + file.name);
-    good = false;
-  }
-  return good;
+  *after = PlanKitFiles(state.keilRoot);
+  const std::vector<std::string> missing = NotDelivered(before, *after);
+  for (const std::string& name : missing) LogOnly("not copied, missing or different: " + name);
+  return missing.empty();
 }
 
 // Whether the copy changed anything of the kit's names in C51\BIN.
@@ -73,16 +66,6 @@ bool DeleteAdded(const std::string& path) {
   if (platform::ClearReadOnly(path) && platform::RemoveFile(path)) return true;
   std::string unused;
   return platform::ReadWholeFile(path, &unused) == platform::ReadResult::kMissing;
-}
-
-// The old bytes go back as TOOLS.INI is replaced: a new file beside it,
-// moved over it in one step, so that it is never half put back.
-bool WriteBack(const std::string& path, const std::string& bytes) {
-  std::string beside = path;
-  beside.append(toolsini::kReplacementSuffix).append(".").append(platform::RandomName());
-  if (platform::WriteWholeFile(beside, bytes) && platform::ReplaceFileWith(beside, path)) return true;
-  std::ignore = platform::RemoveFile(beside);
-  return false;
 }
 
 // Puts C51\BIN back as the look before the copy found it: each file the
@@ -103,7 +86,8 @@ void PutBack(const KitFilesPlan& before, const KitFilesPlan& after, RunState& st
     }
     bool done = false;
     if (file.kept) {
-      done = WriteBack(path, file.bytesThere);
+      // As TOOLS.INI is replaced, so that a file is never half put back.
+      done = toolsini::WriteInPlace(path, file.bytesThere);
       if (done) LogOnly("put back: " + path);
     } else if (file.state == KitFileState::kAbsent) {
       done = DeleteAdded(path);
@@ -151,7 +135,7 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
 // at all. Nothing starts while another program holds a namesake; a copy
 // that fails, or an edit that fails after it, puts C51\BIN back.
 void Install(ScriptBody body, RunState& state) {
-  const KitFilesPlan before = PlanKitFiles(BinOf(state.keilRoot));
+  const KitFilesPlan before = PlanKitFiles(state.keilRoot);
   if (!NoneHeldSaid(before, state)) return;
   for (const KitFile& file : before.files) {
     if (file.state == KitFileState::kDiffers) LogOnly("kept, to put back should the install fail: " + before.PathThere(file));
@@ -161,10 +145,7 @@ void Install(ScriptBody body, RunState& state) {
     platform::WriteText(messages::kCopyFailed, kCodePageGbk);
     state.failed = true;
     if (!Changed(before, after)) return;
-    for (const KitFile& file : before.files) {
-      const KitFile* now = after.Find(file.name);
-      if (now == nullptr || now->state != KitFileState::kSame) WriteField(messages::kFileNotCopied, file.name);
-    }
+    for (const std::string& name : NotDelivered(before, after)) WriteField(messages::kFileNotCopied, name);
     PutBack(before, after, state);
     return;
   }
@@ -186,7 +167,7 @@ void Uninstall(ScriptBody body, RunState& state) {
     for (const std::string& line : change.removed) WriteField(messages::kRemovedLine, line);
   }
 
-  const KitFilesPlan plan = PlanKitFiles(BinOf(state.keilRoot));
+  const KitFilesPlan plan = PlanKitFiles(state.keilRoot);
   if (!plan.kitListed) {
     platform::WriteText(messages::kNoDllFolder, kCodePageGbk);
     state.failed = true;

@@ -134,7 +134,7 @@ void ShowDriverCopy(RunState& state) {
     Warn(state, 0, "the Keil folder " + Quoted(keilRoot) + " cannot be put on a command line safely: no file would be copied");
     return;
   }
-  const KitFilesPlan plan = PlanKitFiles(keilRoot + "\\C51\\BIN");
+  const KitFilesPlan plan = PlanKitFiles(keilRoot);
   if (!plan.kitListed || plan.files.empty()) {
     Warn(state, 0, "the folder DLL holds no file: nothing would be copied");
     return;
@@ -231,7 +231,7 @@ bool IsBodyLine(ScriptBody body, std::string_view line) {
 // its TOOLS.INI change as a diff; warns for a line that would be taken out
 // although it is none of the body's lines.
 void ShowUninstall(ScriptBody body, RunState& state) {
-  const KitFilesPlan plan = PlanKitFiles(state.keilRoot + "\\C51\\BIN");
+  const KitFilesPlan plan = PlanKitFiles(state.keilRoot);
   if (!plan.kitListed) Warn(state, 0, "there is no folder DLL: the files of the kit cannot be told");
   std::string listing;
   for (const KitFile& file : plan.files) {

@@ -52,14 +52,16 @@ bool IsHeld(const KitFile& file, const std::string& pathThere) {
 
 }  // namespace
 
-KitFilesPlan PlanKitFiles(const std::string& bin) {
+std::string BinFolderOf(const std::string& keilRoot) { return keilRoot + "\\C51\\BIN"; }
+
+KitFilesPlan PlanKitFiles(const std::string& keilRoot) {
   KitFilesPlan plan;
-  plan.bin = bin;
+  plan.bin = BinFolderOf(keilRoot);
   std::vector<std::string> names;
   plan.kitListed = platform::ListFiles(std::string(kDriverFolder), &names);
   if (!plan.kitListed) return plan;
   std::vector<std::string> binNames;
-  plan.binListed = platform::ListFiles(bin, &binNames);
+  plan.binListed = platform::ListFiles(plan.bin, &binNames);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return toolsini::LessIgnoringCase(a, b);
   });
@@ -89,16 +91,17 @@ bool NoneHeld(const KitFilesPlan& plan) {
   return std::none_of(plan.files.begin(), plan.files.end(), [](const KitFile& file) { return file.held; });
 }
 
-std::vector<std::string> NotDelivered(const KitFilesPlan& plan) {
+std::vector<std::string> NotDelivered(const KitFilesPlan& before, const KitFilesPlan& after) {
   std::vector<std::string> missing;
-  for (const KitFile& file : plan.files) {
-    if (file.state != KitFileState::kSame) missing.push_back(file.name);
+  for (const KitFile& file : before.files) {
+    const KitFile* now = after.Find(file.name);
+    if (now == nullptr || now->state != KitFileState::kSame) missing.push_back(file.name);
   }
   return missing;
 }
 
 std::optional<std::string> LinkOnTheWay(const std::string& keilRoot, const std::vector<std::string>& files) {
-  for (const std::string& folder : {keilRoot + "\\C51", keilRoot + "\\C51\\BIN"}) {
+  for (const std::string& folder : {keilRoot + "\\C51", BinFolderOf(keilRoot)}) {
     if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return folder;
   }
   for (const std::string& file : files) {
@@ -111,7 +114,7 @@ std::optional<std::string> LinkBelowRoot(const std::string& keilRoot) {
   std::vector<std::string> files = {keilRoot + "\\TOOLS.INI"};
   std::vector<std::string> names;
   if (platform::ListFiles(std::string(kDriverFolder), &names)) {
-    for (const std::string& name : names) files.push_back(keilRoot + "\\C51\\BIN\\" + name);
+    for (const std::string& name : names) files.push_back(BinFolderOf(keilRoot) + "\\" + name);
   }
   return LinkOnTheWay(keilRoot, files);
 }

@@ -58,11 +58,15 @@ struct KitFilesPlan {
   // could not tell (a folder that could not be listed, a name not found).
   const KitFile* Find(std::string_view name) const;
 };
-KitFilesPlan PlanKitFiles(const std::string& bin);
+// <keilRoot>\C51\BIN, where the driver files go.
+std::string BinFolderOf(const std::string& keilRoot);
 
-// The names of the plan's files that C51\BIN does not hold with the kit's
-// bytes.
-std::vector<std::string> NotDelivered(const KitFilesPlan& plan);
+// The kit's driver files against the C51\BIN of the Keil installation.
+KitFilesPlan PlanKitFiles(const std::string& keilRoot);
+
+// The names of the files of `before` that the later look `after` does not
+// find in C51\BIN with the kit's bytes, in the order of .\DLL.
+std::vector<std::string> NotDelivered(const KitFilesPlan& before, const KitFilesPlan& after);
 
 // Whether the plan's files are all held open by nobody.
 bool NoneHeld(const KitFilesPlan& plan);

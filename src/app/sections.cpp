@@ -150,7 +150,7 @@ bool IsUvisionRunning(const std::vector<std::string>& processNames) {
 
 std::size_t ChooseKeilRecord(const std::vector<std::string>& locations) {
   for (std::size_t i = locations.size(); i-- > 0;) {
-    if (platform::IsFolder(locations[i] + "\\C51\\BIN")) return i;
+    if (platform::IsFolder(BinFolderOf(locations[i]))) return i;
   }
   return locations.size() - 1;
 }

@@ -18,16 +18,6 @@ bool MoveIntoPlace(const std::string& replacement, const std::string& toolsIniPa
   }
 }
 
-// Creates the file new beside `path` under a name of its own and moves it
-// over `path`: a link that stands at `path` is replaced, its target never
-// written. A folder there fails it.
-bool WriteInPlace(const std::string& path, std::string_view bytes) {
-  const std::string fresh = path + "." + platform::RandomName();
-  if (platform::WriteWholeFile(fresh, bytes) && platform::ReplaceFileWith(fresh, path)) return true;
-  std::ignore = platform::RemoveFile(fresh);
-  return false;
-}
-
 // Moves the replacement over TOOLS.INI unless TOOLS.INI changed since our
 // read `oldText` (kNothingToDo, with `oldText` now the new text: work the
 // change out anew, as long as the reads allow) or turned into a link
@@ -37,7 +27,7 @@ EditResult MoveOverToolsIni(const std::string& replacement, const std::string& t
   EditResult result = EditResult::kFailed;
   std::optional<std::string> nowText = ReadToolsIni(toolsIniPath);
   if (!nowText) {
-    result = EditResult::kFailed;
+    // Unreadable now: kFailed.
   } else if (*nowText != *oldText) {
     // Changed since our read (uVision exited, an editor saved): never
     // overwrite that.
@@ -53,6 +43,19 @@ EditResult MoveOverToolsIni(const std::string& replacement, const std::string& t
 }
 
 }  // namespace
+
+std::string FreshNameBeside(const std::string& path) {
+  std::string fresh = path;
+  fresh.append(kReplacementSuffix).append(".").append(platform::RandomName());
+  return fresh;
+}
+
+bool WriteInPlace(const std::string& path, std::string_view bytes) {
+  const std::string fresh = FreshNameBeside(path);
+  if (platform::WriteWholeFile(fresh, bytes) && platform::ReplaceFileWith(fresh, path)) return true;
+  std::ignore = platform::RemoveFile(fresh);
+  return false;
+}
 
 std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath) {
   std::string text;
@@ -70,8 +73,7 @@ EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit
     if (!WriteInPlace(scratch, *newText)) return EditResult::kFailed;
     // The scratch copy stays behind when TOOLS.INI could not be replaced,
     // for the user to put in place by hand.
-    std::string replacement = toolsIniPath;
-    replacement.append(kReplacementSuffix).append(".").append(platform::RandomName());
+    const std::string replacement = FreshNameBeside(toolsIniPath);
     if (!platform::WriteWholeFile(replacement, *newText)) {
       std::ignore = platform::RemoveFile(replacement);
       return EditResult::kFailed;

@@ -31,6 +31,16 @@ enum class EditResult {
   kRefused,      // TOOLS.INI is a link (it points elsewhere): nothing was written through it
 };
 
+// A name beside `path` for a file of the run's own that is to replace it:
+// the path, kReplacementSuffix and a random part.
+std::string FreshNameBeside(const std::string& path);
+
+// Replaces the file at `path` whole: the bytes go into a file created new
+// under FreshNameBeside, which is then moved over `path` in one step. A link
+// that stands at `path` is replaced, its target never written; a folder
+// there fails it. False when it failed; nothing of ours is left then.
+bool WriteInPlace(const std::string& path, std::string_view bytes);
+
 // TOOLS.INI as an edit sees it: a missing file is empty text. nullopt when
 // it exists but cannot be read.
 std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath);
