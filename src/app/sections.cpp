@@ -9,7 +9,9 @@
 #include "app/command.h"
 #include "app/messages.h"
 #include "app/plan.h"
+#include "app/run_log.h"
 #include "discovery/install_list.h"
+#include "discovery/keil_search.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
@@ -28,17 +30,28 @@ bool SayWhetherUvisionRuns() {
   return true;
 }
 
+// Where the uninstall list serves no Keil: a root found elsewhere, said as
+// the one used, with its source in /check and the log.
+std::optional<std::string> FindKeilElsewhere(const RunState& state) {
+  const std::optional<discovery::FoundKeil> found =
+      discovery::LookFurtherForKeil([](const std::string& root) { return platform::IsFolder(BinFolderOf(root)); });
+  if (!found) return std::nullopt;
+  WriteField(messages::kInstallLocation, found->root);
+  const std::string source = "Keil found through " + discovery::DescribeSource(*found);
+  if (state.options.dryRun) {
+    platform::WriteText(source + "\n", kCodePageAnsi);
+  } else {
+    LogOnly(platform::ToUtf8(source, kCodePageAnsi));
+  }
+  return found->root;
+}
+
 // Reports the scan's records and chooses the Keil root; nullopt when there
 // is none to serve (the walk ends).
 std::optional<std::string> FindKeilRoot(RunState& state) {
   discovery::ScanInstalledTools();
   const discovery::InstallList keilSnapshot = discovery::keilInstalls;
   const std::optional<std::string>& named = state.options.keilRoot;
-  if (keilSnapshot.empty() && !named) {
-    platform::WriteText(messages::kNoKeilFound, kCodePageGbk);
-    state.noKeil = true;
-    return std::nullopt;
-  }
   std::vector<std::string> locations;
   if (!keilSnapshot.empty()) platform::WriteText(messages::kKeilRecords, kCodePageGbk);
   for (const discovery::InstallRecord& record : keilSnapshot) {
@@ -55,7 +68,17 @@ std::optional<std::string> FindKeilRoot(RunState& state) {
     WriteField(messages::kInstallLocation, *named);
     return *named;
   }
-  const std::size_t chosen = ChooseKeilRecord(locations);
+  const std::optional<std::size_t> serving = ServingKeilRecord(locations);
+  if (!serving) {
+    if (std::optional<std::string> elsewhere = FindKeilElsewhere(state)) return elsewhere;
+  }
+  if (locations.empty()) {
+    platform::WriteText(messages::kNoKeilFound, kCodePageGbk);
+    platform::WriteText(messages::kKeilHint, kCodePageGbk);
+    state.noKeil = true;
+    return std::nullopt;
+  }
+  const std::size_t chosen = serving.value_or(locations.size() - 1);
   if (chosen + 1 != locations.size()) WriteField(messages::kInstallLocation, locations[chosen]);
   return locations[chosen];
 }
@@ -148,11 +171,11 @@ bool IsUvisionRunning(const std::vector<std::string>& processNames) {
   return false;
 }
 
-std::size_t ChooseKeilRecord(const std::vector<std::string>& locations) {
+std::optional<std::size_t> ServingKeilRecord(const std::vector<std::string>& locations) {
   for (std::size_t i = locations.size(); i-- > 0;) {
     if (platform::IsFolder(BinFolderOf(locations[i]))) return i;
   }
-  return locations.size() - 1;
+  return std::nullopt;
 }
 
 bool RunLinkSection(ScriptBody body, RunState& state) {

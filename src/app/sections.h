@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,10 @@ bool RunLinkSection(ScriptBody body, RunState& state);
 bool RunRemoveSection(ScriptBody body, RunState& state);
 
 // The Keil installation that a link section serves among the records (in
-// scan order): the last one whose folder holds C51\BIN, else the last one.
-// Its index; the records must not be empty.
-std::size_t ChooseKeilRecord(const std::vector<std::string>& locations);
+// scan order): the last one whose folder holds C51\BIN; nullopt when none
+// does. Then Keil is looked for elsewhere, and failing that the last record
+// is used.
+std::optional<std::size_t> ServingKeilRecord(const std::vector<std::string>& locations);
 
 // Whether one of the image names is Keil uVision's (UV4.exe, UV3.exe,
 // Uv2.exe, in any letter case).

@@ -105,10 +105,10 @@ TEST_F(LinkSectionTest, NoKeilEndsTheRunAndKeepsEarlierWork) {
   const std::string k = AddKeil("Keil", "Keil");
   // The second link section finds nothing: the Keil entry goes away once the
   // first link section's copy has run.
-  fake::FailOperation(fake::Op::kOpenMachineKey, 4);
+  fake::FailOperation(fake::Op::kOpenKey, 4);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[LINK_BEGIN]\n[LINK_END]\n"
       "[PRINTF_BEGIN]\nnever\n[PRINTF_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + "error\nerror\n" + kNoKeil + kEnd);
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + "error\nerror\n" + kNoKeil + kKeilHint + kEnd);
   EXPECT_EQ(ToolsIni("Keil"), kLinked);
 }
 

@@ -1,6 +1,7 @@
 #include "discovery/uninstall_scan.h"
 
 #include <cstring>
+#include <utility>
 
 namespace discovery {
 namespace {
@@ -17,9 +18,10 @@ bool Contains(std::string_view text, std::string_view part) {
 // same root named after the entry's display name (not its subkey name), one
 // subkey per installation with the folder in "Directory". Without any such
 // subkey, the entry's own location values stand for the installation.
-void AddKeilInstalls(const std::string& rootPath, platform::RegKey entryKey, InstallRecord& entry) {
+void AddKeilInstalls(platform::RegistryTree tree, const std::string& rootPath, platform::RegKey entryKey,
+                     InstallRecord& entry) {
   platform::RegKey productKey = nullptr;
-  if (platform::OpenMachineKey(rootPath + "\\" + entry.name, &productKey) != 0) return;
+  if (platform::OpenKey(tree, rootPath + "\\" + entry.name, &productKey) != 0) return;
 
   unsigned long visited = 0;
   char subKeyName[platform::kRegTextSize];
@@ -70,8 +72,8 @@ bool ReadInstallLocation(platform::RegKey entryKey, InstallRecord& record) {
   return false;
 }
 
-void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName,
-                            platform::RegKey rootKey) {
+void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName, platform::RegKey rootKey,
+                            platform::RegistryTree tree) {
   platform::RegKey entryKey = nullptr;
   if (platform::OpenSubKey(rootKey, entryName, &entryKey) != 0) return;
 
@@ -85,22 +87,23 @@ void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName,
     } else if (name == kIarName) {
       if (ReadInstallLocation(entryKey, record)) iarInstalls.push_back(record);
     } else if (Contains(name, kKeilMark)) {
-      AddKeilInstalls(rootPath, entryKey, record);
+      AddKeilInstalls(tree, rootPath, entryKey, record);
     }
   }
   platform::CloseKey(entryKey);
 }
 
-void ScanUninstallRoot(const std::string& rootPath) {
+void ScanUninstallRoot(const std::string& rootPath, platform::RegistryTree tree) {
   platform::RegKey rootKey = nullptr;
-  if (platform::OpenMachineKey(rootPath, &rootKey) != 0) {
-    platform::WriteText("error\n", platform::kCodePageAnsi);
+  if (platform::OpenKey(tree, rootPath, &rootKey) != 0) {
+    // Most accounts have no uninstall key of their own: nothing to say.
+    if (tree != platform::RegistryTree::kUser) platform::WriteText("error\n", platform::kCodePageAnsi);
     return;
   }
   char entryName[platform::kRegTextSize];
   for (unsigned long index = 0;
        platform::EnumSubKey(rootKey, index, entryName, sizeof entryName) == 0; ++index) {
-    ClassifyUninstallEntry(rootPath, entryName, rootKey);
+    ClassifyUninstallEntry(rootPath, entryName, rootKey, tree);
   }
   platform::CloseKey(rootKey);
 }
@@ -117,6 +120,21 @@ void ScanInstalledTools() {
       architecture == platform::kArchitectureArm64) {
     ScanUninstallRoot(kUninstallRoot32);
   }
+}
+
+InstallList ScanUserKeilEntries() {
+  // The scan appends to the three lists; they are the machine's and stay so.
+  InstallList machineKeil, machineJLink, machineIar;
+  std::swap(machineKeil, keilInstalls);
+  std::swap(machineJLink, jlinkInstalls);
+  std::swap(machineIar, iarInstalls);
+  ScanUninstallRoot(kUninstallRoot, platform::RegistryTree::kUser);
+  InstallList userKeil;
+  std::swap(userKeil, keilInstalls);
+  keilInstalls = std::move(machineKeil);
+  jlinkInstalls = std::move(machineJLink);
+  iarInstalls = std::move(machineIar);
+  return userKeil;
 }
 
 }  // namespace discovery

@@ -18,14 +18,22 @@ inline constexpr const char* kUninstallRoot32 =
 // cannot be opened.
 void ScanInstalledTools();
 
-// Hands every subkey of HKLM\<rootPath> to ClassifyUninstallEntry, until the
-// first enumeration that fails.
-void ScanUninstallRoot(const std::string& rootPath);
+// Hands every subkey of <tree>\<rootPath> to ClassifyUninstallEntry, until
+// the first enumeration that fails. A root of HKEY_LOCAL_MACHINE that cannot
+// be opened prints "error\n"; one of HKEY_CURRENT_USER is passed over in
+// silence.
+void ScanUninstallRoot(const std::string& rootPath,
+                       platform::RegistryTree tree = platform::RegistryTree::kMachine);
 
 // Appends what the entry `entryName` under the open `rootKey` gives to at
-// most one of the lists.
-void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName,
-                            platform::RegKey rootKey);
+// most one of the lists. A Keil entry's product key is looked for in the
+// same tree.
+void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName, platform::RegKey rootKey,
+                            platform::RegistryTree tree = platform::RegistryTree::kMachine);
+
+// The Keil records of the uninstall entries under HKEY_CURRENT_USER, found
+// by the same rules; the three lists are left as they were.
+InstallList ScanUserKeilEntries();
 
 // Reads "InstallLocation", "LastInstallDir", then "Directory" into
 // record.location; the first value that holds any bytes wins. False when

@@ -113,9 +113,17 @@ using RegKey = RegistryKey*;
 // Buffer size of every registry name and value read: 259 bytes and a NUL.
 constexpr std::size_t kRegTextSize = 260;
 
-// Opens HKEY_LOCAL_MACHINE\<path> for reading in the 64-bit view
-// (RegOpenKeyExA, KEY_READ | KEY_WOW64_64KEY). Result 0: *key is open.
-long OpenMachineKey(const std::string& path, RegKey* key);
+// The registry trees a key is read from.
+enum class RegistryTree {
+  kMachine,    // HKEY_LOCAL_MACHINE in the 64-bit view (KEY_WOW64_64KEY)
+  kMachine32,  // HKEY_LOCAL_MACHINE in the 32-bit view (KEY_WOW64_32KEY), where
+               // 32-bit programs write SOFTWARE
+  kUser,       // HKEY_CURRENT_USER: the account the run runs as
+};
+
+// Opens <tree>\<path> for reading (RegOpenKeyExA, KEY_READ with the tree's
+// view flag). Result 0: *key is open.
+long OpenKey(RegistryTree tree, const std::string& path, RegKey* key);
 
 // Opens a subkey of an open key in the same view (RegOpenKeyA). Result 0:
 // *key is open.
@@ -165,6 +173,12 @@ bool RemoveFile(const std::string& path);
 // The names of the files (not folders) in a folder. False when the folder
 // cannot be listed.
 bool ListFiles(const std::string& folder, std::vector<std::string>* names);
+
+// The letters of the fixed drives ("CD"), in order: the drives that
+// GetLogicalDrives reports, each asked for its type once. Never a network,
+// removable or optical drive, so nothing waits on a disconnected share or
+// wakes a card reader.
+std::string FixedDriveLetters();
 
 // Whether the path names an existing folder.
 bool IsFolder(const std::string& path);

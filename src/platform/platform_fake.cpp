@@ -49,6 +49,8 @@ struct Node {
 
 struct State {
   Node hklm;
+  Node hkcu;
+  std::string fixedDrives;
   std::set<platform::RegistryKey*> openKeys;  // a close that failed leaves its key here
   unsigned architecture = platform::kArchitectureX64;
   unsigned codePage = 936;
@@ -122,8 +124,16 @@ Node* Find(Node* from, std::string_view path) {
   return from;
 }
 
+// The tree that a path of the controls names: HKEY_CURRENT_USER\ in front
+// of it, or none for HKEY_LOCAL_MACHINE.
+constexpr std::string_view kUserPrefix = "HKEY_CURRENT_USER\\";
+
 Node* Make(std::string_view path) {
   Node* node = &S().hklm;
+  if (path.substr(0, kUserPrefix.size()) == kUserPrefix) {
+    node = &S().hkcu;
+    path.remove_prefix(kUserPrefix.size());
+  }
   for (const std::string& part : SplitPath(path)) {
     auto& child = node->children[part];
     if (!child) {
@@ -372,10 +382,23 @@ unsigned GetNativeArchitecture() {
   return Enter(fake::Op::kGetNativeArchitecture) ? 0 : S().architecture;
 }
 
-long OpenMachineKey(const std::string& path, RegKey* key) {
+long OpenKey(RegistryTree tree, const std::string& path, RegKey* key) {
   *key = nullptr;
-  if (Enter(fake::Op::kOpenMachineKey)) return kErrorInjected;
+  if (Enter(fake::Op::kOpenKey)) return kErrorInjected;
+  if (tree == RegistryTree::kUser) return OpenAt(&S().hkcu, path, key);
+  // The 32-bit view of HKLM\SOFTWARE is its Wow6432Node, as on a 64-bit
+  // Windows.
+  constexpr std::string_view kSoftware = "SOFTWARE\\";
+  const std::string head = path.substr(0, kSoftware.size());
+  if (tree == RegistryTree::kMachine32 && !CaseLess()(head, std::string(kSoftware)) &&
+      !CaseLess()(std::string(kSoftware), head)) {
+    return OpenAt(&S().hklm, std::string(kSoftware) + "Wow6432Node\\" + path.substr(kSoftware.size()), key);
+  }
   return OpenAt(&S().hklm, path, key);
+}
+
+std::string FixedDriveLetters() {
+  return Enter(fake::Op::kFixedDriveLetters) ? std::string() : S().fixedDrives;
 }
 
 long OpenSubKey(RegKey parent, const char* name, RegKey* key) {
@@ -556,7 +579,7 @@ const char* OpName(Op op) {
     case Op::kGetEnvironmentValue: return "GetEnvironmentValue";
     case Op::kGetNativeArchitecture: return "GetNativeArchitecture";
     case Op::kListProcessNames: return "ListProcessNames";
-    case Op::kOpenMachineKey: return "OpenMachineKey";
+    case Op::kOpenKey: return "OpenKey";
     case Op::kOpenSubKey: return "OpenSubKey";
     case Op::kEnumSubKey: return "EnumSubKey";
     case Op::kQueryValue: return "QueryValue";
@@ -566,6 +589,7 @@ const char* OpName(Op op) {
     case Op::kReplaceFileWith: return "ReplaceFileWith";
     case Op::kRemoveFile: return "RemoveFile";
     case Op::kListFiles: return "ListFiles";
+    case Op::kFixedDriveLetters: return "FixedDriveLetters";
     case Op::kIsFolder: return "IsFolder";
     case Op::kIsFile: return "IsFile";
     case Op::kLinkKindOf: return "LinkKindOf";
@@ -600,6 +624,7 @@ void DenyOpen(std::string_view path) { Make(path)->denyOpen = true; }
 
 int OpenKeyCount() { return static_cast<int>(S().openKeys.size()); }
 
+void SetFixedDrives(std::string letters) { S().fixedDrives = std::move(letters); }
 void SetNativeArchitecture(unsigned architecture) { S().architecture = architecture; }
 void SetProcesses(std::vector<std::string> names) { S().processes = std::move(names); }
 

@@ -27,7 +27,7 @@ enum class Op {
   kGetEnvironmentValue,
   kGetNativeArchitecture,
   kListProcessNames,
-  kOpenMachineKey,
+  kOpenKey,
   kOpenSubKey,
   kEnumSubKey,
   kQueryValue,
@@ -37,6 +37,7 @@ enum class Op {
   kReplaceFileWith,
   kRemoveFile,
   kListFiles,
+  kFixedDriveLetters,
   kIsFolder,
   kIsFile,
   kLinkKindOf,
@@ -53,6 +54,8 @@ const char* OpName(Op op);
 void Reset();
 
 // ---- Registry (paths below HKEY_LOCAL_MACHINE, '\' separated) -------------
+// A path that starts with "HKEY_CURRENT_USER\" is below HKEY_CURRENT_USER.
+// HKEY_LOCAL_MACHINE's 32-bit view of SOFTWARE\X is SOFTWARE\Wow6432Node\X.
 void AddKey(std::string_view path);
 // Stores raw bytes: an empty string means a value with no data at all.
 void SetValue(std::string_view path, std::string_view valueName, std::string_view bytes);
@@ -63,6 +66,10 @@ void DenyOpen(std::string_view path);
 int OpenKeyCount();
 
 void SetNativeArchitecture(unsigned architecture);
+// The letters of the fixed drives that FixedDriveLetters reports ("CD");
+// none by default. A drive's root "C:\" is the folder "C:" of the working
+// directory, as every Windows path reaches the native file system.
+void SetFixedDrives(std::string letters);
 // The image names that ListProcessNames reports.
 void SetProcesses(std::vector<std::string> names);
 

@@ -19,7 +19,7 @@ TEST(FakeRegistry, NamesIgnoreCaseAndEnumerateSorted) {
   fake::AddKey("Root\\Alpha");
   fake::AddKey("Root\\GAMMA");
   platform::RegKey root = nullptr;
-  ASSERT_EQ(platform::OpenMachineKey("root", &root), 0);
+  ASSERT_EQ(platform::OpenKey(platform::RegistryTree::kMachine, "root", &root), 0);
   std::vector<std::string> names;
   char name[platform::kRegTextSize];
   for (unsigned long i = 0; platform::EnumSubKey(root, i, name, sizeof name) == 0; ++i) names.push_back(name);
@@ -39,7 +39,7 @@ TEST(FakeRegistry, ValueSizeRules) {
   fake::SetString("K", "Fits", std::string(259, 'a'));
   fake::SetString("K", "TooBig", std::string(260, 'a'));
   platform::RegKey key = nullptr;
-  ASSERT_EQ(platform::OpenMachineKey("K", &key), 0);
+  ASSERT_EQ(platform::OpenKey(platform::RegistryTree::kMachine, "K", &key), 0);
   struct Case {
     const char* value;
     bool ok;

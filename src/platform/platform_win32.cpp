@@ -246,10 +246,13 @@ unsigned GetNativeArchitecture() {
   return info.wProcessorArchitecture;
 }
 
-long OpenMachineKey(const std::string& path, RegKey* key) {
+long OpenKey(RegistryTree tree, const std::string& path, RegKey* key) {
   HKEY opened = nullptr;
-  const LONG result =
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &opened);
+  const HKEY hive = tree == RegistryTree::kUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  REGSAM access = KEY_READ;
+  if (tree == RegistryTree::kMachine) access |= KEY_WOW64_64KEY;
+  if (tree == RegistryTree::kMachine32) access |= KEY_WOW64_32KEY;
+  const LONG result = RegOpenKeyExA(hive, path.c_str(), 0, access, &opened);
   *key = result == ERROR_SUCCESS ? FromHkey(opened) : nullptr;
   return result;
 }
@@ -351,6 +354,17 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return true;
+}
+
+std::string FixedDriveLetters() {
+  std::string letters;
+  const DWORD drives = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if ((drives & (DWORD{1} << i)) == 0) continue;
+    const char root[] = {static_cast<char>('A' + i), ':', '\\', '\0'};
+    if (GetDriveTypeA(root) == DRIVE_FIXED) letters.push_back(root[0]);
+  }
+  return letters;
 }
 
 bool IsFolder(const std::string& path) {

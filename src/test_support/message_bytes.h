@@ -9,6 +9,9 @@ namespace testing_support::bytes {
 
 // "没有找到Keil应用安装记录\n": no Keil installation record was found.
 inline const std::string kNoKeil = "\xc3\xbb\xd3\xd0\xd5\xd2\xb5\xbd" "Keil" "\xd3\xa6\xd3\xc3\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc\n";
+// "可用 /keil=<Keil目录> 指定Keil的位置\n": /keil= names where Keil is.
+inline const std::string kKeilHint =
+    "\xbf\xc9\xd3\xc3 /keil=<Keil\xc4\xbf\xc2\xbc> \xd6\xb8\xb6\xa8" "Keil" "\xb5\xc4\xce\xbb\xd6\xc3\n";
 // "Keil安装记录:\n": Keil installation records.
 inline const std::string kRecords = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n";
 // "    名称:" (name) and "    位置:" (location).

@@ -216,6 +216,12 @@ run_once() {
       [ -n "$path" ] && [ -e "$drive_c/$path" ] && { echo "    C:/$path exists"; failed=1; }
     done < "$case_dir/absent"
   fi
+  # What the case put on C: goes again: a Keil_v5 left there would be found
+  # by a later case that looks in the usual folders.
+  local brought
+  for brought in "$case_dir/drive_c"/* "$case_dir/between"/*; do
+    [ -e "$brought" ] && rm -rf "${drive_c:?}/$(basename "$brought")"
+  done
   return $failed
 }
 
