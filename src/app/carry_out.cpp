@@ -29,6 +29,30 @@ bool NoneHeldSaid(const KitFilesPlan& before, RunState& state) {
   return false;
 }
 
+// A one-file kit writes its driver files itself, straight from the
+// program's image: each through a new file beside its target and one move,
+// in the order of the plan, until one fails. No command interpreter, no
+// temporary folder. Judged by bytes afterwards, as the copy is.
+bool WriteDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
+  if (before.files.empty()) return false;  // as `copy` says of an empty folder
+  for (const KitFile& file : before.files) {
+    const std::string path = before.PathThere(file);
+    WriteField(messages::kWritingDriverFile, path);
+    // Looked at again right before: a link made since the section's own
+    // look would carry the write elsewhere.
+    if (LinkOnTheWay(state.keilRoot, {path})) break;
+    std::string bytes;
+    if (ReadKitFile(file.name, &bytes) != platform::ReadResult::kRead) break;
+    // A read-only namesake is replaced like any other, as `copy /Y` does.
+    if (file.state != KitFileState::kAbsent) std::ignore = platform::ClearReadOnly(path);
+    if (!toolsini::WriteInPlace(path, bytes)) break;
+  }
+  *after = PlanKitFiles(state.keilRoot);
+  const std::vector<std::string> missing = NotDelivered(before, *after);
+  for (const std::string& name : missing) LogOnly("not written, missing or different: " + name);
+  return missing.empty();
+}
+
 // Runs the copy and judges it by what arrived: good when .\DLL lists files
 // and each is in C51\BIN with the kit's bytes afterwards, whatever the
 // command interpreter said (it says 0 after "File name is too long." with
@@ -37,6 +61,7 @@ bool NoneHeldSaid(const KitFilesPlan& before, RunState& state) {
 // at C51\BIN after the copy.
 bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
   *after = before;
+  if (OneFileKit() != nullptr) return WriteDriverFiles(before, state, after);
   const std::optional<std::string> copyCommand = BuildCopyCommand(state.keilRoot);
   // A root that cannot be quoted safely is never run: a failed copy.
   if (!copyCommand) return false;
@@ -106,10 +131,13 @@ void PutBack(const KitFilesPlan& before, const KitFilesPlan& after, RunState& st
 // worked out again when another program changed the file meanwhile. What
 // the last application found is left in `change`.
 toolsini::EditResult ReplaceToolsIni(EditKind kind, ScriptBody body, RunState& state, ToolsIniChange* change) {
-  return toolsini::ApplyToToolsIni(state.toolsIniPath, [&](std::string_view text) {
-    *change = PlanToolsIniChange(kind, body, text);
-    return change->after;
-  });
+  return toolsini::ApplyToToolsIni(
+      state.toolsIniPath,
+      [&](std::string_view text) {
+        *change = PlanToolsIniChange(kind, body, text);
+        return change->after;
+      },
+      OwnFilePath(std::string(toolsini::kScratchPath)));
 }
 
 // A failed edit is said with TOOLS.INI's path; true when it failed.

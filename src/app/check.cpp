@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/kit.h"
 #include "platform/platform.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/text_diff.h"
@@ -311,6 +312,17 @@ void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, 
       Warn(state, section.endLine + 1, *finding);
     }
   }
+}
+
+void ShowOneFileKit() {
+  const EmbeddedKit* kit = OneFileKit();
+  if (kit == nullptr) return;
+  std::string text = "one-file kit " + platform::ProgramPath() + ":\n";
+  text += "    CFG\\Link_Info.ini  " + std::to_string(kit->script.size()) + " bytes\n";
+  for (const PackedFile& file : kit->files) {
+    text += "    DLL\\" + file.name + "  " + std::to_string(file.bytes.size()) + " bytes\n";
+  }
+  platform::WriteText(text, platform::kCodePageAnsi);
 }
 
 }  // namespace app

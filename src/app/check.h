@@ -20,6 +20,10 @@ namespace app {
 // change against what earlier sections would have left; lints its lines.
 void ShowSection(EditKind kind, ScriptBody body, RunState& state);
 
+// /check of a one-file kit says so first, with the size of each file it
+// holds.
+void ShowOneFileKit();
+
 // The script's own findings, before any section runs: markers among other
 // text, begin markers inside another section, a script without sections.
 // Also notes every entry's tag for LintEntryLine.

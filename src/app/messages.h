@@ -149,6 +149,23 @@ inline constexpr std::string_view kLinkRefused =
     "\xce\xaa\xb0\xb2\xc8\xab\xc6\xf0\xbc\xfb\xce\xb4\xd0\xb4\xc8\xeb"
     ":";
 
+// "复制驱动文件:": a one-file kit writes this driver file (its path follows).
+inline constexpr std::string_view kWritingDriverFile = "\xb8\xb4\xd6\xc6\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe:";
+
+// "已生成单文件安装包:": the one-file kit is made (its path follows).
+inline constexpr std::string_view kPacked = "\xd2\xd1\xc9\xfa\xb3\xc9\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc:";
+
+// "单文件安装包生成失败:": making the one-file kit failed (the reason follows).
+inline constexpr std::string_view kPackFailed = "\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc\xc9\xfa\xb3\xc9\xca\xa7\xb0\xdc:";
+
+// "安装包已损坏, 请重新下载:": the kit inside the program is damaged; download
+// it again (the program's path follows).
+inline constexpr std::string_view kKitDamaged =
+    "\xb0\xb2\xd7\xb0\xb0\xfc\xd2\xd1\xcb\xf0\xbb\xb5, \xc7\xeb\xd6\xd8\xd0\xc2\xcf\xc2\xd4\xd8:";
+
+// "已解出安装包内容到:": the kit is written out into this folder (it follows).
+inline constexpr std::string_view kUnpacked = "\xd2\xd1\xbd\xe2\xb3\xf6\xb0\xb2\xd7\xb0\xb0\xfc\xc4\xda\xc8\xdd\xb5\xbd:";
+
 }  // namespace app::messages
 
 namespace app {

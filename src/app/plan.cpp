@@ -21,7 +21,7 @@ bool IsSafeInQuotes(std::string_view text) {
 }
 
 // Reads the namesake, then the kit's file, and tells how they compare.
-void Compare(const std::string& kitPath, const std::string& pathThere, KitFile* file) {
+void Compare(const std::string& pathThere, KitFile* file) {
   switch (platform::ReadWholeFile(pathThere, &file->bytesThere)) {
     case platform::ReadResult::kMissing: file->state = KitFileState::kAbsent; return;
     case platform::ReadResult::kFailed: file->state = KitFileState::kUnreadable; return;
@@ -29,7 +29,7 @@ void Compare(const std::string& kitPath, const std::string& pathThere, KitFile* 
   }
   file->kept = true;
   std::string kit;
-  if (platform::ReadWholeFile(kitPath, &kit) != platform::ReadResult::kRead) {
+  if (ReadKitFile(file->name, &kit) != platform::ReadResult::kRead) {
     file->state = KitFileState::kUnreadable;
   } else {
     file->state = kit == file->bytesThere ? KitFileState::kSame : KitFileState::kDiffers;
@@ -58,7 +58,7 @@ KitFilesPlan PlanKitFiles(const std::string& keilRoot) {
   KitFilesPlan plan;
   plan.bin = BinFolderOf(keilRoot);
   std::vector<std::string> names;
-  plan.kitListed = platform::ListFiles(std::string(kDriverFolder), &names);
+  plan.kitListed = ListKitFiles(&names);
   if (!plan.kitListed) return plan;
   std::vector<std::string> binNames;
   plan.binListed = platform::ListFiles(plan.bin, &binNames);
@@ -73,7 +73,7 @@ KitFilesPlan PlanKitFiles(const std::string& keilRoot) {
                                     [&](const std::string& other) { return toolsini::EqualsIgnoringCase(other, name); });
     if (there != binNames.end()) {
       file.nameThere = *there;
-      Compare(std::string(kDriverFolder) + "\\" + name, plan.PathThere(file), &file);
+      Compare(plan.PathThere(file), &file);
       file.held = IsHeld(file, plan.PathThere(file));
     }
     plan.files.push_back(std::move(file));
@@ -113,7 +113,7 @@ std::optional<std::string> LinkOnTheWay(const std::string& keilRoot, const std::
 std::optional<std::string> LinkBelowRoot(const std::string& keilRoot) {
   std::vector<std::string> files = {keilRoot + "\\TOOLS.INI"};
   std::vector<std::string> names;
-  if (platform::ListFiles(std::string(kDriverFolder), &names)) {
+  if (ListKitFiles(&names)) {
     for (const std::string& name : names) files.push_back(BinFolderOf(keilRoot) + "\\" + name);
   }
   return LinkOnTheWay(keilRoot, files);

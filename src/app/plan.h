@@ -10,12 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/kit.h"
 #include "app/script.h"
 
 namespace app {
-
-// The kit's driver files: every file of this folder goes into C51\BIN.
-inline constexpr std::string_view kDriverFolder = ".\\DLL";
 
 // A driver file of the kit, as the file of its name in C51\BIN stands.
 enum class KitFileState {

@@ -46,8 +46,20 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
     parsed.uninstall = parsed.uninstall || toolsini::EqualsIgnoringCase(name, "uninstall");
     if (auto keil = ValueOf(name, "keil")) parsed.keilRoot = std::move(keil);
     if (auto log = ValueOf(name, "log")) parsed.logPath = std::move(log);
+    if (auto pack = ValueOf(name, "pack")) parsed.packOutput = std::move(pack);
+    if (auto base = ValueOf(name, "base")) parsed.packBase = std::move(base);
+    if (auto unpack = ValueOf(name, "unpack")) parsed.unpackFolder = std::move(unpack);
   }
-  RunOptions options(usage ? Mode::kUsage : check ? Mode::kCheck : unattended ? Mode::kUnattended : Mode::kInstall);
+  const Mode mode = usage                 ? Mode::kUsage
+                    : parsed.packOutput   ? Mode::kPack
+                    : parsed.unpackFolder ? Mode::kUnpack
+                    : check               ? Mode::kCheck
+                    : unattended          ? Mode::kUnattended
+                                          : Mode::kInstall;
+  RunOptions options(mode);
+  options.packOutput = std::move(parsed.packOutput);
+  options.packBase = std::move(parsed.packBase);
+  options.unpackFolder = std::move(parsed.unpackFolder);
   options.uninstall = parsed.uninstall;
   options.keilRoot = std::move(parsed.keilRoot);
   options.logPath = std::move(parsed.logPath);

@@ -14,6 +14,8 @@ enum class Mode {
   kCheck,       // /check: show what an install would do; change nothing, run nothing
   kUnattended,  // /S: install without any pause; copies overwrite without asking
   kUsage,       // /?: the usage text only
+  kPack,        // /pack=FILE: the working directory's kit into one program file
+  kUnpack,      // /unpack=FOLDER: the program's own kit into a new folder
 };
 
 struct RunOptions {
@@ -31,6 +33,12 @@ struct RunOptions {
   std::optional<std::string> keilRoot;
   // /log=PATH: where the run appends its transcript.
   std::optional<std::string> logPath;
+  // /pack=FILE: where the one-file kit goes; /base=EXE: the program it is
+  // made of (the running one without it).
+  std::optional<std::string> packOutput;
+  std::optional<std::string> packBase;
+  // /unpack=FOLDER: the folder to make for the program's own kit.
+  std::optional<std::string> unpackFolder;
   // The arguments as given, for the log.
   std::vector<std::string> arguments;
 };
@@ -38,7 +46,7 @@ struct RunOptions {
 // Arguments are case-insensitive and start with "/" or "--" ("/check",
 // "--CHECK"); those that take a value spell it after "=" ("/keil=C:\Keil"),
 // and the last one given counts. Unknown ones are ignored. /? wins over
-// /check, /check over /S.
+// /pack, /pack over /unpack, /unpack over /check, /check over /S.
 RunOptions ParseArguments(std::span<const std::string_view> arguments);
 
 // A short usage text, in English.

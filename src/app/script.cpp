@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include "app/kit.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
 
@@ -17,9 +18,20 @@ constexpr Markers kSections[] = {
 }  // namespace
 
 ScriptLoad LoadScript(const std::string& path, ScriptLines* lines) {
-  lines->clear();
   std::string bytes;
-  if (platform::ReadWholeFile(path, &bytes) != platform::ReadResult::kRead) return ScriptLoad::kMissing;
+  const platform::ReadResult read = platform::ReadWholeFile(path, &bytes);
+  return SplitScript(read, bytes, lines);
+}
+
+ScriptLoad LoadKitScript(ScriptLines* lines) {
+  std::string bytes;
+  const platform::ReadResult read = ReadKitScript(&bytes);
+  return SplitScript(read, bytes, lines);
+}
+
+ScriptLoad SplitScript(platform::ReadResult read, std::string_view bytes, ScriptLines* lines) {
+  lines->clear();
+  if (read != platform::ReadResult::kRead) return ScriptLoad::kMissing;
   if (bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff")) return ScriptLoad::kUtf16;
   for (std::string_view line : toolsini::SplitLines(bytes)) lines->emplace_back(line);
   return ScriptLoad::kLoaded;

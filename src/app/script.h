@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace app {
 
 inline constexpr std::string_view kScriptPath = "./CFG/Link_Info.ini";
@@ -27,10 +29,16 @@ struct ScriptTag {
 
 enum class ScriptLoad { kLoaded, kMissing, kUtf16 };
 
-// Reads the script as bytes into `lines`. kMissing when it is missing or
-// cannot be read; kUtf16 when it starts with a UTF-16 byte order mark (a
-// script saved as "Unicode"), which no 8-bit marker search can read.
+// Reads the script at `path` as bytes into `lines`. kMissing when it is
+// missing or cannot be read; kUtf16 when it starts with a UTF-16 byte order
+// mark (a script saved as "Unicode"), which no 8-bit marker search can read.
 ScriptLoad LoadScript(const std::string& path, ScriptLines* lines);
+
+// The same for the run's kit, whichever kind it is.
+ScriptLoad LoadKitScript(ScriptLines* lines);
+
+// The script's bytes as `read` left them, into `lines`.
+ScriptLoad SplitScript(platform::ReadResult read, std::string_view bytes, ScriptLines* lines);
 
 enum class SectionKind { kPrint, kLink, kRemove };
 

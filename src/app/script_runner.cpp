@@ -4,7 +4,9 @@
 
 #include "app/check.h"
 #include "app/command.h"
+#include "app/kit.h"
 #include "app/messages.h"
+#include "app/pack.h"
 #include "app/run_log.h"
 #include "app/sections.h"
 #include "platform/platform.h"
@@ -21,14 +23,25 @@ int ExitCode(const RunState& state) {
   return state.lockBusy ? kExitBusy : 0;
 }
 
-int RunScriptLogged(const RunOptions& options) {
+int RunScriptLogged(const RunOptions& options, KitKind kit) {
   if (options.mode == Mode::kUsage) {
     platform::WriteText(kUsageText, platform::kCodePageAnsi);
     return 0;
   }
+  if (options.mode == Mode::kPack) return PackKit(options);
+  if (kit == KitKind::kDamaged) {
+    // Caught damage, not tampering: only the signature vouches for that.
+    WriteField(messages::kKitDamaged, platform::ProgramPath());
+    if (options.mode == Mode::kUnpack) return 1;
+    platform::WriteText("\n\n", platform::kCodePageGbk);
+    if (options.pauseAtEnd) std::ignore = RunCommand("pause");
+    return 1;
+  }
+  if (options.mode == Mode::kUnpack) return UnpackKit(options);
   ScriptLines lines;
-  const ScriptLoad load = LoadScript(std::string(kScriptPath), &lines);
+  const ScriptLoad load = LoadKitScript(&lines);
   RunState state(options, lines);
+  if (options.dryRun && kit == KitKind::kOneFile) ShowOneFileKit();
   switch (load) {
     case ScriptLoad::kLoaded:
       WalkScript(lines, state);
@@ -73,9 +86,17 @@ void WalkScript(const ScriptLines& lines, RunState& state) {
 }
 
 int RunScript(const RunOptions& options) {
+  // The program's own kit, when it holds one, is the run's, whatever the
+  // working directory holds.
+  EmbeddedKit ownKit;
+  const KitKind kit = options.mode == Mode::kUsage ? KitKind::kFolder : LoadOwnKit(&ownKit);
+  std::optional<UseOneFileKit> oneFile;
+  if (kit == KitKind::kOneFile) oneFile.emplace(std::move(ownKit));
   std::optional<RunLog> log;
-  if (options.logPath) log.emplace(*options.logPath, options.arguments);
-  const int exitCode = RunScriptLogged(options);
+  if (options.logPath) {
+    log.emplace(kit == KitKind::kFolder ? *options.logPath : BesideProgram(*options.logPath), options.arguments);
+  }
+  const int exitCode = RunScriptLogged(options, kit);
   if (log) log->Finish(exitCode);
   return exitCode;
 }

@@ -170,9 +170,18 @@ bool ReplaceFileWith(const std::string& from, const std::string& to);
 // Deletes the file (DeleteFileA). False when it is still there or never was.
 bool RemoveFile(const std::string& path);
 
-// The names of the files (not folders) in a folder. False when the folder
-// cannot be listed.
-bool ListFiles(const std::string& folder, std::vector<std::string>* names);
+// The names of the files (not folders) in a folder, and when `folders` is
+// given the names of the folders in it (without "." and ".."). False when
+// the folder cannot be listed.
+bool ListFiles(const std::string& folder, std::vector<std::string>* names,
+               std::vector<std::string>* folders = nullptr);
+
+// Creates a folder. Whatever stands at the name makes it fail.
+bool CreateFolder(const std::string& path);
+
+// The absolute form of a path (GetFullPathNameA): relative to the working
+// directory, "." and ".." resolved. The path as given when that fails.
+std::string FullPath(const std::string& path);
 
 // The letters of the fixed drives ("CD"), in order: the drives that
 // GetLogicalDrives reports, each asked for its type once. Never a network,
@@ -202,6 +211,29 @@ bool IsHeldOpen(const std::string& path, bool forWriting);
 
 // Clears the file's read-only attribute. False when it could not.
 bool ClearReadOnly(const std::string& path);
+
+// ---- The program's own image ---------------------------------------------
+
+// The running program's file (GetModuleFileNameA).
+std::string ProgramPath();
+
+// The RT_RCDATA resource number `id` of the running program, as the loader
+// mapped its image at start (FindResource, LoadResource); the program's file
+// is never opened again for it. nullopt when the image holds none.
+std::optional<std::string_view> OwnResource(unsigned id);
+
+// One RT_RCDATA resource: its number and its bytes.
+struct DataResource {
+  unsigned id;
+  std::string bytes;
+};
+
+// Replaces every RT_RCDATA resource of the program file at `path` with
+// `resources` (language neutral), through the resource-update API
+// (BeginUpdateResource, UpdateResource, EndUpdateResource); the program's
+// other resources (its manifest, its version) stay. False when any step
+// failed: the file may then be changed in part.
+bool ReplaceDataResources(const std::string& path, const std::vector<DataResource>& resources);
 
 // ---- Lock files ------------------------------------------------------------
 

@@ -51,6 +51,8 @@ struct State {
   Node hklm;
   Node hkcu;
   std::string fixedDrives;
+  std::string programPath = "C:\\Kit\\LinkSetup.exe";
+  std::map<unsigned, std::string> ownResources;
   std::set<platform::RegistryKey*> openKeys;  // a close that failed leaves its key here
   unsigned architecture = platform::kArchitectureX64;
   unsigned codePage = 936;
@@ -202,19 +204,32 @@ bool HeldByOther(const std::string& nativePath) {
 
 // The names of the files (not folders) in a native folder, sorted as
 // Windows lists an NTFS folder.
-bool ListNativeFiles(const std::string& native, std::vector<std::string>* names) {
+bool ListNativeFiles(const std::string& native, std::vector<std::string>* names,
+                     std::vector<std::string>* folders = nullptr) {
   names->clear();
+  if (folders != nullptr) folders->clear();
   DIR* dir = ::opendir(native.c_str());
   if (dir == nullptr) return false;
   while (const dirent* entry = ::readdir(dir)) {
     struct stat info {};
-    const std::string path = native + "/" + entry->d_name;
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names->emplace_back(entry->d_name);
+    const std::string name = entry->d_name;
+    const std::string path = native + "/" + name;
+    if (::stat(path.c_str(), &info) != 0) continue;
+    if (S_ISREG(info.st_mode)) {
+      names->push_back(name);
+    } else if (S_ISDIR(info.st_mode) && folders != nullptr && name != "." && name != "..") {
+      folders->push_back(name);
+    }
   }
   ::closedir(dir);
   std::sort(names->begin(), names->end(), CaseLess{});
+  if (folders != nullptr) std::sort(folders->begin(), folders->end(), CaseLess{});
   return true;
 }
+
+// What the fake's resource update appends to a program file: this line,
+// then for each resource "<id> <size>\n" and its bytes.
+constexpr std::string_view kResourceMark = "\n--fake resources--\n";
 
 // The command interpreter's `copy .\DLL\* "DEST"`: copies each file of
 // ./DLL into DEST; exit code 1 when DEST is no folder. Without a DLL folder
@@ -502,10 +517,54 @@ bool RemoveFile(const std::string& path) {
   return ::unlink(NativePath(path).c_str()) == 0;
 }
 
-bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
+bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
   names->clear();
+  if (folders != nullptr) folders->clear();
   if (Enter(fake::Op::kListFiles) || TooLong(folder)) return false;
-  return ListNativeFiles(NativePath(folder), names);
+  return ListNativeFiles(NativePath(folder), names, folders);
+}
+
+bool CreateFolder(const std::string& path) {
+  if (Enter(fake::Op::kCreateFolder) || TooLong(path)) return false;
+  return ::mkdir(NativePath(path).c_str(), 0755) == 0;
+}
+
+std::string FullPath(const std::string& path) {
+  if (path.starts_with("/") || (path.size() >= 2 && path[1] == ':')) return path;
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) return path;
+  std::string full = here;
+  std::string_view rest = path;
+  while (rest.starts_with(".\\") || rest.starts_with("./")) rest.remove_prefix(2);
+  return full + "\\" + std::string(rest);
+}
+
+std::string ProgramPath() { return S().programPath; }
+
+std::optional<std::string_view> OwnResource(unsigned id) {
+  if (Enter(fake::Op::kOwnResource)) return std::nullopt;
+  const auto it = S().ownResources.find(id);
+  if (it == S().ownResources.end()) return std::nullopt;
+  return std::string_view(it->second);
+}
+
+bool ReplaceDataResources(const std::string& path, const std::vector<DataResource>& resources) {
+  if (Enter(fake::Op::kReplaceDataResources)) return false;
+  std::string bytes;
+  if (ReadWholeFile(path, &bytes) != ReadResult::kRead) return false;
+  const std::size_t mark = bytes.find(kResourceMark);
+  if (mark != std::string::npos) bytes.resize(mark);
+  bytes += kResourceMark;
+  std::vector<DataResource> sorted = resources;
+  std::sort(sorted.begin(), sorted.end(), [](const DataResource& a, const DataResource& b) { return a.id < b.id; });
+  for (const DataResource& resource : sorted) {
+    bytes += std::to_string(resource.id) + " " + std::to_string(resource.bytes.size()) + "\n" + resource.bytes;
+  }
+  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  return written;
 }
 
 bool IsFolder(const std::string& path) {
@@ -590,6 +649,9 @@ const char* OpName(Op op) {
     case Op::kRemoveFile: return "RemoveFile";
     case Op::kListFiles: return "ListFiles";
     case Op::kFixedDriveLetters: return "FixedDriveLetters";
+    case Op::kCreateFolder: return "CreateFolder";
+    case Op::kOwnResource: return "OwnResource";
+    case Op::kReplaceDataResources: return "ReplaceDataResources";
     case Op::kIsFolder: return "IsFolder";
     case Op::kIsFile: return "IsFile";
     case Op::kLinkKindOf: return "LinkKindOf";
@@ -625,6 +687,26 @@ void DenyOpen(std::string_view path) { Make(path)->denyOpen = true; }
 int OpenKeyCount() { return static_cast<int>(S().openKeys.size()); }
 
 void SetFixedDrives(std::string letters) { S().fixedDrives = std::move(letters); }
+void SetProgramPath(std::string path) { S().programPath = std::move(path); }
+void SetOwnResources(std::map<unsigned, std::string> resources) { S().ownResources = std::move(resources); }
+
+std::optional<std::map<unsigned, std::string>> ResourcesOf(const std::string& bytes) {
+  const std::size_t mark = bytes.find(kResourceMark);
+  if (mark == std::string::npos) return std::nullopt;
+  std::map<unsigned, std::string> resources;
+  std::size_t at = mark + kResourceMark.size();
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) return std::nullopt;
+    unsigned id = 0;
+    std::size_t size = 0;
+    if (std::sscanf(bytes.substr(at, end - at).c_str(), "%u %zu", &id, &size) != 2) return std::nullopt;
+    if (end + 1 + size > bytes.size()) return std::nullopt;
+    resources[id] = bytes.substr(end + 1, size);
+    at = end + 1 + size;
+  }
+  return resources;
+}
 void SetNativeArchitecture(unsigned architecture) { S().architecture = architecture; }
 void SetProcesses(std::vector<std::string> names) { S().processes = std::move(names); }
 

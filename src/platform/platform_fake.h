@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ enum class Op {
   kRemoveFile,
   kListFiles,
   kFixedDriveLetters,
+  kCreateFolder,
+  kOwnResource,
+  kReplaceDataResources,
   kIsFolder,
   kIsFile,
   kLinkKindOf,
@@ -70,6 +74,17 @@ void SetNativeArchitecture(unsigned architecture);
 // none by default. A drive's root "C:\" is the folder "C:" of the working
 // directory, as every Windows path reaches the native file system.
 void SetFixedDrives(std::string letters);
+
+// ---- The program's own image --------------------------------------------------
+// The running program's path (default "C:\Kit\LinkSetup.exe": the folder
+// "C:/Kit" of the working directory).
+void SetProgramPath(std::string path);
+// The RT_RCDATA resources of the running program's image (none by default).
+void SetOwnResources(std::map<unsigned, std::string> resources);
+// The RT_RCDATA resources that ReplaceDataResources gave the program file
+// whose bytes these are; nullopt when it gave none. The fake appends them
+// to the file, after what stood there before them.
+std::optional<std::map<unsigned, std::string>> ResourcesOf(const std::string& bytes);
 // The image names that ListProcessNames reports.
 void SetProcesses(std::vector<std::string> names);
 

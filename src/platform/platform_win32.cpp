@@ -344,16 +344,82 @@ bool ReplaceFileWith(const std::string& from, const std::string& to) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
-bool ListFiles(const std::string& folder, std::vector<std::string>* names) {
+bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
   names->clear();
+  if (folders != nullptr) folders->clear();
   WIN32_FIND_DATAA found{};
   HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names->emplace_back(found.cFileName);
+    const std::string_view name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      names->emplace_back(name);
+    } else if (folders != nullptr && name != "." && name != "..") {
+      folders->emplace_back(name);
+    }
   } while (FindNextFileA(search, &found));
   FindClose(search);
   return true;
+}
+
+bool CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
+  if (length == 0 || length >= sizeof(full)) return path;
+  return std::string(full, length);
+}
+
+std::string ProgramPath() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+  if (length == 0 || length >= sizeof(path)) return {};
+  return std::string(path, length);
+}
+
+std::optional<std::string_view> OwnResource(unsigned id) {
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
+  if (found == nullptr) return std::nullopt;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return std::nullopt;
+  return std::string_view(static_cast<const char*>(bytes), SizeofResource(nullptr, found));
+}
+
+namespace {
+
+BOOL CALLBACK CollectDataResource(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
+  // Numbered ones only: a named one would be nobody's of ours.
+  if (IS_INTRESOURCE(name)) {
+    reinterpret_cast<std::vector<WORD>*>(ids)->push_back(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+bool ReplaceDataResources(const std::string& path, const std::vector<DataResource>& resources) {
+  // The ones there now, to take out: read from the file as data, whatever
+  // its bitness, and let go of before the update opens it.
+  std::vector<WORD> old;
+  HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (image == nullptr) return false;
+  EnumResourceNamesA(image, MAKEINTRESOURCEA(10), CollectDataResource, reinterpret_cast<LONG_PTR>(&old));
+  FreeLibrary(image);
+  HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
+  if (update == nullptr) return false;
+  const WORD neutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+  bool done = true;
+  for (const WORD id : old) {
+    done = done && UpdateResourceA(update, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(id), neutral, nullptr, 0);
+  }
+  for (const DataResource& resource : resources) {
+    done = done && UpdateResourceA(update, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(resource.id), neutral,
+                                   const_cast<char*>(resource.bytes.data()),
+                                   static_cast<DWORD>(resource.bytes.size()));
+  }
+  return EndUpdateResourceA(update, done ? FALSE : TRUE) != 0 && done;
 }
 
 std::string FixedDriveLetters() {

@@ -63,10 +63,9 @@ std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath) {
   return text;
 }
 
-EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit) {
+EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit, const std::string& scratch) {
   std::optional<std::string> oldText = ReadToolsIni(toolsIniPath);
   if (!oldText) return EditResult::kFailed;
-  const std::string scratch(kScratchPath);
   for (int read = 1;; ++read) {
     const std::optional<std::string> newText = edit(*oldText);
     if (!newText) return EditResult::kNothingToDo;

@@ -11,7 +11,8 @@
 
 namespace toolsini {
 
-// Scratch copy of every edit's result, in the working directory.
+// Scratch copy of every edit's result, in the working directory unless the
+// caller names another place.
 inline constexpr std::string_view kScratchPath = "./_temp_file.ini";
 // Suffix of the temporary file, beside TOOLS.INI, that replaces it (a
 // random part follows, so that it is always created new).
@@ -59,7 +60,9 @@ using TextEdit = std::function<std::optional<std::string>(std::string_view oldTe
 // TOOLS.INI that exists but cannot be read is left alone, with no scratch
 // file. Every file is created new and moved into place, so that nothing is
 // written through a link that stands at its name.
-EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit);
+// The scratch copy goes to `scratchPath`.
+EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit,
+                           const std::string& scratchPath = std::string(kScratchPath));
 
 // Adds (removeMode false) or removes a section's script lines in the
 // TOOLS.INI at `toolsIniPath`, as one ApplyToToolsIni. `unplaced`, when
