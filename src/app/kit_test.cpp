@@ -1,0 +1,415 @@
+// A one-file kit: its table of contents, packing, unpacking, and a run that
+// takes its script and driver files from the program's own image.
+#include "app/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/pack.h"
+#include "app/script_runner.h"
+#include "app/sha256.h"
+#include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
+#include "test_support/message_bytes.h"
+#include "test_support/temp_dir.h"
+#include "toolsini/tools_ini.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Files;
+using testing_support::ReadBytes;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
+
+TEST(Sha256, KnownDigests) {
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // 56 bytes: the length no longer fits the last block.
+  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+std::vector<KitFileBytes> Driver() { return {{"ZB.DLL", "b2"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}; }
+
+// The resources of a one-file kit that holds the script and the files.
+std::map<unsigned, std::string> Payload(const std::string& script, std::vector<KitFileBytes> files) {
+  const KitToc toc = MakeToc(script, &files);
+  std::map<unsigned, std::string> resources = {{kTocResource, FormatToc(toc)}, {kScriptResource, script}};
+  for (std::size_t i = 0; i < files.size(); ++i) resources[kFirstFileResource + static_cast<unsigned>(i)] = files[i].bytes;
+  return resources;
+}
+
+TEST(KitToc, WrittenInNameOrderAndReadBack) {
+  std::vector<KitFileBytes> files = Driver();
+  const KitToc toc = MakeToc("script", &files);
+  const std::string text = FormatToc(toc);
+  EXPECT_EQ(text,
+            "LinkSetup kit 1\n"
+            "script 6 " + Sha256Hex("script") + "\n"
+            "file 4 " + Sha256Hex("help") + " Z0.CHM\n"
+            "file 2 " + Sha256Hex("a2") + " ZA.DLL\n"
+            "file 2 " + Sha256Hex("b2") + " ZB.DLL\n");
+  EXPECT_EQ(ParseToc(text), toc);
+  std::vector<KitFileBytes> none;
+  EXPECT_EQ(ParseToc(FormatToc(MakeToc("", &none))), MakeToc("", &none)) << "zero files";
+}
+
+TEST(KitToc, WhatDoesNotParse) {
+  const std::string sha = Sha256Hex("x");
+  const std::string head = "LinkSetup kit 1\nscript 1 " + sha + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"another header", "LinkSetup kit 2\nscript 1 " + sha + "\n"},
+      {"no script line", "LinkSetup kit 1\n"},
+      {"cut short: no last line end", head + "file 1 " + sha + " A.DLL"},
+      {"a size that is no number", head + "file 1x " + sha + " A.DLL\n"},
+      {"a negative size", head + "file -1 " + sha + " A.DLL\n"},
+      {"a digest too short", head + "file 1 " + sha.substr(1) + " A.DLL\n"},
+      {"a digest in capitals", "LinkSetup kit 1\nscript 1 " + std::string(64, 'A') + "\n"},
+      {"no name", head + "file 1 " + sha + "\n"},
+      {"a path, not a name", head + "file 1 " + sha + " ..\\..\\Windows\\evil.dll\n"},
+      {"a device name", head + "file 1 " + sha + " NUL.DLL\n"},
+      {"a trailing dot", head + "file 1 " + sha + " A.DLL.\n"},
+      {"two names that are one to Windows", head + "file 1 " + sha + " a.dll\nfile 1 " + sha + " A.DLL\n"},
+      {"an unknown line", head + "note hello\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ParseToc(c.text).has_value());
+  }
+}
+
+TEST(RefusedNames, DevicesDotsBlanksAndCase) {
+  const struct {
+    std::vector<std::string> names;
+    bool refused;
+  } cases[] = {
+      {{"ZANTOR51.DLL", "ZANTOR51.CHM"}, false},
+      {{"COM10.DLL", "CONSOLE.DLL", "NULL.DLL", "LPT.DLL"}, false},
+      {{"CON"}, true},
+      {{"nul.dll"}, true},
+      {{"Com1.DLL"}, true},
+      {{"LPT9.txt"}, true},
+      {{"AUX.CHM"}, true},
+      {{"A.DLL."}, true},
+      {{"A.DLL "}, true},
+      {{"a|b.dll"}, true},
+      {{"ZA.DLL", "za.dll"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    EXPECT_EQ(RefusedNames(c.names).has_value(), c.refused);
+  }
+}
+
+// The smallest bytes that pass for a Windows program: the DOS header, the
+// PE signature, a file header and an optional header (PE32+ or PE32) with
+// its data directories, and `certificate` at the end named by the
+// security directory.
+std::string Program(bool pe32Plus, const std::string& certificate = "") {
+  std::string image(0x200, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[0x3c] = static_cast<char>(0x80);
+  image.replace(0x80, 4, std::string("PE\0\0", 4));
+  const std::size_t optional = 0x80 + 24;
+  image[optional] = 0x0b;
+  image[optional + 1] = pe32Plus ? 0x02 : 0x01;
+  const std::size_t directories = optional + (pe32Plus ? 112 : 96);
+  image[directories - 4] = 16;  // NumberOfRvaAndSizes
+  image.replace(0x180, 8, "sections");
+  if (!certificate.empty()) {
+    const std::size_t entry = directories + 4 * 8;
+    const auto offset = static_cast<std::uint32_t>(image.size());
+    const auto size = static_cast<std::uint32_t>(certificate.size());
+    for (int i = 0; i < 4; ++i) {
+      image[entry + static_cast<std::size_t>(i)] = static_cast<char>(offset >> (8 * i));
+      image[entry + 4 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
+    }
+    image += certificate;
+  }
+  return image;
+}
+
+TEST(WithoutSignature, DropsTheCertificateTableAndClearsItsDirectory) {
+  for (const bool pe32Plus : {true, false}) {
+    SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
+    EXPECT_EQ(WithoutSignature(Program(pe32Plus)), Program(pe32Plus)) << "unsigned: as it is";
+    EXPECT_EQ(WithoutSignature(Program(pe32Plus, "certificate table")), Program(pe32Plus));
+  }
+  EXPECT_FALSE(WithoutSignature("not a program at all, but long enough to hold a DOS header's size........").has_value());
+  std::string truncated = Program(true);
+  truncated.resize(0x90);
+  EXPECT_FALSE(WithoutSignature(truncated).has_value());
+}
+
+// The sample layout of the other tests: a Keil installation with an older
+// driver, the program at C:\Kit\LinkSetup.exe below the working directory.
+class OneFileKitTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fake::Reset();
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) fs::remove_all(entry.path());
+    testing_support::RegisterKeil(root, "Keil");
+    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
+    for (const auto& [name, bytes] : kBefore) WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / name, bytes);
+    WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", Program(true));
+  }
+  // The program holds the kit (a script with one link section).
+  void HoldKit(std::vector<KitFileBytes> files = Driver()) { fake::SetOwnResources(Payload(kScript, std::move(files))); }
+  int Run(const std::vector<std::string_view>& arguments = {"/S"}) { return RunScript(ParseArguments(arguments)); }
+  Files Bin() const { return testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"); }
+  std::string BinPath(const std::string& name) const { return root + "\\C51\\BIN\\" + name; }
+  std::string Report() const { return kRecords + kName + "Keil\n" + kLocation + root + "\n"; }
+  std::string Writes(const std::vector<std::string>& names) const {
+    std::string said;
+    for (const std::string& name : names) said += kWritingDriverFile + BinPath(name) + "\n";
+    return said;
+  }
+  // The working directory's own kit, which a one-file kit passes over.
+  void FolderKitBeside() {
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[PRINTF_BEGIN]\nthe folder's script\n[PRINTF_END]\n");
+    WriteBytes(dir.Path() / "DLL" / "OTHER.DLL", "other");
+  }
+
+  static constexpr const char* kToolsIni = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
+  static constexpr const char* kLinked = "[C51]\r\nTDRV8=BIN\\ZA.DLL #ZA51\r\nTDRV0=BIN\\A.DLL\r\n";
+  const std::string kScript = "[LINK_BEGIN]\nTDRV8=BIN\\ZA.DLL #ZA51\n[LINK_END]\n";
+  const Files kBefore = {{"MON51.DLL", "keil"}, {"ZA.DLL", "a1"}, {"ZB.DLL", "b1"}};
+  const Files kAfter = {{"MON51.DLL", "keil"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}};
+  const std::vector<std::string> kAll = {"Z0.CHM", "ZA.DLL", "ZB.DLL"};
+
+  TempWorkDir dir;
+  const std::string root = dir / "Keil";
+};
+
+TEST_F(OneFileKitTest, InstallsFromTheImageWithoutAnInterpreter) {
+  HoldKit();
+  FolderKitBeside();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(fake::Transcript(), Report() + Writes(kAll) + "\n\n");
+  EXPECT_TRUE(fake::Commands().empty()) << "no command interpreter";
+  EXPECT_EQ(Bin(), kAfter);
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kLinked);
+
+  SetUp();
+  HoldKit();
+  fs::permissions(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL", fs::perms::owner_read);
+  EXPECT_EQ(Run({}), 0) << "a read-only namesake is replaced, and a run with pauses asks nothing";
+  EXPECT_EQ(Bin(), kAfter);
+  EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
+}
+
+TEST_F(OneFileKitTest, FailuresLeaveTheDriverAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(OneFileKitTest&)> arrange;
+    std::function<std::string(OneFileKitTest&)> said;  // after the report
+    Files bin;
+    std::string toolsIni;
+  };
+  const Case cases[] = {
+      {"a namesake held open",
+       [](OneFileKitTest& t) { fake::HoldFile(t.BinPath("ZB.DLL"), true); },
+       [](OneFileKitTest& t) { return kDriverFileHeld + t.BinPath("ZB.DLL") + "\n"; }, kBefore, kToolsIni},
+      {"the second write fails: the first is put back",
+       [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 2, 1); },
+       [](OneFileKitTest& t) {
+         return t.Writes({"Z0.CHM", "ZA.DLL"}) + kCopyFailed + kFileNotCopied + "ZA.DLL\n" + kFileNotCopied +
+                "ZB.DLL\n" + kDriverRestored;
+       },
+       kBefore, kToolsIni},
+      {"the edit fails after the writes: all put back",
+       // The three writes, the scratch copy, then every try of the move over
+       // TOOLS.INI.
+       [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 5, toolsini::kMoveTries); },
+       [](OneFileKitTest& t) { return t.Writes(t.kAll) + kToolsIniFailed + t.root + "\\TOOLS.INI\n" + kDriverRestored; },
+       kBefore, kToolsIni},
+      {"C51\\BIN is a link",
+       [](OneFileKitTest& t) {
+         fs::rename(t.dir.Path() / "Keil" / "C51" / "BIN", t.dir.Path() / "elsewhere");
+         fs::create_directory_symlink(t.dir.Path() / "elsewhere", t.dir.Path() / "Keil" / "C51" / "BIN");
+       },
+       [](OneFileKitTest& t) { return kLinkRefused + t.root + "\\C51\\BIN\n"; }, kBefore, kToolsIni},
+      {"a kit of zero files", [](OneFileKitTest&) { fake::SetOwnResources(Payload(
+                                  "[LINK_BEGIN]\nTDRV8=BIN\\ZA.DLL #ZA51\n[LINK_END]\n", {})); },
+       [](OneFileKitTest&) { return kCopyFailed; }, kBefore, kToolsIni},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    HoldKit();
+    c.arrange(*this);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(fake::Transcript(), Report() + c.said(*this) + "\n\n");
+    EXPECT_EQ(Bin(), c.bin);
+    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), c.toolsIni);
+    EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini")) << "nothing in the working directory";
+    fs::remove(dir.Path() / "C:" / "Kit" / "_temp_file.ini");
+  }
+}
+
+TEST_F(OneFileKitTest, ScratchCopyAndLogGoBesideTheProgram) {
+  HoldKit();
+  fake::FailOperation(fake::Op::kReplaceFileWith, 5);  // the move over TOOLS.INI
+  EXPECT_EQ(Run({"/S", "/log=run.log"}), 1);
+  EXPECT_TRUE(fs::exists(dir.Path() / "C:" / "Kit" / "_temp_file.ini"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "C:" / "Kit" / "run.log"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "run.log"));
+}
+
+TEST_F(OneFileKitTest, DamageIsCaughtBeforeAnySection) {
+  const std::map<unsigned, std::string> good = Payload(kScript, Driver());
+  const struct {
+    const char* name;
+    std::function<void(std::map<unsigned, std::string>&)> damage;
+  } cases[] = {
+      {"a file cut short", [](auto& r) { r[kFirstFileResource + 1].pop_back(); }},
+      {"a changed byte", [](auto& r) { r[kFirstFileResource + 2][0] ^= 1; }},
+      {"a changed byte of the script", [](auto& r) { r[kScriptResource][0] ^= 1; }},
+      {"a file missing", [](auto& r) { r.erase(kFirstFileResource); }},
+      {"a table that does not parse", [](auto& r) { r[kTocResource].pop_back(); }},
+      {"a name refused", [](auto& r) {
+         const std::size_t at = r[kTocResource].find("Z0.CHM");
+         r[kTocResource].replace(at, 6, "CON.CH");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::map<unsigned, std::string> resources = good;
+    c.damage(resources);
+    fake::SetOwnResources(resources);
+    FolderKitBeside();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(fake::Transcript(), kKitDamaged + "C:\\Kit\\LinkSetup.exe\n\n\n");
+    EXPECT_EQ(Bin(), kBefore);
+    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
+  }
+}
+
+TEST_F(OneFileKitTest, UninstallAndCheck) {
+  HoldKit();
+  ASSERT_EQ(Run(), 0);
+  fake::Reset();
+  testing_support::RegisterKeil(root, "Keil");
+  HoldKit();
+  EXPECT_EQ(Run({"/check", "/uninstall"}), 0);
+  EXPECT_TRUE(fake::Transcript().starts_with("one-file kit C:\\Kit\\LinkSetup.exe:\n"
+                                             "    CFG\\Link_Info.ini  " + std::to_string(kScript.size()) + " bytes\n"
+                                             "    DLL\\Z0.CHM  4 bytes\n    DLL\\ZA.DLL  2 bytes\n    DLL\\ZB.DLL  2 bytes\n"))
+      << fake::Transcript();
+  EXPECT_EQ(Run({"/S", "/uninstall"}), 0);
+  EXPECT_EQ(Bin(), (Files{{"MON51.DLL", "keil"}}));
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
+}
+
+TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  fs::create_directories(dir.Path() / "out");
+  EXPECT_EQ(Run({"/pack=out\\kit.exe"}), 0);
+  const std::string packed = ReadBytes(dir.Path() / "out" / "kit.exe");
+  EXPECT_EQ(fake::ResourcesOf(packed), Payload(kScript, Driver()));
+  EXPECT_TRUE(packed.starts_with(Program(true)));
+  EXPECT_EQ(fake::Transcript(), kPacked + dir.Path().string() + "\\out\\kit.exe\n"
+                                "    CFG\\Link_Info.ini  " + std::to_string(kScript.size()) + " bytes\n"
+                                "    DLL\\Z0.CHM  4 bytes\n    DLL\\ZA.DLL  2 bytes\n    DLL\\ZB.DLL  2 bytes\n");
+  EXPECT_EQ(testing_support::ReadFiles(dir.Path() / "out").size(), 1u) << "nothing left beside it";
+  EXPECT_EQ(Run({"/pack=out\\again.exe"}), 0);
+  EXPECT_EQ(ReadBytes(dir.Path() / "out" / "again.exe"), packed) << "the same kit twice: the same bytes";
+  EXPECT_EQ(Run({"/pack=out\\repacked.exe", "/base=out\\kit.exe"}), 0);
+  EXPECT_EQ(ReadBytes(dir.Path() / "out" / "repacked.exe"), packed) << "kits never nest";
+
+  fake::Reset();
+  fake::SetOwnResources(*fake::ResourcesOf(packed));
+  EXPECT_EQ(Run({"/unpack=back"}), 0);
+  EXPECT_EQ(fake::Transcript(), kUnpacked + dir.Path().string() + "\\back\n");
+  EXPECT_EQ(ReadBytes(dir.Path() / "back" / "CFG" / "Link_Info.ini"), kScript);
+  EXPECT_EQ(testing_support::ReadFiles(dir.Path() / "back" / "DLL"),
+            (Files{{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}}));
+
+  fake::Reset();
+  fake::SetOwnResources(*fake::ResourcesOf(packed));
+  EXPECT_EQ(Run({"/unpack=back"}), 1);
+  EXPECT_TRUE(fake::Transcript().starts_with(kPackFailed)) << "a folder that exists is refused";
+  fake::Reset();
+  EXPECT_EQ(Run({"/unpack=elsewhere"}), 1);
+  EXPECT_EQ(fake::Transcript(), kPackFailed + "this program holds no kit\n");
+  EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere"));
+}
+
+TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
+  const std::string before = "the file that stood there";
+  struct Case {
+    const char* name;
+    std::function<void(OneFileKitTest&)> arrange;
+    std::string output = "out\\kit.exe";
+    std::string base = "C:\\Kit\\Base.exe";
+  };
+  const Case cases[] = {
+      {"no script", [](OneFileKitTest& t) { fs::remove(t.dir.Path() / "CFG" / "Link_Info.ini"); }},
+      {"a folder in DLL", [](OneFileKitTest& t) { fs::create_directories(t.dir.Path() / "DLL" / "SUB"); }},
+      {"two names equal without regard to case",
+       [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "DLL" / "za.dll", "x"); }},
+      {"a device name", [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "DLL" / "NUL.DLL", "x"); }},
+      {"a name ending in a dot", [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "DLL" / "X.DLL.", "x"); }},
+      {"a file that cannot be read", [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReadWholeFile, 3, 1); }},
+      {"the output is the running program", [](OneFileKitTest&) {}, "C:\\Kit\\LinkSetup.exe"},
+      {"the output is the base", [](OneFileKitTest&) {}, "C:\\Kit\\Base.exe"},
+      {"the output is a link",
+       [](OneFileKitTest& t) {
+         fs::remove(t.dir.Path() / "out" / "kit.exe");
+         fs::create_symlink(t.dir.Path() / "target", t.dir.Path() / "out" / "kit.exe");
+       }},
+      {"the output's folder is a link",
+       [](OneFileKitTest& t) {
+         fs::rename(t.dir.Path() / "out", t.dir.Path() / "real");
+         fs::create_directory_symlink(t.dir.Path() / "real", t.dir.Path() / "out");
+       }},
+      {"the base is no program", [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "C:" / "Kit" / "Base.exe", "text"); }},
+      {"the base cannot be read", [](OneFileKitTest&) {}, "out\\kit.exe", "C:\\Kit\\None.exe"},
+      {"the resources cannot be written",
+       [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReplaceDataResources); }},
+      {"the move fails", [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReplaceFileWith); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+    for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+    WriteBytes(dir.Path() / "out" / "kit.exe", before);
+    WriteBytes(dir.Path() / "C:" / "Kit" / "Base.exe", Program(false));
+    c.arrange(*this);
+    const std::string program = ReadBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe");
+    const std::string base = ReadBytes(dir.Path() / "C:" / "Kit" / "Base.exe");
+    EXPECT_EQ(Run({"/pack=" + c.output, "/base=" + c.base}), 1);
+    EXPECT_TRUE(fake::Transcript().starts_with(kPackFailed)) << fake::Transcript();
+    EXPECT_EQ(fake::Transcript().find('\n'), fake::Transcript().size() - 1) << "one line";
+    if (fs::is_regular_file(fs::symlink_status(dir.Path() / "out" / "kit.exe"))) {
+      EXPECT_EQ(ReadBytes(dir.Path() / "out" / "kit.exe"), before);
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe"), program);
+    EXPECT_EQ(ReadBytes(dir.Path() / "C:" / "Kit" / "Base.exe"), base);
+    if (fs::is_directory(dir.Path() / "out")) {
+      EXPECT_LE(std::distance(fs::directory_iterator(dir.Path() / "out"), fs::directory_iterator()), 1)
+          << "no new file left beside it";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace app
