@@ -13,7 +13,27 @@
 #
 # With LINKSETUP_SIGN_PFX and LINKSETUP_SIGN_PASSWORD_FILE set, each zip is
 # also signed (scripts/sign.sh): ...-signed.zip beside it.
+#
+#   scripts/package.sh --kit DIR
+#
+# also packs the kit folder DIR (CFG/Link_Info.ini and DLL/) into two
+# one-file kits, one of each program, with the built 64-bit exe under Wine:
+#   build/release/<DIR's name>-<version>-windows-x86.exe
+#   build/release/<DIR's name>-<version>-windows-x64.exe
+# in SHA256SUMS too, and signed as the zips are (...-signed.exe).
 set -euo pipefail
+
+kit_dir=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --kit) [ $# -ge 2 ] || { echo "package: --kit needs a folder" >&2; exit 1; }; kit_dir="$2"; shift 2 ;;
+    *) echo "usage: scripts/package.sh [--kit DIR]" >&2; exit 1 ;;
+  esac
+done
+if [ -n "$kit_dir" ]; then
+  [ -f "$kit_dir/CFG/Link_Info.ini" ] || { echo "package: $kit_dir holds no CFG/Link_Info.ini" >&2; exit 1; }
+  kit_dir="$(cd "$kit_dir" && pwd)"
+fi
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$top/scripts/lib/release.sh"
@@ -46,6 +66,34 @@ for preset in windows-x86 windows-x64; do
   echo "$zip_file"
 done
 
+kits=()
+if [ -n "$kit_dir" ]; then
+  source "$top/scripts/lib/wine.sh"
+  wine_init
+  cmake --preset windows-x64 -S "$top" >/dev/null
+  cmake --build --preset windows-x64 --target LinkSetup >/dev/null
+  export WINEPREFIX
+  WINEPREFIX="$(mktemp -d /tmp/linksetup-package-XXXXXX)"
+  trap 'wine_kill; rm -rf "$WINEPREFIX"' EXIT
+  wine_boot || { echo "package: Wine could not create its prefix" >&2; exit 1; }
+  work="$WINEPREFIX/drive_c/kit"
+  mkdir -p "$work/DLL" "$WINEPREFIX/drive_c/packed"
+  cp -r "$kit_dir/CFG" "$work/"
+  if [ -d "$kit_dir/DLL" ]; then cp -r "$kit_dir/DLL/." "$work/DLL/"; fi
+  cp "$top/build/windows-x64/LinkSetup.exe" "$work/"
+  for preset in windows-x86 windows-x64; do
+    name="$(basename "$kit_dir")-$version-$preset$suffix.exe"
+    (cd "$work" && wine_exe LinkSetup.exe "/pack=C:\\packed\\$name" \
+       "/base=$(win_path "$top/build/$preset/LinkSetup.exe")" </dev/null >"$WINEPREFIX/pack.out" 2>&1) ||
+      { echo "package: packing $name failed:" >&2; iconv -f GBK -t UTF-8 "$WINEPREFIX/pack.out" >&2; exit 1; }
+    cp "$WINEPREFIX/drive_c/packed/$name" "$release/$name"
+    touch -d "@$SOURCE_DATE_EPOCH" "$release/$name"
+    sum_zip "$release/$name"
+    kits+=("$release/$name")
+    echo "$release/$name"
+  done
+fi
+
 {
   echo "commit: $commit$suffix"
   echo "SOURCE_DATE_EPOCH: $SOURCE_DATE_EPOCH"
@@ -54,5 +102,5 @@ done
 } > "$release/BUILDINFO"
 
 if [ -n "${LINKSETUP_SIGN_PFX:-}${LINKSETUP_SIGN_PASSWORD_FILE:-}" ]; then
-  for zip_file in "${zips[@]}"; do "$top/scripts/sign.sh" "$zip_file"; done
+  for zip_file in "${zips[@]}" "${kits[@]}"; do "$top/scripts/sign.sh" "$zip_file"; done
 fi

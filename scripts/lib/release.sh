@@ -6,8 +6,11 @@
 #                              folder, time zone and umask: every time set to
 #                              EPOCH, modes 0644 and 0755 (folders and the exe),
 #                              names sorted, no extra fields, empty folders kept
-#   sum_zip ZIP                puts ZIP's SHA-256 into SHA256SUMS beside it, in
+#   sum_zip FILE               puts FILE's SHA-256 into SHA256SUMS beside it, in
 #                              place of an older line for the same name
+#   test_certificate DIR       a throwaway code-signing certificate for the
+#                              checks: DIR/cert.pem, DIR/key.pem, DIR/cert.pfx
+#                              and its password in DIR/password
 
 pack_zip() {
   local stage="$1" zip_file="$2" epoch="$3"
@@ -36,4 +39,14 @@ sum_zip() {
   touch "$sums"
   { grep -v "  $name\$" "$sums" || true; (cd "$folder" && sha256sum "$name"); } | LC_ALL=C sort -k2 > "$sums.new"
   mv "$sums.new" "$sums"
+}
+
+test_certificate() {
+  local certs="$1"
+  mkdir -p "$certs"
+  printf 'throwaway-%s-%s-secret\n' "$RANDOM" "$RANDOM" > "$certs/password"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$certs/key.pem" -out "$certs/cert.pem" -days 30 \
+    -subj "/CN=LinkSetup Release Check" -addext "extendedKeyUsage=codeSigning" >/dev/null 2>&1 &&
+    openssl pkcs12 -export -inkey "$certs/key.pem" -in "$certs/cert.pem" -out "$certs/cert.pfx" \
+      -passout "file:$certs/password" >/dev/null 2>&1
 }

@@ -9,11 +9,16 @@
 #    password shows nowhere, signing twice gives the same bytes, and the
 #    signed 64-bit exe still runs the sample install under Wine;
 #  - a wrong password, or a variable without the other, fails with no signed
-#    zip.
+#    zip;
+#  - scripts/package.sh --kit with the sample kit: the one-file kits are equal
+#    from both clones; signed, one verifies, and one changed byte of a packed
+#    driver file makes it fail; a kit packed from the signed exe is unsigned
+#    and signs and verifies.
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$top/scripts/lib/wine.sh"
+source "$top/scripts/lib/release.sh"
 work="$(mktemp -d /tmp/linksetup-release-XXXXXX)"
 failures=0
 fail() { echo "release: FAIL  $*"; failures=$((failures + 1)); }
@@ -29,8 +34,13 @@ short="$work/a"
 long="$work/a-much-longer-folder-name/with/more/levels/b"
 git clone -q "$top" "$short"
 git clone -q "$top" "$long"
-(cd "$short" && scripts/package.sh >/dev/null)
-(cd "$long" && umask 002 && TZ=Asia/Shanghai scripts/package.sh >/dev/null)
+# The sample kit, as a vendor's kit folder.
+sample_kit="$work/ZantorKit"
+mkdir -p "$sample_kit/DLL"
+cp -r "$top/kit/CFG" "$sample_kit/"
+cp "$top/kit/sample/DLL/"* "$sample_kit/DLL/"
+(cd "$short" && scripts/package.sh --kit "$sample_kit" >/dev/null)
+(cd "$long" && umask 002 && TZ=Asia/Shanghai scripts/package.sh --kit "$sample_kit" >/dev/null)
 version="$(sed -n 's/^project(LinkSetup VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
 for preset in windows-x86 windows-x64; do
   name="LinkSetup-$version-$preset.zip"
@@ -38,6 +48,14 @@ for preset in windows-x86 windows-x64; do
     ok "$name is byte for byte the same from both clones"
   else
     fail "$name differs between the two clones"
+  fi
+done
+for preset in windows-x86 windows-x64; do
+  name="ZantorKit-$version-$preset.exe"
+  if [ -f "$short/build/release/$name" ] && cmp -s "$short/build/release/$name" "$long/build/release/$name"; then
+    ok "the one-file kit $name is byte for byte the same from both clones"
+  else
+    fail "the one-file kit $name is missing or differs between the two clones"
   fi
 done
 if (cd "$short/build/release" && sha256sum -c --quiet SHA256SUMS); then ok "SHA256SUMS checks"; else fail "SHA256SUMS"; fi
@@ -48,14 +66,9 @@ unzip -Z1 "$short/build/release/LinkSetup-$version-windows-x64.zip" | tr '\n' ' 
 
 # A throwaway code-signing certificate.
 certs="$work/certs"
-mkdir -p "$certs"
-password="throwaway-$RANDOM-$RANDOM-secret"
-printf '%s\n' "$password" > "$certs/password"
+test_certificate "$certs" || fail "openssl could not make a test certificate"
+password="$(cat "$certs/password")"
 printf 'wrong\n' > "$certs/wrong"
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$certs/key.pem" -out "$certs/cert.pem" -days 30 \
-  -subj "/CN=LinkSetup Release Check" -addext "extendedKeyUsage=codeSigning" >/dev/null 2>&1
-openssl pkcs12 -export -inkey "$certs/key.pem" -in "$certs/cert.pem" -out "$certs/cert.pfx" \
-  -passout "file:$certs/password" >/dev/null 2>&1
 
 output="$work/sign.out"
 : > "$output"
@@ -120,6 +133,41 @@ if (cd "$kit" && wine64_exe LinkSetup.exe /S </dev/null >"$work/run.out" 2>&1) &
   ok "the signed 64-bit exe runs the sample install under Wine"
 else
   fail "the signed 64-bit exe did not install the sample kit:"; tr -d '\r' < "$work/run.out" | sed 's/^/    /'
+fi
+
+# A one-file kit signs as any exe, and the signature covers its payload.
+kit64="ZantorKit-$version-windows-x64.exe"
+if sign "$short" "$kit64" "$certs/password" &&
+   osslsigncode verify -CAfile "$certs/cert.pem" -in "$short/build/release/${kit64%.exe}-signed.exe" >>"$output" 2>&1; then
+  ok "scripts/sign.sh signs the one-file kit, and it verifies"
+else
+  fail "the one-file kit did not sign and verify:"; tail -n 20 "$output" | sed 's/^/    /'
+fi
+cp "$short/build/release/${kit64%.exe}-signed.exe" "$work/damaged.exe"
+offset="$(grep -obUaF 'not a real driver' "$work/damaged.exe" | head -n 1 | cut -d: -f1)"
+if [ -n "$offset" ]; then
+  printf 'N' | dd of="$work/damaged.exe" bs=1 seek="$offset" conv=notrunc status=none
+  if osslsigncode verify -CAfile "$certs/cert.pem" -in "$work/damaged.exe" >>"$output" 2>&1; then
+    fail "one changed byte of a packed driver file still verifies"
+  else
+    ok "one changed byte of a packed driver file fails the signature"
+  fi
+else
+  fail "the packed driver file's bytes are not in the one-file kit"
+fi
+if (cd "$kit" && wine64_exe LinkSetup.exe '/pack=C:\from-signed.exe' </dev/null >"$work/pack.out" 2>&1); then
+  from_signed="$WINEPREFIX/drive_c/from-signed.exe"
+  if osslsigncode verify -CAfile "$certs/cert.pem" -in "$from_signed" >>"$output" 2>&1; then
+    fail "a kit packed from the signed exe still carries its signature"
+  elif osslsigncode sign -pkcs12 "$certs/cert.pfx" -readpass "$certs/password" -h sha256 -time 1700000000 \
+         -in "$from_signed" -out "$work/from-signed-signed.exe" >>"$output" 2>&1 &&
+       osslsigncode verify -CAfile "$certs/cert.pem" -in "$work/from-signed-signed.exe" >>"$output" 2>&1; then
+    ok "a kit packed from the signed exe is unsigned, and signs and verifies"
+  else
+    fail "a kit packed from the signed exe did not sign and verify:"; tail -n 20 "$output" | sed 's/^/    /'
+  fi
+else
+  fail "the signed exe could not pack the sample kit:"; sed 's/^/    /' "$work/pack.out"
 fi
 
 [ "$failures" -eq 0 ] || { echo "release: $failures failed"; exit 1; }

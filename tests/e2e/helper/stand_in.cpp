@@ -12,7 +12,8 @@
 // that the run that called it can be killed at that moment. With
 // STAND_IN_COPIES=N in its environment, `copy .\DLL\* DEST` copies the first
 // N files of .\DLL (by name) into DEST and says 1, as a copy stopped halfway
-// by a full disk does.
+// by a full disk does. With STAND_IN_MARK=FILE in its environment, each
+// command it is given first leaves FILE behind: proof that it ran.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -46,6 +47,11 @@ int CopySome(int count, const std::string& destination) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   if (lstrcmpiA(argv[1], "/c") == 0) {
+    char mark[MAX_PATH] = {};
+    const DWORD markLength = GetEnvironmentVariableA("STAND_IN_MARK", mark, sizeof(mark));
+    if (markLength > 0 && markLength < sizeof(mark)) {
+      CloseHandle(CreateFileA(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
     char copies[16] = {};
     const DWORD length = GetEnvironmentVariableA("STAND_IN_COPIES", copies, sizeof(copies));
     if (length > 0 && length < sizeof(copies) && argc >= 5 && lstrcmpiA(argv[2], "copy") == 0) {
