@@ -5,7 +5,8 @@
 #  2. whole processes under Wine (64-bit exe), with hyperfine, side by side:
 #     the sample install with a 200-line link section against the same with
 #     an empty link section, and a peer program that makes the same 200
-#     entries with WritePrivateProfileStringA.
+#     entries with WritePrivateProfileStringA; then the sample kit's /S
+#     install from a one-file kit against the same kit as a folder.
 #   scripts/bench.sh [extra Google Benchmark flags]
 #   LINKSETUP_BENCH_RUNS=N   hyperfine runs per command (default 15)
 set -euo pipefail
@@ -68,3 +69,22 @@ awk -F, 'NR == 2 { full = $4 } NR == 3 { empty = $4 } NR == 4 { peer = $4 }
     printf "ratio 200 lines / empty: %.2f (target at most 1.2)\n", full / empty
     printf "edit work (200 lines - empty): %.1f ms, against %.1f ms for the peer\n", (full - empty) * 1000, peer * 1000
   }' "$out/wine.csv"
+
+# The sample kit as a folder and as one file: the one-file kit writes its
+# driver files itself and starts no command interpreter.
+folder_kit="$drive_c/kit-sample"
+mkdir -p "$folder_kit/DLL" "$drive_c/one-file"
+cp -r "$top/kit/CFG" "$folder_kit/"
+cp "$top/kit/sample/DLL/"* "$folder_kit/DLL/"
+cp "$top/build/windows-x64/LinkSetup.exe" "$folder_kit/"
+(cd "$folder_kit" && wine_exe LinkSetup.exe 'https://fd-gally.netlify.app/hf/pack=C:\one-file\kit.exe' </dev/null >/dev/null)
+echo
+hyperfine --style basic --warmup 3 --runs "$runs" --prepare "$restore" \
+  --export-json "$out/one-file.json" --export-csv "$out/one-file.csv" \
+  -n "sample kit as a folder" "cd '$folder_kit' && '$WINE_LOADER' LinkSetup.exe /S </dev/null >/dev/null" \
+  -n "sample kit as one file" "cd '$drive_c/one-file' && '$WINE_LOADER' kit.exe /S </dev/null >/dev/null"
+awk -F, 'NR == 2 { folder = $4 } NR == 3 { one = $4 }
+  END {
+    printf "\nmedians: folder kit %.3f s, one-file kit %.3f s\n", folder, one
+    printf "ratio one-file / folder: %.2f (no interpreter: below 1)\n", one / folder
+  }' "$out/one-file.csv"

@@ -40,7 +40,12 @@ bool WriteDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan*
     WriteField(messages::kWritingDriverFile, path);
     // Looked at again right before: a link made since the section's own
     // look would carry the write elsewhere.
-    if (LinkOnTheWay(state.keilRoot, {path})) break;
+    if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {path})) {
+      WriteField(messages::kLinkRefused, *link);
+      break;
+    }
+    // One with the kit's bytes needs no writing: uVision may hold it open.
+    if (file.state == KitFileState::kSame) continue;
     std::string bytes;
     if (ReadKitFile(file.name, &bytes) != platform::ReadResult::kRead) break;
     // A read-only namesake is replaced like any other, as `copy /Y` does.

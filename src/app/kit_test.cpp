@@ -212,6 +212,15 @@ TEST_F(OneFileKitTest, InstallsFromTheImageWithoutAnInterpreter) {
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
 }
 
+TEST_F(OneFileKitTest, AHeldNamesakeWithTheKitsBytesNeedsNoWriting) {
+  HoldKit();
+  WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "ZB.DLL", "b2");
+  fake::HoldFile(BinPath("ZB.DLL"), true);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(fake::Transcript(), Report() + Writes(kAll) + "\n\n");
+  EXPECT_EQ(Bin(), kAfter);
+}
+
 TEST_F(OneFileKitTest, FailuresLeaveTheDriverAsItWas) {
   struct Case {
     const char* name;

@@ -1,0 +1,20 @@
+// Fuzzes the table of contents of a one-file kit: the one part of a kit's
+// payload that is parsed before anything is checked. Whatever parses must
+// name only files a kit may hold, and read back as itself once written.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "app/kit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::optional<app::KitToc> toc = app::ParseToc(text);
+  if (!toc) return 0;
+  std::vector<std::string> names;
+  for (const app::TocEntry& file : toc->files) names.push_back(file.name);
+  if (app::RefusedNames(names)) std::abort();
+  if (app::ParseToc(app::FormatToc(*toc)) != toc) std::abort();
+  return 0;
+}
