@@ -77,7 +77,7 @@ mkdir -p "$folder_kit/DLL" "$drive_c/one-file"
 cp -r "$top/kit/CFG" "$folder_kit/"
 cp "$top/kit/sample/DLL/"* "$folder_kit/DLL/"
 cp "$top/build/windows-x64/LinkSetup.exe" "$folder_kit/"
-(cd "$folder_kit" && wine_exe LinkSetup.exe 'https://fd-gally.netlify.app/hf/pack=C:\one-file\kit.exe' </dev/null >/dev/null)
+(cd "$folder_kit" && wine_exe LinkSetup.exe "/pack=C:\\one-file\\kit.exe" </dev/null >/dev/null)
 echo
 hyperfine --style basic --warmup 3 --runs "$runs" --prepare "$restore" \
   --export-json "$out/one-file.json" --export-csv "$out/one-file.csv" \
