@@ -78,6 +78,7 @@ cp -r "$top/kit/CFG" "$folder_kit/"
 cp "$top/kit/sample/DLL/"* "$folder_kit/DLL/"
 cp "$top/build/windows-x64/LinkSetup.exe" "$folder_kit/"
 (cd "$folder_kit" && wine_exe LinkSetup.exe "/pack=C:\\one-file\\kit.exe" </dev/null >/dev/null)
+[ -f "$drive_c/one-file/kit.exe" ] || { echo "bench: packing the sample kit failed" >&2; exit 1; }
 echo
 hyperfine --style basic --warmup 3 --runs "$runs" --prepare "$restore" \
   --export-json "$out/one-file.json" --export-csv "$out/one-file.csv" \
