@@ -7,6 +7,7 @@
 
 #include "app/command.h"
 #include "app/messages.h"
+#include "app/registration.h"
 #include "app/run_log.h"
 #include "platform/platform.h"
 #include "toolsini/tools_ini.h"
@@ -246,17 +247,26 @@ void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
     state.failed = true;
     return;
   }
+  // What failed in this section alone decides whether a named kit is
+  // registered, or unregistered.
+  const bool failedBefore = state.failed;
+  state.failed = false;
   switch (kind) {
     case EditKind::kAdd:
       Install(body, state);
+      if (!state.failed && state.kit) RegisterKit(state);
       break;
     case EditKind::kRemove:
       EditToolsIni(kind, body, state);
       break;
     case EditKind::kTakeOut:
+      // Nothing of the kit left there (a file with other bytes is another
+      // version's): the entry goes too.
       Uninstall(body, state);
+      if (!state.failed) std::ignore = UnregisterKit(state, state.keilRoot);
       break;
   }
+  state.failed = state.failed || failedBefore;
 }
 
 }  // namespace app

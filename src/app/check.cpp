@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/kit.h"
+#include "app/registration.h"
 #include "platform/platform.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/text_diff.h"
@@ -223,6 +224,39 @@ void ShowSectionEdit(ScriptBody body, EditKind kind, RunState& state) {
   ShowPlannedChange(body, removeMode ? "remove" : "link", std::move(change.after), state);
 }
 
+// The kit section: a name, known keys, values a registry entry can show;
+// only the first one counts.
+void LintKitSections(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state) {
+  bool first = true;
+  for (const Section& section : sections) {
+    if (section.kind != SectionKind::kKit) continue;
+    if (!first) {
+      Warn(state, section.beginLine + 1, "only the first kit section counts: this one is passed over");
+      continue;
+    }
+    first = false;
+    bool named = false;
+    for (const std::string& line : BodyOf(lines, section)) {
+      if (HoldsAnyMarker(line)) continue;  // said as a marker that stands inside a section
+      const auto entry = KitLine(line);
+      if (!entry) continue;
+      const auto& [key, value] = *entry;
+      const std::size_t number = state.LineNumber(line);
+      if (std::find(std::begin(kKitKeys), std::end(kKitKeys), key) == std::end(kKitKeys)) {
+        Warn(state, number, Quoted(key) + " is no key of a kit section (Name, Publisher, Version): it is passed over");
+        continue;
+      }
+      if (!IsKitValue(value)) {
+        Warn(state, number, "the value of " + key + " holds a control character or more than " +
+                                std::to_string(kMaxKitValue) + " characters: it is passed over");
+        continue;
+      }
+      named = named || (key == "Name" && !value.empty());
+    }
+    if (!named) Warn(state, section.beginLine + 1, "the kit section gives no Name=: the kit registers nothing");
+  }
+}
+
 // Whether `line` is, byte for byte, one of the body's lines.
 bool IsBodyLine(ScriptBody body, std::string_view line) {
   return std::any_of(body.begin(), body.end(), [&](const std::string& own) { return own == line; });
@@ -281,11 +315,15 @@ void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
       ShowUninstall(body, state);
       break;
   }
+  if (kind != EditKind::kRemove) {
+    if (const std::optional<std::string> warning = ShowRegistration(state)) Warn(state, SectionLineOf(body, state), *warning);
+  }
 }
 
 void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state) {
+  LintKitSections(lines, sections, state);
   for (const Section& section : sections) {
-    if (section.kind == SectionKind::kPrint) continue;
+    if (section.kind == SectionKind::kPrint || section.kind == SectionKind::kKit) continue;
     for (const std::string& line : BodyOf(lines, section)) {
       if (HoldsAnyMarker(line)) continue;  // a marker in a body is said as such
       if (const std::optional<std::string_view> tag = toolsini::LineTagOf(line)) {
@@ -301,7 +339,9 @@ void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, 
       std::string finding = Quoted(opened->begin);
       finding.append(" stands inside the ").append(KindName(section.kind)).append(" section begun at line ");
       finding.append(std::to_string(section.beginLine + 1)).append(", which has no end line before it: it is ");
-      finding.append(section.kind == SectionKind::kPrint ? "printed as text" : "read as an entry");
+      finding.append(section.kind == SectionKind::kPrint ? "printed as text"
+                     : section.kind == SectionKind::kKit ? "read as a line of the kit's name"
+                                                         : "read as an entry");
       Warn(state, i + 1, finding);
     }
     if (const auto finding = LintMarkerLine(lines[section.beginLine], section.beginMarker)) {

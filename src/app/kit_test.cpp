@@ -15,7 +15,9 @@
 #include "app/sha256.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
+#include "test_support/kit_payload.h"
 #include "test_support/message_bytes.h"
+#include "test_support/program_image.h"
 #include "test_support/temp_dir.h"
 #include "toolsini/tools_ini.h"
 
@@ -40,13 +42,7 @@ TEST(Sha256, KnownDigests) {
 
 std::vector<KitFileBytes> Driver() { return {{"ZB.DLL", "b2"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}; }
 
-// The resources of a one-file kit that holds the script and the files.
-std::map<unsigned, std::string> Payload(const std::string& script, std::vector<KitFileBytes> files) {
-  const KitToc toc = MakeToc(script, &files);
-  std::map<unsigned, std::string> resources = {{kTocResource, FormatToc(toc)}, {kScriptResource, script}};
-  for (std::size_t i = 0; i < files.size(); ++i) resources[kFirstFileResource + static_cast<unsigned>(i)] = files[i].bytes;
-  return resources;
-}
+using testing_support::Payload;
 
 TEST(KitToc, WrittenInNameOrderAndReadBack) {
   std::vector<KitFileBytes> files = Driver();
@@ -114,33 +110,8 @@ TEST(RefusedNames, DevicesDotsBlanksAndCase) {
   }
 }
 
-// The smallest bytes that pass for a Windows program: the DOS header, the
-// PE signature, a file header and an optional header (PE32+ or PE32) with
-// its data directories, and `certificate` at the end named by the
-// security directory.
 std::string Program(bool pe32Plus, const std::string& certificate = "") {
-  std::string image(0x200, '\0');
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[0x3c] = static_cast<char>(0x80);
-  image.replace(0x80, 4, std::string("PE\0\0", 4));
-  const std::size_t optional = 0x80 + 24;
-  image[optional] = 0x0b;
-  image[optional + 1] = pe32Plus ? 0x02 : 0x01;
-  const std::size_t directories = optional + (pe32Plus ? 112 : 96);
-  image[directories - 4] = 16;  // NumberOfRvaAndSizes
-  image.replace(0x180, 8, "sections");
-  if (!certificate.empty()) {
-    const std::size_t entry = directories + 4 * 8;
-    const auto offset = static_cast<std::uint32_t>(image.size());
-    const auto size = static_cast<std::uint32_t>(certificate.size());
-    for (int i = 0; i < 4; ++i) {
-      image[entry + static_cast<std::size_t>(i)] = static_cast<char>(offset >> (8 * i));
-      image[entry + 4 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
-    }
-    image += certificate;
-  }
-  return image;
+  return testing_support::ProgramFile(pe32Plus, certificate);
 }
 
 TEST(WithoutSignature, DropsTheCertificateTableAndClearsItsDirectory) {
@@ -151,7 +122,7 @@ TEST(WithoutSignature, DropsTheCertificateTableAndClearsItsDirectory) {
   }
   EXPECT_FALSE(WithoutSignature("not a program at all, but long enough to hold a DOS header's size........").has_value());
   std::string truncated = Program(true);
-  truncated.resize(0x90);
+  truncated.resize(0x90);  // cut inside the optional header
   EXPECT_FALSE(WithoutSignature(truncated).has_value());
 }
 

@@ -166,6 +166,20 @@ inline constexpr std::string_view kKitDamaged =
 // "已解出安装包内容到:": the kit is written out into this folder (it follows).
 inline constexpr std::string_view kUnpacked = "\xd2\xd1\xbd\xe2\xb3\xf6\xb0\xb2\xd7\xb0\xb0\xfc\xc4\xda\xc8\xdd\xb5\xbd:";
 
+// "已在"应用和功能"中登记:": registered in Apps & features (the display name
+// follows).
+inline constexpr std::string_view kRegistered =
+    "\xd2\xd1\xd4\xda\x22\xd3\xa6\xd3\xc3\xba\xcd\xb9\xa6\xc4\xdc\x22\xd6\xd0\xb5\xc7\xbc\xc7:";
+
+// "登记卸载信息失败:": registering the uninstall information failed (the key
+// follows).
+inline constexpr std::string_view kRegisterFailed = "\xb5\xc7\xbc\xc7\xd0\xb6\xd4\xd8\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc:";
+
+// "已从"应用和功能"中移除:": removed from Apps & features (the display name
+// follows).
+inline constexpr std::string_view kUnregistered =
+    "\xd2\xd1\xb4\xd3\x22\xd3\xa6\xd3\xc3\xba\xcd\xb9\xa6\xc4\xdc\x22\xd6\xd0\xd2\xc6\xb3\xfd:";
+
 }  // namespace app::messages
 
 namespace app {

@@ -35,8 +35,8 @@ std::string SizeLine(const std::string& name, std::size_t size) {
   return "    " + name + "  " + std::to_string(size) + " bytes\n";
 }
 
-// The working directory's kit, read whole; the reason when it cannot be a
-// kit.
+}  // namespace
+
 std::optional<std::string> ReadFolderKit(std::string* script, std::vector<KitFileBytes>* files) {
   if (platform::ReadWholeFile(std::string(kScriptPath), script) != platform::ReadResult::kRead) {
     return "the install script CFG\\Link_Info.ini is missing or cannot be read";
@@ -56,6 +56,8 @@ std::optional<std::string> ReadFolderKit(std::string* script, std::vector<KitFil
   }
   return std::nullopt;
 }
+
+namespace {
 
 // Why the one-file kit may not go to `output`; nullopt when it may.
 std::optional<std::string> OutputRefused(const std::string& output, const std::string& base) {
@@ -100,6 +102,23 @@ std::optional<std::string> WithoutSignature(std::string image) {
   return image;
 }
 
+bool WritePackedProgram(const std::string& image, const std::string& script, std::vector<KitFileBytes> files,
+                        const std::string& output, KitToc* toc) {
+  *toc = MakeToc(script, &files);
+  std::vector<platform::DataResource> resources = {{kTocResource, FormatToc(*toc)}, {kScriptResource, script}};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    resources.push_back({kFirstFileResource + static_cast<unsigned>(i), std::move(files[i].bytes)});
+  }
+  // As TOOLS.INI is replaced: the path holds the old file or the whole kit.
+  const std::string fresh = toolsini::FreshNameBeside(output);
+  if (!platform::WriteWholeFile(fresh, image) || !platform::ReplaceDataResources(fresh, resources) ||
+      !platform::ReplaceFileWith(fresh, output)) {
+    std::ignore = platform::RemoveFile(fresh);
+    return false;
+  }
+  return true;
+}
+
 int PackKit(const RunOptions& options) {
   std::string script;
   std::vector<KitFileBytes> files;
@@ -113,16 +132,8 @@ int PackKit(const RunOptions& options) {
   std::optional<std::string> unsigned_ = WithoutSignature(std::move(image));
   if (!unsigned_) return Failed(base + " is no Windows program");
 
-  const KitToc toc = MakeToc(script, &files);
-  std::vector<platform::DataResource> resources = {{kTocResource, FormatToc(toc)}, {kScriptResource, script}};
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    resources.push_back({kFirstFileResource + static_cast<unsigned>(i), std::move(files[i].bytes)});
-  }
-  // As TOOLS.INI is replaced: the path holds the old file or the whole kit.
-  const std::string fresh = toolsini::FreshNameBeside(output);
-  if (!platform::WriteWholeFile(fresh, *unsigned_) || !platform::ReplaceDataResources(fresh, resources) ||
-      !platform::ReplaceFileWith(fresh, output)) {
-    std::ignore = platform::RemoveFile(fresh);
+  KitToc toc;
+  if (!WritePackedProgram(*unsigned_, script, std::move(files), output, &toc)) {
     return Failed(output + " cannot be written");
   }
   WriteField(messages::kPacked, output);

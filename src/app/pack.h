@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/kit.h"
 #include "app/run_options.h"
 
 namespace app {
@@ -15,6 +17,16 @@ namespace app {
 // resource update keeps neither right. Bytes without one come back as they
 // are. nullopt when the bytes are no Windows program.
 std::optional<std::string> WithoutSignature(std::string image);
+
+// The working directory's kit, read whole; the reason when it cannot be a
+// kit.
+std::optional<std::string> ReadFolderKit(std::string* script, std::vector<KitFileBytes>* files);
+
+// Writes the program `image` holding the kit to `output`, as a new file
+// beside it that is then moved there. `toc` gets its table of contents.
+// False when that failed: nothing of it is left, `output` is as it was.
+bool WritePackedProgram(const std::string& image, const std::string& script, std::vector<KitFileBytes> files,
+                        const std::string& output, KitToc* toc);
 
 // Makes the one-file kit at options.packOutput, written as a new file beside
 // it and moved there, so that the path holds the whole kit or what it held

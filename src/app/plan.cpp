@@ -9,17 +9,6 @@
 namespace app {
 namespace {
 
-// cmd.exe ends a quoted argument at a double quote and expands %NAME% even
-// inside quotes; a control character (a line break above all) can end the
-// command. Everything else is plain text between the quotes.
-bool IsSafeInQuotes(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '%' || (byte >= 0x01 && byte <= 0x1f)) return false;
-  }
-  return true;
-}
-
 // Reads the namesake, then the kit's file, and tells how they compare.
 void Compare(const std::string& pathThere, KitFile* file) {
   switch (platform::ReadWholeFile(pathThere, &file->bytesThere)) {
@@ -51,6 +40,14 @@ bool IsHeld(const KitFile& file, const std::string& pathThere) {
 }
 
 }  // namespace
+
+bool IsSafeInQuotes(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '%' || (byte >= 0x01 && byte <= 0x1f)) return false;
+  }
+  return true;
+}
 
 std::string BinFolderOf(const std::string& keilRoot) { return keilRoot + "\\C51\\BIN"; }
 

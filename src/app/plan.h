@@ -80,6 +80,12 @@ std::optional<std::string> LinkOnTheWay(const std::string& keilRoot, const std::
 // namesake of each kit file in C51\BIN.
 std::optional<std::string> LinkBelowRoot(const std::string& keilRoot);
 
+// Whether the text may stand between double quotes on a command line:
+// cmd.exe ends a quoted argument at a double quote and expands %NAME% even
+// inside quotes, and a control character (a line break above all) can end
+// the command. Everything else is plain text between the quotes.
+bool IsSafeInQuotes(std::string_view text);
+
 // The command line that copies every file of .\DLL into <keilRoot>\C51\BIN,
 // the destination one quoted argument. nullopt when `keilRoot` holds a
 // character that could end that argument or be expanded inside it (a double

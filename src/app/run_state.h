@@ -23,6 +23,8 @@ struct RunState {
 
   const RunOptions options;
   const ScriptLines& script;
+  // What the kit's first kit section names it; nullopt: it registers nothing.
+  std::optional<KitIdentity> kit;
   // Set by each link section that finds Keil; read by later sections.
   std::string keilRoot;
   std::string toolsIniPath;

@@ -13,7 +13,14 @@ constexpr Markers kSections[] = {
     {SectionKind::kPrint, "[PRINTF_BEGIN]", "[PRINTF_END]"},
     {SectionKind::kLink, "[LINK_BEGIN]", "[LINK_END]"},
     {SectionKind::kRemove, "[REMOVE_BEGIN]", "[REMOVE_END]"},
+    {SectionKind::kKit, "[KIT_BEGIN]", "[KIT_END]"},
 };
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
 
 }  // namespace
 
@@ -78,8 +85,44 @@ const char* KindName(SectionKind kind) {
     case SectionKind::kPrint: return "print";
     case SectionKind::kLink: return "link";
     case SectionKind::kRemove: return "remove";
+    case SectionKind::kKit: return "kit";
   }
   return "";
+}
+
+std::optional<std::pair<std::string, std::string>> KitLine(std::string_view line) {
+  if (Trimmed(line).empty()) return std::nullopt;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::pair{std::string(Trimmed(line)), std::string()};
+  return std::pair{std::string(Trimmed(line.substr(0, equals))), std::string(Trimmed(line.substr(equals + 1)))};
+}
+
+bool IsKitValue(std::string_view value) {
+  std::size_t characters = 0;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return false;
+    if ((byte & 0xc0) != 0x80) ++characters;  // a UTF-8 continuation byte adds none
+  }
+  return characters <= kMaxKitValue;
+}
+
+std::optional<KitIdentity> KitIdentityOf(const ScriptLines& lines, const std::vector<Section>& sections) {
+  for (const Section& section : sections) {
+    if (section.kind != SectionKind::kKit) continue;
+    KitIdentity identity;
+    for (const std::string& line : BodyOf(lines, section)) {
+      const auto entry = KitLine(line);
+      if (!entry || !IsKitValue(entry->second)) continue;
+      if (entry->first == "Name") identity.name = entry->second;
+      if (entry->first == "Publisher") identity.publisher = entry->second;
+      if (entry->first == "Version") identity.version = entry->second;
+    }
+    // Only the first kit section counts.
+    if (identity.name.empty()) return std::nullopt;
+    return identity;
+  }
+  return std::nullopt;
 }
 
 }  // namespace app

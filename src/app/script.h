@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -40,7 +41,7 @@ ScriptLoad LoadKitScript(ScriptLines* lines);
 // The script's bytes as `read` left them, into `lines`.
 ScriptLoad SplitScript(platform::ReadResult read, std::string_view bytes, ScriptLines* lines);
 
-enum class SectionKind { kPrint, kLink, kRemove };
+enum class SectionKind { kPrint, kLink, kRemove, kKit };
 
 // The begin and end markers of a section kind.
 struct Markers {
@@ -62,7 +63,7 @@ struct Section {
 };
 
 // The markers of the section that the line opens (print before link before
-// remove); nullptr when it holds no begin marker.
+// remove before kit); nullptr when it holds no begin marker.
 const Markers* SectionOpenedBy(std::string_view line);
 
 // Whether the line holds any begin or end marker.
@@ -75,7 +76,34 @@ std::vector<Section> FrameSections(const ScriptLines& lines);
 
 ScriptBody BodyOf(const ScriptLines& lines, const Section& section);
 
-// "print", "link" or "remove".
+// "print", "link", "remove" or "kit".
 const char* KindName(SectionKind kind);
+
+// What a kit says of itself in its first kit section: "Name=", "Publisher="
+// and "Version=" lines, blanks around key and value trimmed, the value
+// UTF-8 text as banner text is. A kit with a name registers as an installed
+// program.
+struct KitIdentity {
+  std::string name;
+  std::string publisher;
+  std::string version;
+};
+
+// The keys a kit section knows.
+inline constexpr std::string_view kKitKeys[] = {"Name", "Publisher", "Version"};
+// The longest value a kit section may give.
+inline constexpr std::size_t kMaxKitValue = 200;
+
+// Whether a kit section's value may stand in the registry: UTF-8 of at most
+// kMaxKitValue characters, without a control character.
+bool IsKitValue(std::string_view value);
+
+// One "key=value" line of a kit section, trimmed; nullopt for a blank line.
+// A line without "=" is a key with an empty value.
+std::optional<std::pair<std::string, std::string>> KitLine(std::string_view line);
+
+// The identity the first kit section gives; nullopt when there is none, or
+// it names no kit (no "Name=", or an empty one).
+std::optional<KitIdentity> KitIdentityOf(const ScriptLines& lines, const std::vector<Section>& sections);
 
 }  // namespace app

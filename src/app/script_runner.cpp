@@ -64,6 +64,7 @@ int RunScriptLogged(const RunOptions& options, KitKind kit) {
 
 void WalkScript(const ScriptLines& lines, RunState& state) {
   const std::vector<Section> sections = FrameSections(lines);
+  state.kit = KitIdentityOf(lines, sections);
   if (state.options.dryRun) LintScript(lines, sections, state);
   bool linked = false;
   for (const Section& section : sections) {
@@ -81,11 +82,17 @@ void WalkScript(const ScriptLines& lines, RunState& state) {
       case SectionKind::kRemove:
         if (!RunRemoveSection(body, state)) return;
         break;
+      case SectionKind::kKit:
+        break;  // read before the walk: a link section registers the kit
+
     }
   }
 }
 
 int RunScript(const RunOptions& options) {
+  // Held from the start: while the run lives, nobody can put another file
+  // at the program's path, whose bytes a named kit keeps.
+  std::ignore = platform::HoldOwnFile();
   // The program's own kit, when it holds one, is the run's, whatever the
   // working directory holds.
   EmbeddedKit ownKit;
@@ -98,6 +105,7 @@ int RunScript(const RunOptions& options) {
   }
   const int exitCode = RunScriptLogged(options, kit);
   if (log) log->Finish(exitCode);
+  platform::ReleaseOwnFile();
   return exitCode;
 }
 

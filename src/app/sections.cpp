@@ -9,6 +9,7 @@
 #include "app/command.h"
 #include "app/messages.h"
 #include "app/plan.h"
+#include "app/registration.h"
 #include "app/run_log.h"
 #include "discovery/install_list.h"
 #include "discovery/keil_search.h"
@@ -62,7 +63,10 @@ std::optional<std::string> FindKeilRoot(RunState& state) {
   if (named) {
     if (named->empty() || !platform::IsFolder(*named)) {
       WriteField(messages::kKeilFolderMissing, *named);
-      state.noKeil = true;
+      // Windows' uninstall of a kit whose Keil is gone: its entry and kept
+      // copy go, and that is all there is to do.
+      const bool unregistered = state.options.uninstall && !state.options.dryRun && UnregisterKit(state, *named);
+      state.noKeil = !unregistered;
       return std::nullopt;
     }
     WriteField(messages::kInstallLocation, *named);

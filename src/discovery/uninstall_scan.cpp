@@ -44,6 +44,16 @@ void AddKeilInstalls(platform::RegistryTree tree, const std::string& rootPath, p
   if (visited == 0 && ReadInstallLocation(entryKey, entry)) keilInstalls.push_back(entry);
 }
 
+// An entry that a LinkSetup kit wrote for itself: never a Keil
+// installation, whatever its name.
+bool IsKitEntry(platform::RegKey entryKey) {
+  constexpr long kMoreData = 234;  // ERROR_MORE_DATA: there, and longer than the buffer
+  unsigned char data[1];
+  unsigned long size = sizeof data;
+  const long result = platform::QueryValue(entryKey, kKitMarkerValue, data, &size);
+  return result == 0 || result == kMoreData;
+}
+
 }  // namespace
 
 bool ReadTextValue(platform::RegKey key, const char* valueName, char (&field)[platform::kRegTextSize],
@@ -79,7 +89,7 @@ void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName, 
 
   InstallRecord record;
   unsigned long byteCount = 0;
-  if (ReadTextValue(entryKey, "DisplayName", record.name, &byteCount)) {
+  if (!IsKitEntry(entryKey) && ReadTextValue(entryKey, "DisplayName", record.name, &byteCount)) {
     const std::string_view name = record.Name();
     // The first family that matches takes the entry, found or not.
     if (Contains(name, kJLinkMark)) {

@@ -13,6 +13,10 @@ inline constexpr const char* kUninstallRoot = "SOFTWARE\\Microsoft\\Windows\\Cur
 inline constexpr const char* kUninstallRoot32 =
     "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
+// The value that marks an uninstall entry as LinkSetup's own (a kit's, whose
+// name may hold the word Keil): the scan passes over such entries.
+inline constexpr const char* kKitMarkerValue = "LinkSetupKit";
+
 // Empties the three lists, then scans the native root and, on x64, Itanium
 // and ARM64 machines, the 32-bit root. Prints "error\n" for a root that
 // cannot be opened.

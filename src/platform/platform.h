@@ -141,6 +141,28 @@ long QueryValue(RegKey key, const char* valueName, unsigned char* data, unsigned
 
 void CloseKey(RegKey key);
 
+// A REG_SZ value read through the wide API (RegQueryValueExW), as text of
+// `codePage`; nullopt when it is missing or no text.
+std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, unsigned codePage);
+
+// ---- Registry writes: the run's own uninstall entry, nothing else ---------
+
+// Creates <tree>\<path>, or opens it when it exists, for reading and
+// writing (RegCreateKeyExW with the tree's view flag). Result 0: *key is
+// open; *created tells whether it was made now.
+long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* created);
+
+// Sets a REG_SZ value, written through the wide API (RegSetValueExW) from
+// text of `codePage`.
+long SetStringValue(RegKey key, const char* valueName, std::string_view text, unsigned codePage);
+
+// Sets a REG_DWORD value.
+long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value);
+
+// Deletes the key <tree>\<path> with its values; it must have no subkeys
+// (RegDeleteKeyExA with the tree's view flag).
+long DeleteKey(RegistryTree tree, const std::string& path);
+
 // ---- Files (8-bit paths) -------------------------------------------------
 
 // The 8-bit file API opens no path of this many characters or more.
@@ -209,6 +231,13 @@ LinkKind LinkKindOf(const std::string& path);
 // rights, read-only.
 bool IsHeldOpen(const std::string& path, bool forWriting);
 
+// Deletes an empty folder (RemoveDirectoryA). False when it is still there.
+bool RemoveFolder(const std::string& path);
+
+// Marks a file or an empty folder for deletion at the next restart
+// (MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT; administrators only).
+bool DeleteAtRestart(const std::string& path);
+
 // Clears the file's read-only attribute. False when it could not.
 bool ClearReadOnly(const std::string& path);
 
@@ -221,6 +250,23 @@ std::string ProgramPath();
 // mapped its image at start (FindResource, LoadResource); the program's file
 // is never opened again for it. nullopt when the image holds none.
 std::optional<std::string_view> OwnResource(unsigned id);
+
+// Opens the running program's file once, allowing others to read it only:
+// while the run lives, nobody can write, rename or delete it. False when it
+// could not be opened.
+bool HoldOwnFile();
+
+// The bytes of the program's file, read whole through that handle. False
+// when it is not held or could not be read.
+bool ReadOwnFile(std::string* bytes);
+
+// Lets go of the program's file (before the program renames it itself).
+void ReleaseOwnFile();
+
+// The running program's image as the loader mapped it (SizeOfImage bytes
+// from where it lies), and the address it lies at.
+std::string_view OwnImage();
+std::uint64_t OwnImageBase();
 
 // One RT_RCDATA resource: its number and its bytes.
 struct DataResource {

@@ -53,6 +53,11 @@ struct State {
   std::string fixedDrives;
   std::string programPath = "C:\\Kit\\LinkSetup.exe";
   std::map<unsigned, std::string> ownResources;
+  std::optional<std::string> ownFile;
+  bool ownFileHeld = false;
+  std::string ownImage;
+  std::uint64_t ownImageBase = 0x140000000;
+  std::vector<std::string> pendingDeletes;
   std::set<platform::RegistryKey*> openKeys;  // a close that failed leaves its key here
   unsigned architecture = platform::kArchitectureX64;
   unsigned codePage = 936;
@@ -171,6 +176,19 @@ long OpenAt(Node* from, std::string_view path, platform::RegKey* key) {
 }
 
 Node* AsNode(platform::RegKey key) { return key->node; }
+
+// The tree and the path within it that a key of `tree` at `path` is: the
+// 32-bit view of HKLM\SOFTWARE is its Wow6432Node.
+std::pair<Node*, std::string> Locate(platform::RegistryTree tree, const std::string& path) {
+  if (tree == platform::RegistryTree::kUser) return {&S().hkcu, path};
+  constexpr std::string_view kSoftware = "SOFTWARE\\";
+  const std::string head = path.substr(0, kSoftware.size());
+  if (tree == platform::RegistryTree::kMachine32 && !CaseLess()(head, std::string(kSoftware)) &&
+      !CaseLess()(std::string(kSoftware), head)) {
+    return {&S().hklm, std::string(kSoftware) + "Wow6432Node\\" + path.substr(kSoftware.size())};
+  }
+  return {&S().hklm, path};
+}
 
 // Code-page switches, commands and environment changes, in both transcripts.
 void Record(const std::string& event) {
@@ -400,16 +418,66 @@ unsigned GetNativeArchitecture() {
 long OpenKey(RegistryTree tree, const std::string& path, RegKey* key) {
   *key = nullptr;
   if (Enter(fake::Op::kOpenKey)) return kErrorInjected;
-  if (tree == RegistryTree::kUser) return OpenAt(&S().hkcu, path, key);
-  // The 32-bit view of HKLM\SOFTWARE is its Wow6432Node, as on a 64-bit
-  // Windows.
-  constexpr std::string_view kSoftware = "SOFTWARE\\";
-  const std::string head = path.substr(0, kSoftware.size());
-  if (tree == RegistryTree::kMachine32 && !CaseLess()(head, std::string(kSoftware)) &&
-      !CaseLess()(std::string(kSoftware), head)) {
-    return OpenAt(&S().hklm, std::string(kSoftware) + "Wow6432Node\\" + path.substr(kSoftware.size()), key);
+  const auto [root, within] = Locate(tree, path);
+  return OpenAt(root, within, key);
+}
+
+std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, unsigned) {
+  if (Enter(fake::Op::kReadStringValue)) return std::nullopt;
+  const auto& values = AsNode(key)->values;
+  const auto it = values.find(valueName);
+  if (it == values.end()) return std::nullopt;
+  std::string text = it->second;
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* created) {
+  *key = nullptr;
+  *created = false;
+  if (Enter(fake::Op::kCreateKey)) return kErrorInjected;
+  auto [node, within] = Locate(tree, path);
+  for (const std::string& part : SplitPath(within)) {
+    if (part.empty()) return kErrorFileNotFound;
+    auto& child = node->children[part];
+    if (!child) {
+      child = std::make_unique<Node>();
+      child->name = part;
+      *created = true;
+    }
+    node = child.get();
   }
-  return OpenAt(&S().hklm, path, key);
+  if (node->denyOpen) return kErrorAccessDenied;
+  *key = new platform::RegistryKey{node, 0, node->children.begin()};
+  S().openKeys.insert(*key);
+  return 0;
+}
+
+long SetStringValue(RegKey key, const char* valueName, std::string_view text, unsigned) {
+  if (Enter(fake::Op::kSetValue)) return kErrorInjected;
+  AsNode(key)->values[valueName] = std::string(text) + '\0';
+  return 0;
+}
+
+long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
+  if (Enter(fake::Op::kSetValue)) return kErrorInjected;
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+  AsNode(key)->values[valueName] = bytes;
+  return 0;
+}
+
+long DeleteKey(RegistryTree tree, const std::string& path) {
+  if (Enter(fake::Op::kDeleteKey)) return kErrorInjected;
+  const auto [root, within] = Locate(tree, path);
+  const std::size_t last = within.rfind('\\');
+  Node* parent = last == std::string::npos ? root : Find(root, within.substr(0, last));
+  if (parent == nullptr) return kErrorFileNotFound;
+  const auto it = parent->children.find(within.substr(last == std::string::npos ? 0 : last + 1));
+  if (it == parent->children.end()) return kErrorFileNotFound;
+  if (!it->second->children.empty()) return kErrorAccessDenied;
+  parent->children.erase(it);
+  return 0;
 }
 
 std::string FixedDriveLetters() {
@@ -523,6 +591,35 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::
   if (Enter(fake::Op::kListFiles) || TooLong(folder)) return false;
   return ListNativeFiles(NativePath(folder), names, folders);
 }
+
+bool RemoveFolder(const std::string& path) {
+  if (Enter(fake::Op::kRemoveFolder) || TooLong(path)) return false;
+  return ::rmdir(NativePath(path).c_str()) == 0;
+}
+
+bool DeleteAtRestart(const std::string& path) {
+  if (Enter(fake::Op::kDeleteAtRestart)) return false;
+  S().pendingDeletes.push_back(path);
+  return true;
+}
+
+bool HoldOwnFile() {
+  S().ownFileHeld = S().ownFile.has_value() && !Enter(fake::Op::kHoldOwnFile);
+  return S().ownFileHeld;
+}
+
+bool ReadOwnFile(std::string* bytes) {
+  bytes->clear();
+  if (Enter(fake::Op::kReadOwnFile) || !S().ownFileHeld) return false;
+  *bytes = *S().ownFile;
+  return true;
+}
+
+void ReleaseOwnFile() { S().ownFileHeld = false; }
+
+std::string_view OwnImage() { return S().ownImage; }
+
+std::uint64_t OwnImageBase() { return S().ownImageBase; }
 
 bool CreateFolder(const std::string& path) {
   if (Enter(fake::Op::kCreateFolder) || TooLong(path)) return false;
@@ -650,6 +747,14 @@ const char* OpName(Op op) {
     case Op::kListFiles: return "ListFiles";
     case Op::kFixedDriveLetters: return "FixedDriveLetters";
     case Op::kCreateFolder: return "CreateFolder";
+    case Op::kRemoveFolder: return "RemoveFolder";
+    case Op::kDeleteAtRestart: return "DeleteAtRestart";
+    case Op::kReadStringValue: return "ReadStringValue";
+    case Op::kCreateKey: return "CreateKey";
+    case Op::kSetValue: return "SetValue";
+    case Op::kDeleteKey: return "DeleteKey";
+    case Op::kHoldOwnFile: return "HoldOwnFile";
+    case Op::kReadOwnFile: return "ReadOwnFile";
     case Op::kOwnResource: return "OwnResource";
     case Op::kReplaceDataResources: return "ReplaceDataResources";
     case Op::kIsFolder: return "IsFolder";
@@ -689,6 +794,32 @@ int OpenKeyCount() { return static_cast<int>(S().openKeys.size()); }
 void SetFixedDrives(std::string letters) { S().fixedDrives = std::move(letters); }
 void SetProgramPath(std::string path) { S().programPath = std::move(path); }
 void SetOwnResources(std::map<unsigned, std::string> resources) { S().ownResources = std::move(resources); }
+void SetOwnFile(std::optional<std::string> bytes) { S().ownFile = std::move(bytes); }
+void SetOwnImage(std::string image, std::uint64_t base) {
+  S().ownImage = std::move(image);
+  S().ownImageBase = base;
+}
+std::vector<std::string> PendingDeletes() { return S().pendingDeletes; }
+bool HasKey(std::string_view path) {
+  Node* node = &S().hklm;
+  if (path.substr(0, kUserPrefix.size()) == kUserPrefix) {
+    node = &S().hkcu;
+    path.remove_prefix(kUserPrefix.size());
+  }
+  return Find(node, path) != nullptr;
+}
+std::optional<std::string> ValueOf(std::string_view path, std::string_view valueName) {
+  Node* node = &S().hklm;
+  if (path.substr(0, kUserPrefix.size()) == kUserPrefix) {
+    node = &S().hkcu;
+    path.remove_prefix(kUserPrefix.size());
+  }
+  node = Find(node, path);
+  if (node == nullptr) return std::nullopt;
+  const auto it = node->values.find(std::string(valueName));
+  if (it == node->values.end()) return std::nullopt;
+  return it->second;
+}
 
 std::optional<std::map<unsigned, std::string>> ResourcesOf(const std::string& bytes) {
   const std::size_t mark = bytes.find(kResourceMark);

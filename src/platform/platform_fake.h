@@ -42,6 +42,14 @@ enum class Op {
   kCreateFolder,
   kOwnResource,
   kReplaceDataResources,
+  kRemoveFolder,
+  kDeleteAtRestart,
+  kReadStringValue,
+  kCreateKey,
+  kSetValue,
+  kDeleteKey,
+  kHoldOwnFile,
+  kReadOwnFile,
   kIsFolder,
   kIsFile,
   kLinkKindOf,
@@ -68,6 +76,10 @@ void SetString(std::string_view path, std::string_view valueName, std::string_vi
 // Opening this key (by path or as a subkey) fails with access denied.
 void DenyOpen(std::string_view path);
 int OpenKeyCount();
+// Whether the key is there, and a value's bytes as stored (a string with its
+// NUL, a DWORD as four bytes, lowest first); nullopt when missing.
+bool HasKey(std::string_view path);
+std::optional<std::string> ValueOf(std::string_view path, std::string_view valueName);
 
 void SetNativeArchitecture(unsigned architecture);
 // The letters of the fixed drives that FixedDriveLetters reports ("CD");
@@ -85,6 +97,13 @@ void SetOwnResources(std::map<unsigned, std::string> resources);
 // whose bytes these are; nullopt when it gave none. The fake appends them
 // to the file, after what stood there before them.
 std::optional<std::map<unsigned, std::string>> ResourcesOf(const std::string& bytes);
+// The program's file as HoldOwnFile and ReadOwnFile find it (nullopt, the
+// default: it cannot be opened), and its image as the loader mapped it at
+// `base`.
+void SetOwnFile(std::optional<std::string> bytes);
+void SetOwnImage(std::string image, std::uint64_t base);
+// The paths that DeleteAtRestart marked, in call order.
+std::vector<std::string> PendingDeletes();
 // The image names that ListProcessNames reports.
 void SetProcesses(std::vector<std::string> names);
 

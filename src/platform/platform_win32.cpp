@@ -277,6 +277,84 @@ long QueryValue(RegKey key, const char* valueName, unsigned char* data, unsigned
 
 void CloseKey(RegKey key) { RegCloseKey(ToHkey(key)); }
 
+namespace {
+
+std::wstring Widen(std::string_view text, unsigned codePage) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int wideSize = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  if (wideSize <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), wideSize);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view wide, unsigned codePage) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int narrowSize = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (narrowSize <= 0) return {};
+  std::string narrow(static_cast<std::size_t>(narrowSize), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), size, narrow.data(), narrowSize, nullptr, nullptr);
+  return narrow;
+}
+
+REGSAM ViewOf(RegistryTree tree) {
+  if (tree == RegistryTree::kMachine) return KEY_WOW64_64KEY;
+  if (tree == RegistryTree::kMachine32) return KEY_WOW64_32KEY;
+  return 0;
+}
+
+HKEY HiveOf(RegistryTree tree) { return tree == RegistryTree::kUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
+}  // namespace
+
+std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, unsigned codePage) {
+  const std::wstring name = Widen(valueName, CP_ACP);
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return std::nullopt;
+  }
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &got) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  text.resize(got / sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  return Narrow(text, codePage);
+}
+
+long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* created) {
+  HKEY opened = nullptr;
+  DWORD disposition = 0;
+  const LONG result = RegCreateKeyExW(HiveOf(tree), Widen(path, CP_ACP).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_READ | KEY_WRITE | ViewOf(tree), nullptr, &opened, &disposition);
+  *key = result == ERROR_SUCCESS ? FromHkey(opened) : nullptr;
+  *created = disposition == REG_CREATED_NEW_KEY;
+  return result;
+}
+
+long SetStringValue(RegKey key, const char* valueName, std::string_view text, unsigned codePage) {
+  const std::wstring wide = Widen(text, codePage);
+  return RegSetValueExW(ToHkey(key), Widen(valueName, CP_ACP).c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(wide.c_str()),
+                        static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+}
+
+long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
+  const DWORD data = value;
+  return RegSetValueExW(ToHkey(key), Widen(valueName, CP_ACP).c_str(), 0, REG_DWORD,
+                        reinterpret_cast<const BYTE*>(&data), sizeof(data));
+}
+
+long DeleteKey(RegistryTree tree, const std::string& path) {
+  return RegDeleteKeyExA(HiveOf(tree), path.c_str(), ViewOf(tree), 0);
+}
+
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   bytes->clear();
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -363,6 +441,61 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::
 }
 
 bool CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+bool DeleteAtRestart(const std::string& path) {
+  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+namespace {
+
+HANDLE ownFile = INVALID_HANDLE_VALUE;
+
+}  // namespace
+
+bool HoldOwnFile() {
+  const std::string path = ProgramPath();
+  if (path.empty()) return false;
+  ownFile = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+  return ownFile != INVALID_HANDLE_VALUE;
+}
+
+bool ReadOwnFile(std::string* bytes) {
+  bytes->clear();
+  LARGE_INTEGER size{};
+  LARGE_INTEGER start{};
+  if (ownFile == INVALID_HANDLE_VALUE || !GetFileSizeEx(ownFile, &size) || size.QuadPart > 0x7fffffff ||
+      !SetFilePointerEx(ownFile, start, nullptr, FILE_BEGIN)) {
+    return false;
+  }
+  bytes->resize(static_cast<std::size_t>(size.QuadPart));
+  std::size_t done = 0;
+  while (done < bytes->size()) {
+    DWORD got = 0;
+    if (!::ReadFile(ownFile, bytes->data() + done, static_cast<DWORD>(bytes->size() - done), &got, nullptr) ||
+        got == 0) {
+      return false;
+    }
+    done += got;
+  }
+  return true;
+}
+
+void ReleaseOwnFile() {
+  if (ownFile != INVALID_HANDLE_VALUE) CloseHandle(ownFile);
+  ownFile = INVALID_HANDLE_VALUE;
+}
+
+std::string_view OwnImage() {
+  const auto* base = reinterpret_cast<const char*>(GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return std::string_view(base, nt->OptionalHeader.SizeOfImage);
+}
+
+std::uint64_t OwnImageBase() { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
 
 std::string FullPath(const std::string& path) {
   char full[MAX_PATH];

@@ -1,0 +1,310 @@
+// A named kit installed like a program: its uninstall entry, the kept copy
+// that Windows runs to take it out again, and what the scan makes of it.
+#include "app/registration.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/script_runner.h"
+#include "discovery/install_list.h"
+#include "discovery/uninstall_scan.h"
+#include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
+#include "test_support/kit_payload.h"
+#include "test_support/message_bytes.h"
+#include "test_support/program_image.h"
+#include "test_support/temp_dir.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Files;
+using testing_support::ReadBytes;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
+
+const std::string kEntry = "TDRV8=BIN\\ZA.DLL #ZA51";
+const std::string kKitSection = "[KIT_BEGIN]\n Name = Zantor Driver \nPublisher=Zantor GmbH\nVersion=2.1\n[KIT_END]\n";
+const std::string kLink = "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n";
+const std::string kToolsIni = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
+const std::string kLinked = "[C51]\r\nTDRV8=BIN\\ZA.DLL #ZA51\r\nTDRV0=BIN\\A.DLL\r\n";
+const Files kKit = {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}};
+const KitIdentity kIdentity{"Zantor Driver", "Zantor GmbH", "2.1"};
+
+std::string Str(const std::string& text) { return text + '\0'; }
+std::string Dword(std::uint32_t value) { return std::string{static_cast<char>(value), 0, 0, 0}; }
+
+class RegistrationTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fake::Reset();
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) fs::remove_all(entry.path());
+    testing_support::RegisterKeil(root, "Keil");
+    MakeKeil("Keil");
+    for (const auto& [name, bytes] : kKit) WriteBytes(dir.Path() / "DLL" / name, bytes);
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kKitSection + kLink);
+    fake::SetString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "C:\\Program Files");
+    fs::create_directories(dir.Path() / "C:" / "Program Files");
+    Program(testing_support::ProgramFile());
+  }
+  void MakeKeil(const std::string& folder) {
+    WriteBytes(dir.Path() / folder / "TOOLS.INI", kToolsIni);
+    WriteBytes(dir.Path() / folder / "C51" / "BIN" / "MON51.DLL", "keil");
+  }
+  // The running program: its file, as mapped where it asked to be.
+  void Program(const std::string& file) {
+    WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", file);
+    fake::SetOwnFile(file);
+    fake::SetOwnImage(testing_support::MappedImage(file, testing_support::PreferredBase()),
+                      testing_support::PreferredBase());
+  }
+  int Run(const std::vector<std::string_view>& arguments = {"/S"}) { return RunScript(ParseArguments(arguments)); }
+  std::string Key(const std::string& keilRoot) const {
+    return std::string(discovery::kUninstallRoot) + "\\" + EntryKeyName(kIdentity, keilRoot);
+  }
+  std::string KeptWindowsPath(const std::string& keilRoot) const {
+    return "C:\\Program Files\\LinkSetup\\" + EntryKeyName(kIdentity, keilRoot) + "\\LinkSetup.exe";
+  }
+  fs::path Kept(const std::string& keilRoot) const {
+    return dir.Path() / "C:" / "Program Files" / "LinkSetup" / EntryKeyName(kIdentity, keilRoot) / "LinkSetup.exe";
+  }
+  std::optional<std::string> Value(const std::string& keilRoot, const std::string& name) const {
+    return fake::ValueOf(Key(keilRoot), name);
+  }
+  Files Bin() const { return testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"); }
+
+  TempWorkDir dir;
+  const std::string root = dir / "Keil";
+};
+
+TEST_F(RegistrationTest, AnInstallWritesTheEntryAndKeepsTheKit) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(fake::Transcript().ends_with(kRegistered + "Zantor Driver\n\n\n")) << fake::Transcript();
+  const std::string uninstall = "\"" + KeptWindowsPath(root) + "\" /uninstall \"/keil=" + root + "\"";
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"DisplayName", Str("Zantor Driver")},
+      {"DisplayVersion", Str("2.1")},
+      {"Publisher", Str("Zantor GmbH")},
+      {"InstallDate", Str("20261214")},
+      {"EstimatedSize", Dword(1)},
+      {"NoModify", Dword(1)},
+      {"NoRepair", Dword(1)},
+      {"UninstallString", Str(uninstall)},
+      {"QuietUninstallString", Str(uninstall + " /S")},
+      {"LinkSetupKit", Str("Zantor Driver")},
+  };
+  for (const auto& [name, bytes] : values) EXPECT_EQ(Value(root, name), bytes) << name;
+  for (const char* never : {"InstallLocation", "LastInstallDir", "Directory"}) EXPECT_FALSE(Value(root, never)) << never;
+  // A folder kit is kept as a one-file kit made of the running program.
+  const std::string kept = ReadBytes(Kept(root));
+  EXPECT_TRUE(kept.starts_with(testing_support::ProgramFile()));
+  EXPECT_EQ(fake::ResourcesOf(kept), testing_support::Payload(kKitSection + kLink, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}));
+
+  // A reinstall updates the same entry and never renames it.
+  fake::SetString(Key(root), "DisplayName", "Renamed by hand");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Value(root, "DisplayName"), Str("Renamed by hand"));
+  EXPECT_TRUE(fake::Transcript().ends_with(kRegistered + "Renamed by hand\n\n\n"));
+}
+
+TEST_F(RegistrationTest, TwoKeilFoldersTwoEntriesToldApart) {
+  ASSERT_EQ(Run(), 0);
+  MakeKeil("Other");
+  const std::string other = dir / "Other";
+  ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
+  EXPECT_NE(Key(root), Key(other));
+  EXPECT_EQ(Value(root, "DisplayName"), Str("Zantor Driver"));
+  EXPECT_EQ(Value(other, "DisplayName"), Str("Zantor Driver (" + other + ")"));
+  EXPECT_TRUE(fs::exists(Kept(other)));
+  EXPECT_EQ(EntryKeyName(kIdentity, root + "\\\\"), EntryKeyName(kIdentity, root)) << "trailing backslashes";
+}
+
+TEST_F(RegistrationTest, UninstallRemovesTheEntryOnlyWhenNothingIsLeft) {
+  struct Case {
+    const char* name;
+    std::function<void(RegistrationTest&)> between;
+    int exitCode;
+    bool entryStays;
+  };
+  const Case cases[] = {
+      {"all taken out", [](RegistrationTest&) {}, 0, false},
+      {"a driver file another version's: not the kit's", [](RegistrationTest& t) {
+         WriteBytes(t.dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL", "a3");
+       }, 0, false},
+      {"a driver file that cannot be deleted", [](RegistrationTest&) { fake::FailOperation(fake::Op::kRemoveFile); },
+       1, true},
+      {"TOOLS.INI that cannot be replaced",
+       [](RegistrationTest&) { fake::FailOperation(fake::Op::kReplaceFileWith); }, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_EQ(Run(), 0);
+    c.between(*this);
+    EXPECT_EQ(Run({"/S", "/uninstall"}), c.exitCode);
+    EXPECT_EQ(fake::HasKey(Key(root)), c.entryStays);
+    EXPECT_EQ(fs::exists(Kept(root)), c.entryStays);
+    EXPECT_EQ(fake::Transcript().find(kUnregistered) == std::string::npos, c.entryStays) << fake::Transcript();
+    if (!c.entryStays) {
+      EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Program Files" / "LinkSetup")) << "no empty folder left";
+    }
+  }
+}
+
+TEST_F(RegistrationTest, AKeilFolderThatIsGoneTakesItsEntryAlong) {
+  ASSERT_EQ(Run(), 0);
+  fs::remove_all(dir.Path() / "Keil");
+  EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 0);
+  EXPECT_FALSE(fake::HasKey(Key(root)));
+  EXPECT_FALSE(fs::exists(Kept(root)));
+  EXPECT_TRUE(fake::Transcript().ends_with(kKeilFolderMissing + root + "\n" + kUnregistered + "Zantor Driver\n\n\n"));
+
+  EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 1) << "with no entry: a missing folder, as ever";
+}
+
+TEST_F(RegistrationTest, TheKeptCopyThatRunsGoesAtTheNextRestart) {
+  ASSERT_EQ(Run(), 0);
+  fake::SetProgramPath(KeptWindowsPath(root));
+  EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 0);
+  EXPECT_FALSE(fake::HasKey(Key(root)));
+  EXPECT_FALSE(fs::exists(Kept(root))) << "renamed";
+  const std::vector<std::string> pending = fake::PendingDeletes();
+  ASSERT_EQ(pending.size(), 2u);
+  const std::string folder = KeptWindowsPath(root).substr(0, KeptWindowsPath(root).rfind('\\'));
+  EXPECT_TRUE(pending[0].starts_with(folder + "\\") && pending[0].ends_with(".remove")) << pending[0];
+  EXPECT_EQ(pending[1], folder);
+  std::string parked = pending[0];
+  std::replace(parked.begin(), parked.end(), '\\', '/');
+  EXPECT_TRUE(fs::exists(dir.Path() / parked));
+}
+
+TEST_F(RegistrationTest, RegistrationThatFailsKeepsTheDriver) {
+  struct Case {
+    const char* name;
+    std::function<void(RegistrationTest&)> arrange;
+  };
+  const Case cases[] = {
+      {"the registry refuses a value", [](RegistrationTest&) { fake::FailOperation(fake::Op::kSetValue); }},
+      {"the program's file was replaced since the start",
+       [](RegistrationTest&) {
+         std::string other = testing_support::ProgramFile();
+         other[0x205] ^= 1;
+         fake::SetOwnFile(other);
+       }},
+      {"the program's file cannot be opened", [](RegistrationTest&) { fake::SetOwnFile(std::nullopt); }},
+      {"no Program Files folder in the registry",
+       [](RegistrationTest&) { fake::SetValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", ""); }},
+      {"the kept copy's folder is a link",
+       [](RegistrationTest& t) {
+         fs::create_directories(t.dir.Path() / "elsewhere");
+         fs::create_directory_symlink(t.dir.Path() / "elsewhere", t.dir.Path() / "C:" / "Program Files" / "LinkSetup");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.arrange(*this);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(fake::Transcript().ends_with(kRegisterFailed + "HKEY_LOCAL_MACHINE\\" + Key(root) + "\n\n\n"))
+        << fake::Transcript();
+    EXPECT_EQ(Bin(), (Files{{"MON51.DLL", "keil"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}})) << "the driver stays";
+    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kLinked);
+    EXPECT_TRUE(!fs::exists(dir.Path() / "elsewhere") || fs::is_empty(dir.Path() / "elsewhere"));
+  }
+}
+
+TEST_F(RegistrationTest, ProgramFilesNeverComesFromTheEnvironment) {
+  fake::SetEnvironment("ProgramFiles", "C:\\Evil");
+  fake::SetEnvironment("ProgramW6432", "C:\\Evil");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(fs::exists(Kept(root)));
+  EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Evil"));
+}
+
+TEST_F(RegistrationTest, AKitWithoutTheSectionRegistersNothing) {
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kLink);
+  ASSERT_EQ(Run(), 0);
+  const std::vector<fake::Op> calls = fake::CallLog();
+  for (const fake::Op op : {fake::Op::kCreateKey, fake::Op::kSetValue, fake::Op::kCreateFolder}) {
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), op), 0) << fake::OpName(op);
+  }
+  EXPECT_EQ(fake::Transcript().find(kRegistered), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "C:" / "Program Files"));
+}
+
+TEST_F(RegistrationTest, ASignedOneFileKitIsKeptByteForByte) {
+  const std::string signedKit = testing_support::ProgramFile(true, "the vendor's signature");
+  Program(signedKit);
+  fake::SetOwnResources(testing_support::Payload(kKitSection + kLink, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}));
+  fs::remove_all(dir.Path() / "DLL");
+  fs::remove_all(dir.Path() / "CFG");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadBytes(Kept(root)), signedKit);
+}
+
+TEST_F(RegistrationTest, TheScanPassesOverKitEntries) {
+  for (const std::string tree : {"", "HKEY_CURRENT_USER\\"}) {
+    const std::string entry = tree + discovery::kUninstallRoot + "\\LinkSetup_0123456789abcdef";
+    fake::SetString(entry, "DisplayName", "Zantor Keil Driver");
+    fake::SetString(entry, "InstallLocation", "C:\\Zantor");
+    fake::SetString(entry, "LinkSetupKit", "Zantor Keil Driver");
+  }
+  discovery::ScanInstalledTools();
+  ASSERT_EQ(discovery::keilInstalls.size(), 1u);
+  EXPECT_EQ(discovery::keilInstalls[0].Location(), root);
+  EXPECT_TRUE(discovery::ScanUserKeilEntries().empty());
+}
+
+TEST_F(RegistrationTest, CheckSaysWhatWouldBeRegistered) {
+  EXPECT_EQ(Run({"/check"}), 0);
+  const std::string transcript = fake::Transcript();
+  EXPECT_NE(transcript.find("would register in Apps & features: HKEY_LOCAL_MACHINE\\" + Key(root) +
+                            ", shown as Zantor Driver\nwould keep a copy of the kit as " + KeptWindowsPath(root) + "\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_FALSE(fake::HasKey(Key(root)));
+  EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Program Files" / "LinkSetup"));
+
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Run({"/check", "/uninstall"}), 0);
+  EXPECT_NE(fake::Transcript().find("would remove HKEY_LOCAL_MACHINE\\" + Key(root) + " and the kept copy " +
+                                    KeptWindowsPath(root) + " when nothing of the kit is left\n"),
+            std::string::npos);
+}
+
+TEST_F(RegistrationTest, CheckLintsTheKitSection) {
+  const struct {
+    std::string section;
+    std::string warning;
+  } cases[] = {
+      {"[KIT_BEGIN]\nPublisher=Zantor\n[KIT_END]\n", "the kit section gives no Name=: the kit registers nothing"},
+      {"[KIT_BEGIN]\nName=Z\nColour=blue\n[KIT_END]\n", "\"Colour\" is no key of a kit section"},
+      {"[KIT_BEGIN]\nName=Z\nVersion=1\t2\n[KIT_END]\n", "the value of Version holds a control character"},
+      {"[KIT_BEGIN]\nName=" + std::string(201, 'x') + "\n[KIT_END]\n", "the value of Name holds a control character or more than 200"},
+      {"[KIT_BEGIN]\nName=Z\n[KIT_END]\n[KIT_BEGIN]\nName=Y\n[KIT_END]\n", "only the first kit section counts"},
+      {"[LINK_BEGIN]\n[KIT_BEGIN]\nName=Z\n[KIT_END]\n", "\"[KIT_BEGIN]\" stands inside the link section"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    SetUp();
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", c.section + kLink);
+    EXPECT_EQ(Run({"/check"}), 1);
+    EXPECT_NE(fake::Transcript().find(c.warning), std::string::npos) << fake::Transcript();
+  }
+  // Two hundred characters are fine, counted as characters, not bytes.
+  SetUp();
+  std::string twoHundred;
+  for (int i = 0; i < 200; ++i) twoHundred += "\xe4\xbd\xa0";
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[KIT_BEGIN]\nName=" + twoHundred + "\n[KIT_END]\n" + kLink);
+  EXPECT_EQ(Run({"/check"}), 0) << fake::Transcript();
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,95 @@
+#include "test_support/program_image.h"
+
+namespace testing_support {
+namespace {
+
+void Put(std::string& bytes, std::size_t at, int size, std::uint64_t value) {
+  for (int i = 0; i < size; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+std::uint64_t Get(const std::string& bytes, std::size_t at, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+struct SectionSpec {
+  const char* name;
+  std::uint32_t address;
+  std::uint32_t fileOffset;
+  std::uint32_t flags;
+};
+constexpr std::uint32_t kRead = 0x40000000;
+constexpr std::uint32_t kWrite = 0x80000000;
+constexpr SectionSpec kSections[] = {
+    {".text", 0x1000, 0x200, kRead | 0x20000000},
+    {".data", 0x2000, 0x400, kRead | kWrite},
+    {".reloc", 0x3000, 0x600, kRead},
+};
+constexpr std::uint32_t kSectionSize = 0x200;
+
+}  // namespace
+
+std::uint64_t PreferredBase(bool pe32Plus) { return pe32Plus ? 0x140000000 : 0x400000; }
+
+std::string ProgramFile(bool pe32Plus, const std::string& certificate) {
+  std::string file(0x800, '\0');
+  file[0] = 'M';
+  file[1] = 'Z';
+  Put(file, 0x3c, 4, 0x80);
+  file.replace(0x80, 4, std::string("PE\0\0", 4));
+  const std::size_t optionalSize = pe32Plus ? 240 : 224;
+  Put(file, 0x80 + 4, 2, pe32Plus ? 0x8664 : 0x14c);
+  Put(file, 0x80 + 6, 2, 3);
+  Put(file, 0x80 + 20, 2, optionalSize);
+  const std::size_t optional = 0x80 + 24;
+  Put(file, optional, 2, pe32Plus ? 0x20b : 0x10b);
+  if (pe32Plus) {
+    Put(file, optional + 24, 8, PreferredBase(true));
+  } else {
+    Put(file, optional + 28, 4, PreferredBase(false));
+  }
+  Put(file, optional + 56, 4, 0x4000);  // SizeOfImage
+  Put(file, optional + 60, 4, 0x200);   // SizeOfHeaders
+  const std::size_t directories = optional + (pe32Plus ? 112 : 96);
+  Put(file, directories - 4, 4, 16);
+  Put(file, directories + 5 * 8, 4, 0x3000);  // base relocations
+  Put(file, directories + 5 * 8 + 4, 4, 12);
+  std::size_t at = optional + optionalSize;
+  for (const SectionSpec& section : kSections) {
+    file.replace(at, std::string(section.name).size(), section.name);
+    Put(file, at + 8, 4, kSectionSize);
+    Put(file, at + 12, 4, section.address);
+    Put(file, at + 16, 4, kSectionSize);
+    Put(file, at + 20, 4, section.fileOffset);
+    Put(file, at + 36, 4, section.flags);
+    at += 40;
+  }
+  file.replace(0x200, 16, "code, then addr:");
+  Put(file, 0x200 + (kAddressAt - kTextAddress), pe32Plus ? 8 : 4, PreferredBase(pe32Plus) + kDataAddress);
+  file.replace(0x400, 12, "initial data");
+  // One block: the page of .text, its size, the address's entry, padding.
+  Put(file, 0x600, 4, kTextAddress);
+  Put(file, 0x604, 4, 12);
+  Put(file, 0x608, 2, (pe32Plus ? 10u : 3u) << 12 | (kAddressAt - kTextAddress));
+  Put(file, 0x60a, 2, 0);
+  if (!certificate.empty()) {
+    Put(file, directories + 4 * 8, 4, file.size());
+    Put(file, directories + 4 * 8 + 4, 4, certificate.size());
+    file += certificate;
+  }
+  return file;
+}
+
+std::string MappedImage(const std::string& file, std::uint64_t base, bool pe32Plus) {
+  std::string image(0x4000, '\0');
+  image.replace(0, 0x200, file.substr(0, 0x200));
+  for (const SectionSpec& section : kSections) {
+    image.replace(section.address, kSectionSize, file.substr(section.fileOffset, kSectionSize));
+  }
+  const int size = pe32Plus ? 8 : 4;
+  Put(image, kAddressAt, size, Get(image, kAddressAt, size) + (base - PreferredBase(pe32Plus)));
+  return image;
+}
+
+}  // namespace testing_support
