@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/pack.h"
 #include "app/script_runner.h"
 #include "app/sha256.h"
 #include "platform/platform_fake.h"
@@ -110,21 +109,7 @@ TEST(RefusedNames, DevicesDotsBlanksAndCase) {
   }
 }
 
-std::string Program(bool pe32Plus, const std::string& certificate = "") {
-  return testing_support::ProgramFile(pe32Plus, certificate);
-}
-
-TEST(WithoutSignature, DropsTheCertificateTableAndClearsItsDirectory) {
-  for (const bool pe32Plus : {true, false}) {
-    SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
-    EXPECT_EQ(WithoutSignature(Program(pe32Plus)), Program(pe32Plus)) << "unsigned: as it is";
-    EXPECT_EQ(WithoutSignature(Program(pe32Plus, "certificate table")), Program(pe32Plus));
-  }
-  EXPECT_FALSE(WithoutSignature("not a program at all, but long enough to hold a DOS header's size........").has_value());
-  std::string truncated = Program(true);
-  truncated.resize(0x90);  // cut inside the optional header
-  EXPECT_FALSE(WithoutSignature(truncated).has_value());
-}
+using testing_support::ProgramFile;
 
 // The sample layout of the other tests: a Keil installation with an older
 // driver, the program at C:\Kit\LinkSetup.exe below the working directory.
@@ -136,7 +121,7 @@ class OneFileKitTest : public ::testing::Test {
     testing_support::RegisterKeil(root, "Keil");
     WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
     for (const auto& [name, bytes] : kBefore) WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / name, bytes);
-    WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", Program(true));
+    WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", ProgramFile(true));
   }
   // The program holds the kit (a script with one link section).
   void HoldKit(std::vector<KitFileBytes> files = Driver()) { fake::SetOwnResources(Payload(kScript, std::move(files))); }
@@ -304,7 +289,7 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   EXPECT_EQ(Run({"/pack=out\\kit.exe"}), 0);
   const std::string packed = ReadBytes(dir.Path() / "out" / "kit.exe");
   EXPECT_EQ(fake::ResourcesOf(packed), Payload(kScript, Driver()));
-  EXPECT_TRUE(packed.starts_with(Program(true)));
+  EXPECT_TRUE(packed.starts_with(ProgramFile(true)));
   EXPECT_EQ(fake::Transcript(), kPacked + dir.Path().string() + "\\out\\kit.exe\n"
                                 "    CFG\\Link_Info.ini  " + std::to_string(kScript.size()) + " bytes\n"
                                 "    DLL\\Z0.CHM  4 bytes\n    DLL\\ZA.DLL  2 bytes\n    DLL\\ZB.DLL  2 bytes\n");
@@ -372,7 +357,7 @@ TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
     for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
     WriteBytes(dir.Path() / "out" / "kit.exe", before);
-    WriteBytes(dir.Path() / "C:" / "Kit" / "Base.exe", Program(false));
+    WriteBytes(dir.Path() / "C:" / "Kit" / "Base.exe", ProgramFile(false));
     c.arrange(*this);
     const std::string program = ReadBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe");
     const std::string base = ReadBytes(dir.Path() / "C:" / "Kit" / "Base.exe");

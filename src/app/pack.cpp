@@ -1,12 +1,11 @@
 #include "app/pack.h"
 
-#include <cstdint>
-#include <cstring>
 #include <tuple>
 #include <vector>
 
 #include "app/kit.h"
 #include "app/messages.h"
+#include "app/program_file.h"
 #include "app/script.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
@@ -14,17 +13,6 @@
 
 namespace app {
 namespace {
-
-std::uint32_t Read32(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-  return value;
-}
-
-std::uint16_t Read16(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
 
 int Failed(const std::string& reason) {
   WriteField(messages::kPackFailed, reason);
@@ -61,9 +49,7 @@ namespace {
 
 // Why the one-file kit may not go to `output`; nullopt when it may.
 std::optional<std::string> OutputRefused(const std::string& output, const std::string& base) {
-  if (toolsini::EqualsIgnoringCase(output, platform::FullPath(platform::ProgramPath()))) {
-    return output + " is the running program";
-  }
+  if (IsRunningProgram(output)) return output + " is the running program";
   if (toolsini::EqualsIgnoringCase(output, base)) return output + " is the program it is made of";
   if (platform::LinkKindOf(output) == platform::LinkKind::kLink) return output + " is a link";
   if (platform::LinkKindOf(FolderOf(output)) == platform::LinkKind::kLink) return "the folder of " + output + " is a link";
@@ -72,35 +58,6 @@ std::optional<std::string> OutputRefused(const std::string& output, const std::s
 }
 
 }  // namespace
-
-std::optional<std::string> WithoutSignature(std::string image) {
-  if (image.size() < 0x40 || image[0] != 'M' || image[1] != 'Z') return std::nullopt;
-  const std::size_t pe = Read32(image, 0x3c);
-  if (pe > image.size() || image.size() - pe < 24 + 2 || std::memcmp(image.data() + pe, "PE\0\0", 4) != 0) {
-    return std::nullopt;
-  }
-  const std::size_t optional = pe + 24;
-  const std::uint16_t magic = Read16(image, optional);
-  std::size_t directories = 0;
-  if (magic == 0x10b) {
-    directories = optional + 96;  // PE32
-  } else if (magic == 0x20b) {
-    directories = optional + 112;  // PE32+
-  } else {
-    return std::nullopt;
-  }
-  constexpr std::size_t kSecurity = 4;
-  const std::size_t entry = directories + kSecurity * 8;
-  if (entry + 8 > image.size() || Read32(image, directories - 4) <= kSecurity) return image;
-  const std::uint32_t offset = Read32(image, entry);
-  const std::uint32_t size = Read32(image, entry + 4);
-  if (offset == 0 && size == 0) return image;
-  // The certificate table is a file offset, not an address: it stands after
-  // everything else.
-  if (offset != 0 && offset < image.size()) image.resize(offset);
-  std::memset(image.data() + entry, 0, 8);
-  return image;
-}
 
 bool WritePackedProgram(const std::string& image, const std::string& script, std::vector<KitFileBytes> files,
                         const std::string& output, KitToc* toc) {

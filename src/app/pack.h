@@ -12,12 +12,6 @@
 
 namespace app {
 
-// The program file's bytes without a signature: the security directory
-// cleared and the certificate table it names cut off the end, as the
-// resource update keeps neither right. Bytes without one come back as they
-// are. nullopt when the bytes are no Windows program.
-std::optional<std::string> WithoutSignature(std::string image);
-
 // The working directory's kit, read whole; the reason when it cannot be a
 // kit.
 std::optional<std::string> ReadFolderKit(std::string* script, std::vector<KitFileBytes>* files);

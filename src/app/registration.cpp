@@ -5,7 +5,7 @@
 
 #include "app/kit.h"
 #include "app/messages.h"
-#include "app/own_image.h"
+#include "app/program_file.h"
 #include "app/pack.h"
 #include "app/plan.h"
 #include "app/run_log.h"
@@ -105,10 +105,6 @@ std::optional<std::string> OwnBytes() {
   if (!platform::ReadOwnFile(&bytes)) return std::nullopt;
   if (!FileMatchesImage(bytes, platform::OwnImage(), platform::OwnImageBase())) return std::nullopt;
   return bytes;
-}
-
-bool IsRunningProgram(const std::string& path) {
-  return toolsini::EqualsIgnoringCase(platform::FullPath(platform::ProgramPath()), path);
 }
 
 // Writes the kept copy: a one-file kit byte for byte (its signature stays),

@@ -22,22 +22,14 @@ std::optional<std::string> ReadKeilC51Path(RegistryTree tree) {
   return std::string(path);
 }
 
-const char* TreeName(RegistryTree tree) {
+// The key in `tree`, as the log and /check name it.
+std::string KeyName(RegistryTree tree) {
   switch (tree) {
-    case RegistryTree::kMachine: return "HKEY_LOCAL_MACHINE";
-    case RegistryTree::kMachine32: return "HKEY_LOCAL_MACHINE";
-    case RegistryTree::kUser: return "HKEY_CURRENT_USER";
+    case RegistryTree::kMachine: return std::string("HKEY_LOCAL_MACHINE\\") + kKeilC51Key + " (64-bit view)";
+    case RegistryTree::kMachine32: return std::string("HKEY_LOCAL_MACHINE\\") + kKeilC51Key + " (32-bit view)";
+    case RegistryTree::kUser: return std::string("HKEY_CURRENT_USER\\") + kKeilC51Key;
   }
-  return "";
-}
-
-const char* ViewName(RegistryTree tree) {
-  switch (tree) {
-    case RegistryTree::kMachine: return " (64-bit view)";
-    case RegistryTree::kMachine32: return " (32-bit view)";
-    case RegistryTree::kUser: return "";
-  }
-  return "";
+  return kKeilC51Key;
 }
 
 }  // namespace
@@ -56,7 +48,7 @@ std::optional<FoundKeil> LookFurtherForKeil(const std::function<bool(const std::
     if (!c51Path) continue;
     const std::string root = RootOfC51Folder(*c51Path);
     if (!root.empty() && serves(root)) {
-      return FoundKeil{root, KeilSource::kKeilKey, std::string(TreeName(tree)) + "\\" + kKeilC51Key + ViewName(tree)};
+      return FoundKeil{root, KeilSource::kKeilKey, KeyName(tree)};
     }
   }
 

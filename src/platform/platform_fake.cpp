@@ -135,12 +135,15 @@ Node* Find(Node* from, std::string_view path) {
 // of it, or none for HKEY_LOCAL_MACHINE.
 constexpr std::string_view kUserPrefix = "HKEY_CURRENT_USER\\";
 
+// The tree a path of the controls names, and the path within it.
+Node* TreeOf(std::string_view* path) {
+  if (path->substr(0, kUserPrefix.size()) != kUserPrefix) return &S().hklm;
+  path->remove_prefix(kUserPrefix.size());
+  return &S().hkcu;
+}
+
 Node* Make(std::string_view path) {
-  Node* node = &S().hklm;
-  if (path.substr(0, kUserPrefix.size()) == kUserPrefix) {
-    node = &S().hkcu;
-    path.remove_prefix(kUserPrefix.size());
-  }
+  Node* node = TreeOf(&path);
   for (const std::string& part : SplitPath(path)) {
     auto& child = node->children[part];
     if (!child) {
@@ -801,19 +804,11 @@ void SetOwnImage(std::string image, std::uint64_t base) {
 }
 std::vector<std::string> PendingDeletes() { return S().pendingDeletes; }
 bool HasKey(std::string_view path) {
-  Node* node = &S().hklm;
-  if (path.substr(0, kUserPrefix.size()) == kUserPrefix) {
-    node = &S().hkcu;
-    path.remove_prefix(kUserPrefix.size());
-  }
+  Node* node = TreeOf(&path);
   return Find(node, path) != nullptr;
 }
 std::optional<std::string> ValueOf(std::string_view path, std::string_view valueName) {
-  Node* node = &S().hklm;
-  if (path.substr(0, kUserPrefix.size()) == kUserPrefix) {
-    node = &S().hkcu;
-    path.remove_prefix(kUserPrefix.size());
-  }
+  Node* node = TreeOf(&path);
   node = Find(node, path);
   if (node == nullptr) return std::nullopt;
   const auto it = node->values.find(std::string(valueName));

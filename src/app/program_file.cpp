@@ -1,8 +1,10 @@
-#include "app/own_image.h"
+#include "app/program_file.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
+
+#include "platform/platform.h"
+#include "toolsini/text_lines.h"
 
 namespace app {
 namespace {
@@ -36,6 +38,7 @@ struct Layout {
   std::uint32_t headersSize = 0;
   std::uint32_t relocAddress = 0;
   std::uint32_t relocSize = 0;
+  std::size_t securityAt = 0;  // where the security directory entry stands; 0: none
   std::vector<Section> sections;
 };
 
@@ -59,6 +62,10 @@ bool ReadLayout(std::string_view file, Layout* layout) {
   layout->imageBase = ReadLe(file, layout->imageBaseAt, layout->imageBaseSize);
   layout->headersSize = static_cast<std::uint32_t>(ReadLe(file, optional + 60, 4));
   const std::size_t directoryCount = ReadLe(file, directories - 4, 4);
+  constexpr std::size_t kSecurity = 4;
+  if (directoryCount > kSecurity && directories + kSecurity * 8 + 8 <= optional + optionalSize) {
+    layout->securityAt = directories + kSecurity * 8;
+  }
   constexpr std::size_t kBaseRelocations = 5;
   if (directoryCount > kBaseRelocations && Fits(file, directories + kBaseRelocations * 8, 8) &&
       directories + kBaseRelocations * 8 + 8 <= optional + optionalSize) {
@@ -94,6 +101,24 @@ const Section* SectionAt(const Layout& layout, std::uint64_t address, std::size_
 }
 
 }  // namespace
+
+std::optional<std::string> WithoutSignature(std::string image) {
+  Layout layout;
+  if (!ReadLayout(image, &layout)) return std::nullopt;
+  if (layout.securityAt == 0) return image;
+  const std::uint64_t offset = ReadLe(image, layout.securityAt, 4);
+  const std::uint64_t size = ReadLe(image, layout.securityAt + 4, 4);
+  if (offset == 0 && size == 0) return image;
+  // The certificate table is a file offset, not an address: it stands after
+  // everything else.
+  if (offset != 0 && offset < image.size()) image.resize(offset);
+  WriteLe(image, layout.securityAt, 8, 0);
+  return image;
+}
+
+bool IsRunningProgram(const std::string& fullPath) {
+  return toolsini::EqualsIgnoringCase(platform::FullPath(platform::ProgramPath()), fullPath);
+}
 
 bool FileMatchesImage(std::string_view file, std::string_view image, std::uint64_t base) {
   Layout layout;

@@ -1,4 +1,4 @@
-#include "app/own_image.h"
+#include "app/program_file.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,18 @@ namespace {
 using testing_support::MappedImage;
 using testing_support::PreferredBase;
 using testing_support::ProgramFile;
+
+TEST(WithoutSignature, DropsTheCertificateTableAndClearsItsDirectory) {
+  for (const bool pe32Plus : {true, false}) {
+    SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
+    EXPECT_EQ(WithoutSignature(ProgramFile(pe32Plus)), ProgramFile(pe32Plus)) << "unsigned: as it is";
+    EXPECT_EQ(WithoutSignature(ProgramFile(pe32Plus, "certificate table")), ProgramFile(pe32Plus));
+  }
+  EXPECT_FALSE(WithoutSignature("not a program at all, but long enough to hold a DOS header's size........").has_value());
+  std::string truncated = ProgramFile(true);
+  truncated.resize(0x90);  // cut inside the optional header
+  EXPECT_FALSE(WithoutSignature(truncated).has_value());
+}
 
 TEST(FileMatchesImage, OnlyTheRunningProgramsBytes) {
   struct Case {
