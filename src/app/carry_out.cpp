@@ -75,7 +75,8 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* 
   // Windows' copy asks before it overwrites, outside batch files; an
   // unattended run has nobody to answer.
   if (state.options.overwriteWithoutAsking) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
-  const int exitCode = RunCommand(*copyCommand);
+  // In the kit's folder, so that the line reads the same wherever the kit is.
+  const int exitCode = RunCommand(*copyCommand, KitFolder());
   if (!before.kitListed || before.files.empty()) return exitCode == 0;
   *after = PlanKitFiles(state.keilRoot);
   const std::vector<std::string> missing = NotDelivered(before, *after);
@@ -160,6 +161,9 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
   ToolsIniChange change;
   const toolsini::EditResult result = ReplaceToolsIni(kind, body, state, &change);
   if (SaidEditFailed(result, state)) return result;
+  // No TOOLS.INI is made where Keil has none: a link section's entries
+  // find no place there, and a remove section has nothing to take out.
+  if (result == toolsini::EditResult::kMissing) change = PlanToolsIniChange(kind, body, {});
   for (const std::size_t index : change.unplaced) WriteField(messages::kEntryNotWritten, body[index]);
   if (!change.unplaced.empty()) state.failed = true;
   return result;
@@ -196,6 +200,12 @@ void Uninstall(ScriptBody body, RunState& state) {
   ToolsIniChange change;
   const toolsini::EditResult edit = ReplaceToolsIni(EditKind::kTakeOut, body, state, &change);
   if (SaidEditFailed(edit, state)) return;
+  // A Keil folder that lost its TOOLS.INI: the files still go, and the run
+  // says what it could not do.
+  if (edit == toolsini::EditResult::kMissing) {
+    WriteField(messages::kToolsIniFailed, state.toolsIniPath);
+    state.failed = true;
+  }
   bool found = edit == toolsini::EditResult::kUpdated;
   if (found) {
     for (const std::string& line : change.removed) WriteField(messages::kRemovedLine, line);
@@ -254,6 +264,7 @@ void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
   switch (kind) {
     case EditKind::kAdd:
       Install(body, state);
+      state.linkFailed = state.failed;
       if (!state.failed && state.kit) RegisterKit(state);
       break;
     case EditKind::kRemove:

@@ -20,8 +20,9 @@ void Say(std::string_view text) { platform::WriteText(text, kCodePageAnsi); }
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 // The lines that an edit reaches: every line after the first one that holds
-// "[C51]", to the end of the file, each marked whether it still belongs to
-// the [C51] section (before the next section header).
+// "[C51]", to the end of the file, but those of marker blocks, which every
+// edit drops first; each marked whether it still belongs to the [C51]
+// section (before the next section header).
 struct ReachedLine {
   std::string_view text;
   bool inC51;
@@ -30,8 +31,17 @@ std::vector<ReachedLine> LinesAfterC51(std::string_view toolsIni) {
   std::vector<ReachedLine> reached;
   bool afterC51 = false;
   bool inC51 = false;
+  bool inBlock = false;
   for (const std::string_view line : toolsini::SplitLines(toolsIni)) {
     if (afterC51) {
+      if (inBlock) {
+        inBlock = !toolsini::Holds(line, toolsini::kBlockEnd);
+        continue;
+      }
+      if (toolsini::Holds(line, toolsini::kBlockBegin)) {
+        inBlock = !toolsini::Holds(line, toolsini::kBlockEnd);
+        continue;
+      }
       inC51 = inC51 && !line.starts_with('[');
       reached.push_back({line, inC51});
     } else if (toolsini::Holds(line, toolsini::kC51Section)) {
@@ -128,9 +138,19 @@ std::size_t SectionLineOf(ScriptBody body, const RunState& state) {
   return static_cast<std::size_t>(body.data() - state.script.data());
 }
 
+// A folder in DLL\ is no driver file: every reader of the kit passes it over.
+void WarnFoldersInKit(RunState& state) {
+  for (const std::string& folder : FoldersInKit()) {
+    Warn(state, 0, "DLL\\" + folder + " is a folder: only the files directly in DLL are driver files, it is passed over");
+  }
+}
+
+constexpr std::string_view kNoDriverFile = "the folder DLL holds no file: nothing would be copied";
+
 // The driver files that the copy would bring into C51\BIN, and which of
 // them would replace a file there; warns when the copy could not happen.
 void ShowDriverCopy(RunState& state) {
+  WarnFoldersInKit(state);
   const std::string& keilRoot = state.keilRoot;
   if (!BuildCopyCommand(keilRoot)) {
     Warn(state, 0, "the Keil folder " + Quoted(keilRoot) + " cannot be put on a command line safely: no file would be copied");
@@ -138,7 +158,7 @@ void ShowDriverCopy(RunState& state) {
   }
   const KitFilesPlan plan = PlanKitFiles(keilRoot);
   if (!plan.kitListed || plan.files.empty()) {
-    Warn(state, 0, "the folder DLL holds no file: nothing would be copied");
+    Warn(state, 0, kNoDriverFile);
     return;
   }
   if (!plan.binListed) {
@@ -173,6 +193,12 @@ const std::string* PlannedToolsIni(ScriptBody body, RunState& state) {
   if (state.plannedPath != state.toolsIniPath) {
     state.plannedPath = state.toolsIniPath;
     state.plannedToolsIni = toolsini::ReadToolsIni(state.toolsIniPath);
+    state.plannedToolsIniMissing = !platform::IsFile(state.toolsIniPath);
+  }
+  if (state.plannedToolsIniMissing) {
+    // No run makes a TOOLS.INI where Keil has none.
+    Warn(state, SectionLineOf(body, state), "there is no " + state.toolsIniPath + ": nothing would be written there");
+    return nullptr;
   }
   if (!state.plannedToolsIni) {
     Warn(state, SectionLineOf(body, state), "cannot read " + state.toolsIniPath + ": it would not be updated");
@@ -350,6 +376,28 @@ void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, 
     if (!section.Closed(lines.size())) continue;
     if (const auto finding = LintMarkerLine(lines[section.endLine], section.endMarker)) {
       Warn(state, section.endLine + 1, *finding);
+    }
+  }
+}
+
+void ShowFindingsWithoutKeil(RunState& state) {
+  const auto isEdit = [](const Section& section) {
+    return section.kind == SectionKind::kLink || section.kind == SectionKind::kRemove;
+  };
+  if (std::any_of(state.restOfScript.begin(), state.restOfScript.end(),
+                  [](const Section& section) { return section.kind == SectionKind::kLink; })) {
+    WarnFoldersInKit(state);
+    std::vector<std::string> names;
+    if (!ListKitFiles(&names) || names.empty()) Warn(state, 0, kNoDriverFile);
+  }
+  for (const Section& section : state.restOfScript) {
+    if (!isEdit(section) || (state.options.uninstall && section.kind == SectionKind::kRemove)) continue;
+    for (const std::string& line : BodyOf(state.script, section)) {
+      if (HoldsAnyMarker(line)) continue;  // said as a marker that stands inside a section
+      // Against no TOOLS.INI: the findings about the line itself.
+      for (const std::string& finding : LintEntryLine(line, section.kind == SectionKind::kRemove, {}, state.entryTags)) {
+        Warn(state, state.LineNumber(line), finding);
+      }
     }
   }
 }

@@ -20,6 +20,12 @@ namespace app {
 // change against what earlier sections would have left; lints its lines.
 void ShowSection(EditKind kind, ScriptBody body, RunState& state);
 
+// /check where no Keil is to be served, and /pack: every finding about the
+// lines of the sections from the state's current one on that needs no
+// TOOLS.INI, and about the kit's DLL folder (empty, missing, holding a
+// folder) when a link section is among them.
+void ShowFindingsWithoutKeil(RunState& state);
+
 // /check of a one-file kit says so first, with the size of each file it
 // holds.
 void ShowOneFileKit();

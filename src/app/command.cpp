@@ -19,6 +19,8 @@ std::string CommandInterpreter() {
   return platform::SystemFolder() + "\\cmd.exe";
 }
 
-int RunCommand(const std::string& commandLine) { return platform::RunCommand(CommandInterpreter(), commandLine); }
+int RunCommand(const std::string& commandLine, const std::string& folder) {
+  return platform::RunCommand(CommandInterpreter(), commandLine, folder);
+}
 
 }  // namespace app

@@ -16,8 +16,9 @@ bool IsAbsolutePath(std::string_view path);
 // otherwise.
 std::string CommandInterpreter();
 
-// Runs the command line through that interpreter ("/c") and waits for it
-// to end. Its exit code, or -1 when nothing could be started.
-int RunCommand(const std::string& commandLine);
+// Runs the command line through that interpreter ("/c"), in `folder`
+// (empty: the working directory), and waits for it to end. Its exit code,
+// or -1 when nothing could be started.
+int RunCommand(const std::string& commandLine, const std::string& folder = {});
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 #include "app/command.h"
 #include "app/script.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr std::string_view kTocHeader = "LinkSetup kit 1";
 
 const EmbeddedKit* kitInUse = nullptr;
+std::string kitFolder;  // empty: the working directory
 
 // Windows takes these for devices, with any extension: "NUL.DLL" is NUL.
 bool IsDeviceName(std::string_view name) {
@@ -157,21 +159,68 @@ UseOneFileKit::~UseOneFileKit() {
 
 const EmbeddedKit* OneFileKit() { return kitInUse; }
 
+UseFolderKitAt::UseFolderKitAt(std::string folder) { kitFolder = std::move(folder); }
+
+UseFolderKitAt::~UseFolderKitAt() { kitFolder.clear(); }
+
+const std::string& KitFolder() { return kitFolder; }
+
+std::string FindFolderKit() {
+  if (platform::IsFile(std::string(kScriptPath))) return {};
+  const std::string programFolder = FolderOf(platform::ProgramPath());
+  if (!programFolder.empty() && platform::IsFile(BesideProgram(std::string(kScriptPath)))) return programFolder;
+  return {};
+}
+
+std::string KitPath(std::string_view relative) {
+  if (kitFolder.empty()) return std::string(relative);
+  while (relative.starts_with("./") || relative.starts_with(".\\")) relative.remove_prefix(2);
+  std::string path = kitFolder + "\\" + std::string(relative);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::optional<std::string> ReadFolderKit(FolderKit* kit) {
+  if (platform::ReadWholeFile(KitPath(kScriptPath), &kit->script) != platform::ReadResult::kRead) {
+    return "the install script CFG\\Link_Info.ini is missing or cannot be read";
+  }
+  std::vector<std::string> names;
+  // Without a DLL folder the kit has no driver files.
+  kit->dllListed = platform::ListFiles(KitPath(kDriverFolder), &names, &kit->folders);
+  if (!kit->dllListed) names.clear();
+  if (std::optional<std::string> refused = RefusedNames(names)) return refused;
+  for (const std::string& name : names) {
+    KitFileBytes file{name, {}};
+    if (platform::ReadWholeFile(KitPath(kDriverFolder) + "\\" + name, &file.bytes) != platform::ReadResult::kRead) {
+      return "DLL\\" + name + " cannot be read";
+    }
+    kit->files.push_back(std::move(file));
+  }
+  return std::nullopt;
+}
+
 platform::ReadResult ReadKitScript(std::string* bytes) {
-  if (kitInUse == nullptr) return platform::ReadWholeFile(std::string(kScriptPath), bytes);
+  if (kitInUse == nullptr) return platform::ReadWholeFile(KitPath(kScriptPath), bytes);
   bytes->assign(kitInUse->script);
   return platform::ReadResult::kRead;
 }
 
 bool ListKitFiles(std::vector<std::string>* names) {
-  if (kitInUse == nullptr) return platform::ListFiles(std::string(kDriverFolder), names);
+  if (kitInUse == nullptr) return platform::ListFiles(KitPath(kDriverFolder), names);
   names->clear();
   for (const PackedFile& file : kitInUse->files) names->push_back(file.name);
   return true;
 }
 
+std::vector<std::string> FoldersInKit() {
+  std::vector<std::string> names;
+  std::vector<std::string> folders;
+  if (kitInUse == nullptr) std::ignore = platform::ListFiles(KitPath(kDriverFolder), &names, &folders);
+  return folders;
+}
+
 platform::ReadResult ReadKitFile(const std::string& name, std::string* bytes) {
-  if (kitInUse == nullptr) return platform::ReadWholeFile(std::string(kDriverFolder) + "\\" + name, bytes);
+  if (kitInUse == nullptr) return platform::ReadWholeFile(KitPath(kDriverFolder) + "\\" + name, bytes);
   for (const PackedFile& file : kitInUse->files) {
     if (file.name == name) {
       bytes->assign(file.bytes);
@@ -183,7 +232,7 @@ platform::ReadResult ReadKitFile(const std::string& name, std::string* bytes) {
 }
 
 std::string OwnFilePath(const std::string& relative) {
-  return kitInUse == nullptr ? relative : BesideProgram(relative);
+  return kitInUse == nullptr && kitFolder.empty() ? relative : BesideProgram(relative);
 }
 
 std::string BesideProgram(const std::string& relative) {

@@ -93,6 +93,42 @@ class UseOneFileKit {
 // The one-file kit in use; nullptr for a folder kit.
 const EmbeddedKit* OneFileKit();
 
+// Makes the folder kit in `folder` (the program's own folder) the run's
+// kit while it lives: its script, its driver files, the run's own files
+// and the copy's working directory are there. The working directory's kit
+// again after.
+class UseFolderKitAt {
+ public:
+  explicit UseFolderKitAt(std::string folder);
+  ~UseFolderKitAt();
+  UseFolderKitAt(const UseFolderKitAt&) = delete;
+  UseFolderKitAt& operator=(const UseFolderKitAt&) = delete;
+};
+
+// Where a folder kit stands: empty for the working directory.
+const std::string& KitFolder();
+
+// The folder the run's folder kit is in: the working directory when it
+// holds CFG\Link_Info.ini, else the program's own folder when that one
+// does (a shortcut whose "Start in" is elsewhere); empty (the working
+// directory, which then says what is missing) otherwise.
+std::string FindFolderKit();
+
+// A path of a folder kit (".\DLL", "./CFG/Link_Info.ini") where the kit
+// stands.
+std::string KitPath(std::string_view relative);
+
+// A folder kit read whole: the script's bytes and the driver files, the
+// files directly in DLL\ (a folder there is passed over and named in
+// `folders`). The reason when it cannot be read or be a kit.
+struct FolderKit {
+  std::string script;
+  std::vector<KitFileBytes> files;
+  bool dllListed = false;            // DLL\ could be listed
+  std::vector<std::string> folders;  // folders in DLL\, passed over
+};
+std::optional<std::string> ReadFolderKit(FolderKit* kit);
+
 // ---- What the run asks of its kit -------------------------------------------
 
 // The install script's bytes.
@@ -100,6 +136,10 @@ platform::ReadResult ReadKitScript(std::string* bytes);
 
 // The driver files' names. False when a folder kit has no DLL folder.
 bool ListKitFiles(std::vector<std::string>* names);
+
+// The names of the folders in a folder kit's DLL folder, which no reader
+// of the kit takes for driver files; none for a one-file kit.
+std::vector<std::string> FoldersInKit();
 
 // A driver file's bytes.
 platform::ReadResult ReadKitFile(const std::string& name, std::string* bytes);

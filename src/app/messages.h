@@ -180,6 +180,52 @@ inline constexpr std::string_view kRegisterFailed = "\xb5\xc7\xbc\xc7\xd0\xb6\xd
 inline constexpr std::string_view kUnregistered =
     "\xd2\xd1\xb4\xd3\x22\xd3\xa6\xd3\xc3\xba\xcd\xb9\xa6\xc4\xdc\x22\xd6\xd0\xd2\xc6\xb3\xfd:";
 
+// "此目录中没有TOOLS.INI, 不是Keil目录:": the /keil= folder holds no TOOLS.INI: it is no Keil folder (its path follows).
+inline constexpr std::string_view kNotKeilFolder =
+    "\xb4\xcb\xc4\xbf\xc2\xbc\xd6\xd0\xc3\xbb\xd3\xd0"
+    "TOOLS.INI, "
+    "\xb2\xbb\xca\xc7"
+    "Keil"
+    "\xc4\xbf\xc2\xbc"
+    ":";
+
+// "Keil目录可能是:": the Keil folder may be this one, above the one named (it follows).
+inline constexpr std::string_view kKeilFolderMaybe =
+    "Keil"
+    "\xc4\xbf\xc2\xbc\xbf\xc9\xc4\xdc\xca\xc7"
+    ":";
+
+// "安装未完成, 保留原有驱动条目\n": the install did not complete: a remove section keeps the driver entries that were there.
+inline constexpr std::string_view kOldEntriesKept =
+    "\xb0\xb2\xd7\xb0\xce\xb4\xcd\xea\xb3\xc9"
+    ", "
+    "\xb1\xa3\xc1\xf4\xd4\xad\xd3\xd0\xc7\xfd\xb6\xaf\xcc\xf5\xc4\xbf"
+    "\n";
+
+// "安装失败, 请查看上面的信息\n": the install failed; see the messages above.
+inline constexpr std::string_view kInstallFailed =
+    "\xb0\xb2\xd7\xb0\xca\xa7\xb0\xdc"
+    ", "
+    "\xc7\xeb\xb2\xe9\xbf\xb4\xc9\xcf\xc3\xe6\xb5\xc4\xd0\xc5\xcf\xa2"
+    "\n";
+
+// "卸载失败, 请查看上面的信息\n": the uninstall failed; see the messages above.
+inline constexpr std::string_view kUninstallFailed =
+    "\xd0\xb6\xd4\xd8\xca\xa7\xb0\xdc"
+    ", "
+    "\xc7\xeb\xb2\xe9\xbf\xb4\xc9\xcf\xc3\xe6\xb5\xc4\xd0\xc5\xcf\xa2"
+    "\n";
+
+// "无法识别的参数:": an argument the program does not know (it follows as typed).
+inline constexpr std::string_view kUnrecognizedArgument =
+    "\xce\xde\xb7\xa8\xca\xb6\xb1\xf0\xb5\xc4\xb2\xce\xca\xfd"
+    ":";
+
+// "解出安装包内容失败:": /unpack failed (the reason follows).
+inline constexpr std::string_view kUnpackFailed =
+    "\xbd\xe2\xb3\xf6\xb0\xb2\xd7\xb0\xb0\xfc\xc4\xda\xc8\xdd\xca\xa7\xb0\xdc"
+    ":";
+
 }  // namespace app::messages
 
 namespace app {

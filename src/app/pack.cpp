@@ -1,8 +1,10 @@
 #include "app/pack.h"
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
+#include "app/check.h"
 #include "app/kit.h"
 #include "app/messages.h"
 #include "app/program_file.h"
@@ -19,31 +21,54 @@ int Failed(const std::string& reason) {
   return 1;
 }
 
+int UnpackFailed(const std::string& reason) {
+  WriteField(messages::kUnpackFailed, reason);
+  return 1;
+}
+
+// A one-file kit's table of contents starts with this line, then the
+// script's: a driver file that holds them is a setup, which never ships
+// inside a setup.
+constexpr std::string_view kTocStart = "LinkSetup kit 1\nscript ";
+
+// Shows the script's findings, as /check does without Keil; the reason
+// when no run could use the kit.
+std::optional<std::string> KitRefused(const FolderKit& kit) {
+  ScriptLines lines;
+  switch (SplitScript(platform::ReadResult::kRead, kit.script, &lines)) {
+    case ScriptLoad::kLoaded: break;
+    case ScriptLoad::kMissing: return "the install script CFG\\Link_Info.ini cannot be read";
+    case ScriptLoad::kUtf16: return "the install script CFG\\Link_Info.ini is UTF-16: save it as UTF-8 or ANSI";
+  }
+  const std::vector<Section> sections = FrameSections(lines);
+  RunState state(RunOptions(Mode::kCheck), lines);
+  state.restOfScript = sections;
+  LintScript(lines, sections, state);
+  ShowFindingsWithoutKeil(state);
+  const bool links = std::any_of(sections.begin(), sections.end(),
+                                 [](const Section& section) { return section.kind == SectionKind::kLink; });
+  if (links && kit.files.empty()) return "the script has a link section, but DLL holds no file to pack";
+  for (const KitFileBytes& file : kit.files) {
+    if (file.bytes.find(kTocStart) != std::string::npos) {
+      return "DLL\\" + file.name + " is a one-file kit: a setup never ships inside a setup";
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether `path` lies inside `folder` (both absolute), without regard to
+// case or to the kind of slash.
+bool IsInside(std::string path, std::string folder) {
+  for (std::string* text : {&path, &folder}) std::replace(text->begin(), text->end(), '/', '\\');
+  folder += '\\';
+  return path.size() > folder.size() && toolsini::EqualsIgnoringCase(std::string_view(path).substr(0, folder.size()), folder);
+}
+
 std::string SizeLine(const std::string& name, std::size_t size) {
   return "    " + name + "  " + std::to_string(size) + " bytes\n";
 }
 
 }  // namespace
-
-std::optional<std::string> ReadFolderKit(std::string* script, std::vector<KitFileBytes>* files) {
-  if (platform::ReadWholeFile(std::string(kScriptPath), script) != platform::ReadResult::kRead) {
-    return "the install script CFG\\Link_Info.ini is missing or cannot be read";
-  }
-  std::vector<std::string> names;
-  std::vector<std::string> folders;
-  // Without a DLL folder the kit has no driver files, as a folder kit has none.
-  if (!platform::ListFiles(std::string(kDriverFolder), &names, &folders)) names.clear();
-  if (!folders.empty()) return "DLL\\" + folders.front() + " is a folder: a kit holds files only";
-  if (std::optional<std::string> refused = RefusedNames(names)) return refused;
-  for (const std::string& name : names) {
-    KitFileBytes file{name, {}};
-    if (platform::ReadWholeFile(std::string(kDriverFolder) + "\\" + name, &file.bytes) != platform::ReadResult::kRead) {
-      return "DLL\\" + name + " cannot be read";
-    }
-    files->push_back(std::move(file));
-  }
-  return std::nullopt;
-}
 
 namespace {
 
@@ -77,11 +102,15 @@ bool WritePackedProgram(const std::string& image, const std::string& script, std
 }
 
 int PackKit(const RunOptions& options) {
-  std::string script;
-  std::vector<KitFileBytes> files;
-  if (std::optional<std::string> reason = ReadFolderKit(&script, &files)) return Failed(*reason);
+  FolderKit kit;
+  if (std::optional<std::string> reason = ReadFolderKit(&kit)) return Failed(*reason);
+  if (std::optional<std::string> reason = KitRefused(kit)) return Failed(*reason);
+  std::string& script = kit.script;
+  std::vector<KitFileBytes>& files = kit.files;
 
   const std::string output = platform::FullPath(*options.packOutput);
+  // The next pack would ship this one as a driver file.
+  if (IsInside(output, platform::FullPath(KitPath(kDriverFolder)))) return Failed(output + " is inside the kit's DLL folder");
   const std::string base = platform::FullPath(options.packBase.value_or(platform::ProgramPath()));
   if (std::optional<std::string> reason = OutputRefused(output, base)) return Failed(*reason);
   std::string image;
@@ -102,19 +131,35 @@ int PackKit(const RunOptions& options) {
 
 int UnpackKit(const RunOptions& options) {
   const EmbeddedKit* kit = OneFileKit();
-  if (kit == nullptr) return Failed("this program holds no kit");
+  if (kit == nullptr) return UnpackFailed("this program holds no kit");
   const std::string folder = platform::FullPath(*options.unpackFolder);
   // A folder made here is empty: no link can wait inside it.
-  if (!platform::CreateFolder(folder)) return Failed(folder + " exists already or cannot be made");
-  if (!platform::CreateFolder(folder + "\\CFG") || !platform::CreateFolder(folder + "\\DLL")) {
-    return Failed(folder + " cannot be written");
+  if (!platform::CreateFolder(folder)) return UnpackFailed(folder + " exists already or cannot be made");
+  std::vector<std::string> written;  // what a failure takes out again, files first
+  const auto failed = [&](const std::string& reason) {
+    for (auto path = written.rbegin(); path != written.rend(); ++path) {
+      if (!platform::RemoveFile(*path)) std::ignore = platform::RemoveFolder(*path);
+    }
+    std::ignore = platform::RemoveFolder(folder);
+    return UnpackFailed(reason);
+  };
+  for (const std::string sub : {"\\CFG", "\\DLL"}) {
+    if (!platform::CreateFolder(folder + sub)) return failed(folder + " cannot be written");
+    written.push_back(folder + sub);
   }
-  if (!platform::WriteWholeFile(folder + "\\CFG\\Link_Info.ini", kit->script)) {
-    return Failed(folder + "\\CFG\\Link_Info.ini cannot be written");
+  const std::string scriptPath = folder + "\\CFG\\Link_Info.ini";
+  if (!platform::WriteWholeFile(scriptPath, kit->script)) {
+    std::ignore = platform::RemoveFile(scriptPath);
+    return failed(scriptPath + " cannot be written");
   }
+  written.push_back(scriptPath);
   for (const PackedFile& file : kit->files) {
     const std::string path = folder + "\\DLL\\" + file.name;
-    if (!platform::WriteWholeFile(path, file.bytes)) return Failed(path + " cannot be written");
+    if (!platform::WriteWholeFile(path, file.bytes)) {
+      std::ignore = platform::RemoveFile(path);
+      return failed(path + " cannot be written");
+    }
+    written.push_back(path);
   }
   WriteField(messages::kUnpacked, folder);
   return 0;

@@ -12,10 +12,6 @@
 
 namespace app {
 
-// The working directory's kit, read whole; the reason when it cannot be a
-// kit.
-std::optional<std::string> ReadFolderKit(std::string* script, std::vector<KitFileBytes>* files);
-
 // Writes the program `image` holding the kit to `output`, as a new file
 // beside it that is then moved there. `toc` gets its table of contents.
 // False when that failed: nothing of it is left, `output` is as it was.

@@ -122,12 +122,11 @@ std::optional<std::string> KeepCopy(const KeptCopy& kept) {
     if (!toolsini::WriteInPlace(kept.file, *own)) return kept.file + " cannot be written";
     return std::nullopt;
   }
-  std::string script;
-  std::vector<KitFileBytes> files;
-  if (std::optional<std::string> reason = ReadFolderKit(&script, &files)) return reason;
+  FolderKit kit;
+  if (std::optional<std::string> reason = ReadFolderKit(&kit)) return reason;
   const std::optional<std::string> image = WithoutSignature(*own);
   KitToc toc;
-  if (!image || !WritePackedProgram(*image, script, std::move(files), kept.file, &toc)) {
+  if (!image || !WritePackedProgram(*image, kit.script, std::move(kit.files), kept.file, &toc)) {
     return kept.file + " cannot be written";
   }
   return std::nullopt;

@@ -14,9 +14,15 @@ enum class Mode {
   kCheck,       // /check: show what an install would do; change nothing, run nothing
   kUnattended,  // /S: install without any pause; copies overwrite without asking
   kUsage,       // /?: the usage text only
+  kVersion,     // /version: the program's version (and a one-file kit's) only
   kPack,        // /pack=FILE: the working directory's kit into one program file
   kUnpack,      // /unpack=FOLDER: the program's own kit into a new folder
+  kRefused,     // an argument the program does not know: said, with the usage text
 };
+
+// A run's exit code for a command line it does not understand, as Windows
+// Installer gives it.
+inline constexpr int kExitBadArguments = 1639;
 
 struct RunOptions {
   RunOptions(Mode runMode = Mode::kInstall);  // NOLINT: a bare mode is a whole choice
@@ -29,7 +35,8 @@ struct RunOptions {
   bool overwriteWithoutAsking;  // answer the copy's overwrite question (COPYCMD=/Y)
   // /uninstall: take out what the kit's link sections put in.
   bool uninstall = false;
-  // /keil=PATH: the Keil installation to serve, in place of the scan's choice.
+  // /keil=PATH: the Keil installation to serve, in place of the scan's choice
+  // (made absolute once, at the start of the run: KeilFolderOf).
   std::optional<std::string> keilRoot;
   // /log=PATH: where the run appends its transcript.
   std::optional<std::string> logPath;
@@ -39,37 +46,29 @@ struct RunOptions {
   std::optional<std::string> packBase;
   // /unpack=FOLDER: the folder to make for the program's own kit.
   std::optional<std::string> unpackFolder;
+  // kRefused: the first argument that was not understood, as typed.
+  std::string refusedArgument;
   // The arguments as given, for the log.
   std::vector<std::string> arguments;
 };
 
-// Arguments are case-insensitive and start with "/" or "--" ("/check",
-// "--CHECK"); those that take a value spell it after "=" ("/keil=C:\Keil"),
-// and the last one given counts. Unknown ones are ignored. /? wins over
-// /pack, /pack over /unpack, /unpack over /check, /check over /S.
+// Arguments are case-insensitive and start with "/", "--" or "-" ("/check",
+// "--CHECK", "-S"); those that take a value spell it after "="
+// ("/keil=C:\Keil"), and the last one given counts. Anything else (an
+// unknown name, a value option without its value, a value after a flag,
+// /base= without /pack=, a bare word) refuses the whole command line
+// (Mode::kRefused); a well-formed /log= still counts then. /? wins over
+// /version, /version over /pack, /pack over /unpack, /unpack over /check,
+// /check over /S. A refused run pauses at its end unless /S was given.
 RunOptions ParseArguments(std::span<const std::string_view> arguments);
 
-// A short usage text, in English.
-inline constexpr std::string_view kUsageText =
-    "LinkSetup installs a debug adapter's driver into Keil C51, as the install script\n"
-    "CFG\\Link_Info.ini in the working directory says.\n"
-    "\n"
-    "  LinkSetup              install, then wait for a key\n"
-    "  LinkSetup /check       show what an install would do: the Keil installation, the\n"
-    "                         files it would copy, the TOOLS.INI changes as a diff, and\n"
-    "                         warnings about the script; changes nothing\n"
-    "                         (exit code 0: no warning, 1: warnings, 2: no Keil found)\n"
-    "  LinkSetup /S           install without asking or pausing\n"
-    "  LinkSetup /uninstall   take out what this kit put in: the lines after [C51] in\n"
-    "                         TOOLS.INI that hold one of its tags, and the files in\n"
-    "                         C51\\BIN whose bytes equal its DLL folder's; what the\n"
-    "                         install replaced or dropped does not come back\n"
-    "  /keil=PATH             use the Keil installation in PATH; without it, the last\n"
-    "                         one listed whose folder holds C51\\BIN\n"
-    "  /log=PATH              append the run's transcript to PATH (UTF-8)\n"
-    "  LinkSetup /?           this text\n"
-    "\n"
-    "Exit code 0: done; 1: something did not happen (the run says what); 1618: another\n"
-    "LinkSetup kept TOOLS.INI busy for 30 seconds, try again later.\n";
+// The /keil= folder in its one absolute form: relative to the working
+// directory when it is relative ("Keil", "..\Keil"), "/" read as "\",
+// trailing backslashes dropped but for a drive root's own ("C:\").
+std::string KeilFolderOf(std::string_view typed);
+
+// The usage text, in English: every option, one line each. A one-file kit
+// says that its kit is inside the program.
+std::string UsageText(bool oneFileKit);
 
 }  // namespace app

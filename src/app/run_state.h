@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct RunState {
   bool failed = false;
   // A link section found no Keil installation (or not the one named).
   bool noKeil = false;
+  // The latest link section did not land whole: a remove section after it
+  // keeps the driver entries that were there.
+  bool linkFailed = false;
+  // The section being run and the ones after it.
+  std::span<const Section> restOfScript;
   // Another LinkSetup kept a TOOLS.INI busy for longer than the run waits.
   bool lockBusy = false;
   // How long this run has waited for other runs so far, over all sections.
@@ -43,6 +49,7 @@ struct RunState {
   // remove line of the script, and the warnings so far.
   std::string plannedPath;
   std::optional<std::string> plannedToolsIni;
+  bool plannedToolsIniMissing = false;
   std::vector<ScriptTag> entryTags;
   int warnings = 0;
 };

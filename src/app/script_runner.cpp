@@ -1,5 +1,7 @@
 #include "app/script_runner.h"
 
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include "app/check.h"
@@ -10,6 +12,10 @@
 #include "app/run_log.h"
 #include "app/sections.h"
 #include "platform/platform.h"
+
+#ifndef LINKSETUP_VERSION
+#define LINKSETUP_VERSION "unknown"
+#endif
 
 namespace app {
 namespace {
@@ -23,19 +29,55 @@ int ExitCode(const RunState& state) {
   return state.lockBusy ? kExitBusy : 0;
 }
 
-int RunScriptLogged(const RunOptions& options, KitKind kit) {
-  if (options.mode == Mode::kUsage) {
-    platform::WriteText(kUsageText, platform::kCodePageAnsi);
-    return 0;
+// The end of an install or /uninstall run: a run that failed says so last,
+// then the two line feeds and the pause.
+int EndRun(const RunOptions& options, int exitCode) {
+  if (!options.dryRun && exitCode == 1) {
+    platform::WriteText(options.uninstall ? messages::kUninstallFailed : messages::kInstallFailed, platform::kCodePageGbk);
   }
-  if (options.mode == Mode::kPack) return PackKit(options);
+  platform::WriteText("\n\n", platform::kCodePageGbk);
+  if (options.pauseAtEnd) std::ignore = RunCommand("pause");
+  return exitCode;
+}
+
+// /version: the program's, and a one-file kit's name and version when its
+// kit section gives them.
+int ShowVersion(KitKind kit) {
+  std::string text = "LinkSetup " LINKSETUP_VERSION "\n";
+  if (kit == KitKind::kOneFile) {
+    ScriptLines lines;
+    std::ignore = LoadKitScript(&lines);
+    if (const std::optional<KitIdentity> identity = KitIdentityOf(lines, FrameSections(lines))) {
+      text += identity->name + (identity->version.empty() ? "" : " " + identity->version) + "\n";
+    }
+  }
+  platform::WriteText(text, platform::kCodePageUtf8);
+  return 0;
+}
+
+int RunScriptLogged(const RunOptions& options, KitKind kit) {
+  switch (options.mode) {
+    case Mode::kRefused:
+      // Nothing is read, locked or written: a typo never installs.
+      WriteField(messages::kUnrecognizedArgument, options.refusedArgument);
+      platform::WriteText(UsageText(kit == KitKind::kOneFile), platform::kCodePageAnsi);
+      if (options.pauseAtEnd) std::ignore = RunCommand("pause");
+      return kExitBadArguments;
+    case Mode::kUsage:
+      platform::WriteText(UsageText(kit == KitKind::kOneFile), platform::kCodePageAnsi);
+      return 0;
+    case Mode::kVersion:
+      return ShowVersion(kit);
+    case Mode::kPack:
+      return PackKit(options);
+    default:
+      break;
+  }
   if (kit == KitKind::kDamaged) {
     // Caught damage, not tampering: only the signature vouches for that.
     WriteField(messages::kKitDamaged, platform::ProgramPath());
     if (options.mode == Mode::kUnpack) return 1;
-    platform::WriteText("\n\n", platform::kCodePageGbk);
-    if (options.pauseAtEnd) std::ignore = RunCommand("pause");
-    return 1;
+    return EndRun(options, 1);
   }
   if (options.mode == Mode::kUnpack) return UnpackKit(options);
   ScriptLines lines;
@@ -55,9 +97,7 @@ int RunScriptLogged(const RunOptions& options, KitKind kit) {
       state.failed = true;
       break;
   }
-  platform::WriteText("\n\n", platform::kCodePageGbk);
-  if (options.pauseAtEnd) std::ignore = RunCommand("pause");
-  return ExitCode(state);
+  return EndRun(options, ExitCode(state));
 }
 
 }  // namespace
@@ -67,7 +107,9 @@ void WalkScript(const ScriptLines& lines, RunState& state) {
   state.kit = KitIdentityOf(lines, sections);
   if (state.options.dryRun) LintScript(lines, sections, state);
   bool linked = false;
-  for (const Section& section : sections) {
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const Section& section = sections[i];
+    state.restOfScript = std::span(sections).subspan(i);
     const ScriptBody body = BodyOf(lines, section);
     switch (section.kind) {
       case SectionKind::kPrint:
@@ -89,19 +131,32 @@ void WalkScript(const ScriptLines& lines, RunState& state) {
   }
 }
 
-int RunScript(const RunOptions& options) {
+int RunScript(const RunOptions& givenOptions) {
   // Held from the start: while the run lives, nobody can put another file
   // at the program's path, whose bytes a named kit keeps.
   std::ignore = platform::HoldOwnFile();
+  RunOptions options = givenOptions;
+  // One absolute form, from here to the registration: the working
+  // directory it is relative to is the one the run was started in.
+  if (options.keilRoot) options.keilRoot = KeilFolderOf(*options.keilRoot);
   // The program's own kit, when it holds one, is the run's, whatever the
   // working directory holds.
   EmbeddedKit ownKit;
-  const KitKind kit = options.mode == Mode::kUsage ? KitKind::kFolder : LoadOwnKit(&ownKit);
+  const KitKind kit = LoadOwnKit(&ownKit);
   std::optional<UseOneFileKit> oneFile;
   if (kit == KitKind::kOneFile) oneFile.emplace(std::move(ownKit));
+  // A folder kit beside the program serves when the working directory
+  // holds none (a shortcut that starts elsewhere).
+  std::optional<UseFolderKitAt> besideProgram;
+  const bool readsKit = options.mode != Mode::kRefused && options.mode != Mode::kUsage &&
+                        options.mode != Mode::kVersion && options.mode != Mode::kUnpack;
+  if (kit == KitKind::kFolder && readsKit) {
+    if (std::string folder = FindFolderKit(); !folder.empty()) besideProgram.emplace(std::move(folder));
+  }
   std::optional<RunLog> log;
   if (options.logPath) {
-    log.emplace(kit == KitKind::kFolder ? *options.logPath : BesideProgram(*options.logPath), options.arguments);
+    log.emplace(kit == KitKind::kFolder ? OwnFilePath(*options.logPath) : BesideProgram(*options.logPath),
+                options.arguments);
   }
   const int exitCode = RunScriptLogged(options, kit);
   if (log) log->Finish(exitCode);

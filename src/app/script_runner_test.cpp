@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/platform_fake.h"
+#include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
 #include "toolsini/text_lines.h"
 
@@ -101,7 +105,7 @@ TEST(RunScript, ModesEndTheRunTheirOwnWay) {
       {Mode::kInstall, printed + kEnd},
       {Mode::kUnattended, printed + "\n\n"},
       {Mode::kCheck, printed + "\n\n"},
-      {Mode::kUsage, std::string(kUsageText)},
+      {Mode::kUsage, UsageText(false)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
@@ -120,20 +124,71 @@ TEST(ParseArguments, ChoosesOneMode) {
       {{}, Mode::kInstall},
       {{"/check"}, Mode::kCheck},
       {{"--CHECK"}, Mode::kCheck},
+      {{"-check"}, Mode::kCheck},
       {{"/Check", "/S"}, Mode::kCheck},
       {{"/S"}, Mode::kUnattended},
       {{"/s"}, Mode::kUnattended},
       {{"--s"}, Mode::kUnattended},
+      {{"-S", "/uninstall"}, Mode::kUnattended},
+      {{"/uninstall"}, Mode::kInstall},
       {{"/?"}, Mode::kUsage},
+      {{"-h"}, Mode::kUsage},
+      {{"/H"}, Mode::kUsage},
       {{"/S", "--help", "/check"}, Mode::kUsage},
-      {{"check", "-check", "S", "/checks", "/", "--", "unknown"}, Mode::kInstall},
-      {{"unknown", "/S"}, Mode::kUnattended},
+      {{"/version"}, Mode::kVersion},
+      {{"--VERSION", "/pack=x.exe"}, Mode::kVersion},
+      {{"/?", "/version"}, Mode::kUsage},
+      {{"/pack=x.exe", "/base=y.exe", "/unpack=Out", "/check"}, Mode::kPack},
+      {{"/unpack=Out", "/check", "/S"}, Mode::kUnpack},
+      {{"/keil=C:\\Keil", "/log=run.log", "/S"}, Mode::kUnattended},
   };
   for (const Case& c : cases) {
     std::string trace;
     for (const std::string_view argument : c.arguments) trace.append(argument).push_back(' ');
     SCOPED_TRACE(trace);
-    EXPECT_EQ(ParseArguments(c.arguments).mode, c.mode);
+    const RunOptions options = ParseArguments(c.arguments);
+    EXPECT_EQ(options.mode, c.mode);
+    EXPECT_EQ(options.refusedArgument, "");
+  }
+}
+
+// Whatever the program does not understand stops the run before anything
+// is read or written: a typo never installs.
+TEST(ParseArguments, RefusesWhatItDoesNotKnow) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::string_view refused;  // the first one not understood
+  };
+  const Case cases[] = {
+      {{"/chek"}, "/chek"},
+      {{"/S", "/norestart"}, "/norestart"},
+      {{"check"}, "check"},
+      {{"/checks"}, "/checks"},
+      {{"/"}, "/"},
+      {{"--"}, "--"},
+      {{"-"}, "-"},
+      {{"/pack"}, "/pack"},
+      {{"/unpack"}, "/unpack"},
+      {{"/keil", "C:\\My Tools\\Keil v5"}, "/keil"},
+      {{"/keil="}, "/keil="},
+      {{"/LOG="}, "/LOG="},
+      {{"/check=yes"}, "/check=yes"},
+      {{"/S=1"}, "/S=1"},
+      {{"/uninstall=1"}, "/uninstall=1"},
+      {{"/keilx=C:\\Y"}, "/keilx=C:\\Y"},
+      {{"/base=y.exe"}, "/base=y.exe"},
+      {{"/base=a.exe", "/check", "/base=b.exe"}, "/base=b.exe"},
+      {{"/check", "C:\\Keil_v5"}, "C:\\Keil_v5"},
+      {{"/?", "/bad", "/worse"}, "/bad"},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string_view argument : c.arguments) trace.append(argument).push_back(' ');
+    SCOPED_TRACE(trace);
+    const RunOptions options = ParseArguments(c.arguments);
+    EXPECT_EQ(options.mode, Mode::kRefused);
+    EXPECT_EQ(options.refusedArgument, c.refused);
+    EXPECT_FALSE(options.dryRun);
   }
 }
 
@@ -148,13 +203,11 @@ TEST(ParseArguments, OptionsWithValuesAndUninstall) {
       {{}, std::nullopt, std::nullopt, false},
       {{"/keil=C:\\Keil v5"}, "C:\\Keil v5", std::nullopt, false},
       {{"--KEIL=C:\\A", "/Keil=C:\\B"}, "C:\\B", std::nullopt, false},
-      {{"/keil="}, "", std::nullopt, false},
-      {{"/keil", "keil=C:\\X", "/keilx=C:\\Y"}, std::nullopt, std::nullopt, false},
-      {{"/keil=a=b"}, "a=b", std::nullopt, false},
+      {{"-keil=a=b"}, "a=b", std::nullopt, false},
       {{"/log=run.log", "--LOG=C:\\logs\\x.log"}, std::nullopt, "C:\\logs\\x.log", false},
+      {{"/log=run.log", "/chek"}, std::nullopt, "run.log", false},
       {{"/UNINSTALL", "/S"}, std::nullopt, std::nullopt, true},
       {{"--uninstall"}, std::nullopt, std::nullopt, true},
-      {{"uninstall", "/uninstall=1"}, std::nullopt, std::nullopt, false},
   };
   for (const Case& c : cases) {
     std::string trace;
@@ -165,6 +218,79 @@ TEST(ParseArguments, OptionsWithValuesAndUninstall) {
     EXPECT_EQ(options.logPath, c.logPath);
     EXPECT_EQ(options.uninstall, c.uninstall);
   }
+}
+
+// A refused command line: the argument as typed and the usage text, exit
+// code 1639, a pause unless /S was given; no script read, nothing written
+// but the log that a well-formed /log= names.
+TEST(RunScript, RefusedArgumentsReadAndWriteNothing) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    bool pauses;
+    bool logs;
+  };
+  const Case cases[] = {
+      {{"/chek"}, true, false},
+      {{"/S", "/norestart"}, false, false},
+      {{"/keil", "C:\\Keil_v5"}, true, false},
+      {{"-s", "/unpack"}, false, false},
+      {{"/log=run.log", "/pack"}, true, true},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string_view argument : c.arguments) trace.append(argument).push_back(' ');
+    SCOPED_TRACE(trace);
+    TempWorkDir dir;
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\nTDRV9=BIN\\Z.DLL #Z\n[LINK_END]\n");
+    fake::Reset();
+    const RunOptions options = ParseArguments(c.arguments);
+    EXPECT_EQ(RunScript(options), kExitBadArguments);
+    std::string expected = testing_support::bytes::kUnrecognized + options.refusedArgument + "\n" + UsageText(false);
+    if (c.pauses) expected += "{run pause}";
+    EXPECT_EQ(fake::Transcript(), expected);
+    for (const fake::Op op : fake::CallLog()) {
+      EXPECT_NE(op, fake::Op::kReadWholeFile);
+      EXPECT_NE(op, fake::Op::kWriteWholeFile);
+      EXPECT_NE(op, fake::Op::kTakeLock);
+      EXPECT_NE(op, fake::Op::kCreateKey);
+      EXPECT_NE(op, fake::Op::kCreateFolder);
+      EXPECT_NE(op, fake::Op::kOpenKey) << "no scan";
+    }
+    EXPECT_EQ(std::filesystem::exists(dir.Path() / "run.log"), c.logs);
+  }
+}
+
+TEST(RunScript, VersionAndUsage) {
+  TempWorkDir dir;
+  fake::Reset();
+  EXPECT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/version"})), 0);
+  EXPECT_EQ(fake::Transcript(), "LinkSetup " LINKSETUP_VERSION "\n");
+  const std::string usage = UsageText(false);
+  for (const std::string_view option : {"/check", "/S", "/uninstall", "/keil=", "/log=", "/pack=", "/base=",
+                                        "/unpack=", "/version", "/?"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(UsageText(true).find("inside itself"), std::string::npos);
+}
+
+// /keil= in its one absolute form, whatever way it was typed.
+TEST(KeilFolderOf, OneAbsoluteForm) {
+  TempWorkDir dir;
+  fake::Reset();
+  std::string here = platform::FullPath("x");
+  here.resize(here.size() - 2);
+  std::replace(here.begin(), here.end(), '/', '\\');
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"C:\\Keil_v5", "C:\\Keil_v5"},
+      {"C:/Keil_v5/", "C:\\Keil_v5"},
+      {"C:\\Keil_v5\\\\", "C:\\Keil_v5"},
+      {"C:\\", "C:\\"},
+      {"C:/", "C:\\"},
+      {"\\\\server\\share\\Keil\\", "\\\\server\\share\\Keil"},
+      {"Keil", here + "\\Keil"},
+      {".\\Keil\\", here + "\\Keil"},
+  };
+  for (const auto& [typed, expected] : cases) EXPECT_EQ(KeilFolderOf(typed), expected) << typed;
 }
 
 TEST(RunScript, FailingConsoleOperationsStillEndWithZero) {

@@ -6,6 +6,7 @@
 
 #include "app/carry_out.h"
 #include "app/check.h"
+#include "app/kit.h"
 #include "app/command.h"
 #include "app/messages.h"
 #include "app/plan.h"
@@ -47,12 +48,52 @@ std::optional<std::string> FindKeilElsewhere(const RunState& state) {
   return found->root;
 }
 
+// Where no Keil is to be served: /check first shows what it can tell of the
+// script without one.
+void SayNoKeil(RunState& state) {
+  if (state.options.dryRun) ShowFindingsWithoutKeil(state);
+  state.noKeil = true;
+}
+
+// The folder above `folder`, or the one above that, when it holds
+// TOOLS.INI: the Keil folder a user meant who named ...\C51 or ...\C51\BIN.
+std::optional<std::string> KeilFolderAbove(const std::string& folder) {
+  std::string above = folder;
+  for (int level = 0; level < 2; ++level) {
+    above = FolderOf(above);
+    if (above.empty()) break;
+    if (platform::IsFile(above + "\\TOOLS.INI")) return above;
+  }
+  return std::nullopt;
+}
+
+// The /keil= folder when it can be served; nullopt, said, when not.
+std::optional<std::string> NamedKeilRoot(const std::string& named, RunState& state) {
+  const bool isFolder = platform::IsFolder(named);
+  const bool holdsToolsIni = isFolder && platform::IsFile(named + "\\TOOLS.INI");
+  // /uninstall still takes the kit's files out of a folder that lost its
+  // TOOLS.INI; a folder with neither is a Keil that is gone.
+  const bool gone = !isFolder || (!holdsToolsIni && !platform::IsFolder(BinFolderOf(named)));
+  if (holdsToolsIni || (state.options.uninstall && !gone)) {
+    WriteField(messages::kInstallLocation, named);
+    return named;
+  }
+  const std::optional<std::string> above = isFolder ? KeilFolderAbove(named) : std::nullopt;
+  if (state.options.dryRun) ShowFindingsWithoutKeil(state);
+  WriteField(isFolder ? messages::kNotKeilFolder : messages::kKeilFolderMissing, named);
+  if (above) WriteField(messages::kKeilFolderMaybe, *above);
+  // Windows' uninstall of a kit whose Keil is gone: its entry and kept
+  // copy go, and that is all there is to do.
+  const bool unregistered = state.options.uninstall && !state.options.dryRun && gone && UnregisterKit(state, named);
+  state.noKeil = !unregistered;
+  return std::nullopt;
+}
+
 // Reports the scan's records and chooses the Keil root; nullopt when there
 // is none to serve (the walk ends).
 std::optional<std::string> FindKeilRoot(RunState& state) {
   discovery::ScanInstalledTools();
   const discovery::InstallList keilSnapshot = discovery::keilInstalls;
-  const std::optional<std::string>& named = state.options.keilRoot;
   std::vector<std::string> locations;
   if (!keilSnapshot.empty()) platform::WriteText(messages::kKeilRecords, kCodePageGbk);
   for (const discovery::InstallRecord& record : keilSnapshot) {
@@ -60,26 +101,15 @@ std::optional<std::string> FindKeilRoot(RunState& state) {
     WriteField(messages::kRecordLocation, record.Location());
     locations.emplace_back(record.Location());
   }
-  if (named) {
-    if (named->empty() || !platform::IsFolder(*named)) {
-      WriteField(messages::kKeilFolderMissing, *named);
-      // Windows' uninstall of a kit whose Keil is gone: its entry and kept
-      // copy go, and that is all there is to do.
-      const bool unregistered = state.options.uninstall && !state.options.dryRun && UnregisterKit(state, *named);
-      state.noKeil = !unregistered;
-      return std::nullopt;
-    }
-    WriteField(messages::kInstallLocation, *named);
-    return *named;
-  }
+  if (state.options.keilRoot) return NamedKeilRoot(*state.options.keilRoot, state);
   const std::optional<std::size_t> serving = ServingKeilRecord(locations);
   if (!serving) {
     if (std::optional<std::string> elsewhere = FindKeilElsewhere(state)) return elsewhere;
   }
   if (locations.empty()) {
+    SayNoKeil(state);
     platform::WriteText(messages::kNoKeilFound, kCodePageGbk);
     platform::WriteText(messages::kKeilHint, kCodePageGbk);
-    state.noKeil = true;
     return std::nullopt;
   }
   const std::size_t chosen = serving.value_or(locations.size() - 1);
@@ -183,6 +213,8 @@ std::optional<std::size_t> ServingKeilRecord(const std::vector<std::string>& loc
 }
 
 bool RunLinkSection(ScriptBody body, RunState& state) {
+  // Failed until its install has landed (CarryOutSection says).
+  state.linkFailed = !state.options.dryRun;
   const std::optional<std::string> keilRoot = FindKeilRoot(state);
   if (!keilRoot) return false;
   state.keilRoot = *keilRoot;
@@ -203,6 +235,11 @@ bool RunLinkSection(ScriptBody body, RunState& state) {
 
 bool RunRemoveSection(ScriptBody body, RunState& state) {
   if (state.options.uninstall) return true;  // nothing of it can be taken back
+  if (state.linkFailed) {
+    // Taking the old driver's lines out would leave uVision with none.
+    platform::WriteText(messages::kOldEntriesKept, kCodePageGbk);
+    return true;
+  }
   if (state.options.dryRun) {
     ShowSection(EditKind::kRemove, body, state);
     return true;

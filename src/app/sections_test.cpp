@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,6 +25,8 @@ using testing_support::WriteBytes;
 using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
 
 const std::string kEnd = "\n\n{run pause}";
+// The end of a run that failed: it says so last.
+const std::string kFailedEnd = kInstallFailed + kEnd;
 const std::string kToolsIni = "[C51]\nTDRV0=BIN\\A.DLL\n";
 const std::string kEntry = "TDRV8=BIN\\S51.DLL #S51";
 const std::string kLinked = "[C51]\r\nTDRV8=BIN\\S51.DLL #S51\r\nTDRV0=BIN\\A.DLL\r\n";
@@ -108,7 +111,7 @@ TEST_F(LinkSectionTest, NoKeilEndsTheRunAndKeepsEarlierWork) {
   fake::FailOperation(fake::Op::kOpenKey, 4);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[LINK_BEGIN]\n[LINK_END]\n"
       "[PRINTF_BEGIN]\nnever\n[PRINTF_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + "error\nerror\n" + kNoKeil + kKeilHint + kEnd);
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + "error\nerror\n" + kNoKeil + kKeilHint + kFailedEnd);
   EXPECT_EQ(ToolsIni("Keil"), kLinked);
 }
 
@@ -150,7 +153,7 @@ TEST_F(LinkSectionTest, UnsafeRootSkipsTheCopyAndTheEdit) {
   testing_support::RegisterKeil(root, "Keil");
   WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kCopyFailed + kEnd);
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kCopyFailed + kFailedEnd);
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
   EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kToolsIni) << "no edit follows a failed copy";
 }
@@ -162,7 +165,8 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
   const std::string script =
       "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n" + remove + "\n[REMOVE_END]\n";
   // "C" stands for the copy command line and its run, "F" for the failed
-  // update of TOOLS.INI with its path.
+  // update of TOOLS.INI with its path. After a failed link section the
+  // remove section keeps the old driver's lines (kOldEntriesKept).
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -171,17 +175,18 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
   };
   const Case cases[] = {
       {"none", [] {}, {"C"}, 0},
-      {"copy fails", [] { fake::SetCommandResult("copy", 1); }, {"C", kCopyFailed}, 1},
-      {"command interpreter cannot start", [] { fake::SetCommandResult("copy", -1); }, {"C", kCopyFailed}, 1},
-      {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith); }, {"C", "F", "F"}, 1},
-      {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 2); }, {"C", "F", "F"}, 1},
-      {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile); }, {"C", "F", "F"}, 1},
-      {"copy and the remove section's replacement fail",
-       [] {
-         fake::SetCommandResult("copy", 1);
-         fake::FailOperation(fake::Op::kReplaceFileWith, 1);  // no edit follows the failed copy
-       },
-       {"C", kCopyFailed, "F"}, 1},
+      {"copy fails", [] { fake::SetCommandResult("copy", 1); }, {"C", kCopyFailed, kOldEntriesKept}, 1},
+      {"command interpreter cannot start", [] { fake::SetCommandResult("copy", -1); },
+       {"C", kCopyFailed, kOldEntriesKept}, 1},
+      {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith); },
+       {"C", "F", kOldEntriesKept}, 1},
+      {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 2); },
+       {"C", "F", kOldEntriesKept}, 1},
+      {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile); },
+       {"C", "F", kOldEntriesKept}, 1},
+      {"the remove section's replacement fails",
+       [] { fake::FailOperation(fake::Op::kReplaceFileWith, 3); },  // the link section's two moves landed
+       {"C", "F"}, 1},
       {"uVision runs", [] { fake::SetProcesses({"explorer.exe", "UV4.exe"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
       {"uVision 2, any case", [] { fake::SetProcesses({"uV2.EXE"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
   };
@@ -196,7 +201,7 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
     for (const std::string& piece : c.middle) {
       expected += piece == "C" ? Copy(k) : piece == "F" ? kToolsIniFailed + k + "\\TOOLS.INI\n" : piece;
     }
-    EXPECT_EQ(fake::Transcript(), expected + kEnd);
+    EXPECT_EQ(fake::Transcript(), expected + (c.exitCode == 1 ? kFailedEnd : kEnd));
   }
 }
 
@@ -206,8 +211,8 @@ TEST_F(LinkSectionTest, MissingKeilFolderIsAFailedCopy) {
   testing_support::RegisterKeil(root, "Keil");
   WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n\n#only comments\n[REMOVE_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + Copy(root) + kCopyFailed + kEnd)
-      << "no lock to take there; the copy fails, and no edit follows it; the remove section has no entry";
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + Copy(root) + kCopyFailed + kOldEntriesKept + kFailedEnd)
+      << "no lock to take there; the copy fails, and no edit follows it; the remove section keeps what was there";
   EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
   EXPECT_EQ(fake::LocksHeld(), 0);
 }
@@ -259,7 +264,13 @@ TEST_F(LinkSectionTest, ChoosesTheInstallation) {
       {"/keil= to a folder without C51\\BIN", {"A", "B"}, {"A", "B"}, {"--KEIL=Own"}, "Own", "L", 1},
       {"/keil= with no records at all", {"Own"}, {}, {"/keil=Own"}, "Own", "L", 0},
       {"/keil= to a missing folder", {"A"}, {"A"}, {"/keil=Gone"}, "", "M", 1},
-      {"/keil= empty, no records", {}, {}, {"/keil="}, "", "M", 1},
+  };
+  // /keil= is made absolute with backslashes: the test's native "/tmp/..."
+  // reads "\tmp\...".
+  const auto named = [&](const std::string& folder) {
+    std::string path = dir / folder;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,16 +299,17 @@ TEST_F(LinkSectionTest, ChoosesTheInstallation) {
     EXPECT_EQ(RunScript(ParseArguments(views)), c.exitCode);
 
     std::string expected = records.empty() ? "" : Report(records);
-    const std::string root = c.expectedRoot.empty() ? "" : dir / c.expectedRoot;
+    const bool isNamed = !c.arguments.empty();
+    const std::string root = c.expectedRoot.empty() ? "" : isNamed ? named(c.expectedRoot) : dir / c.expectedRoot;
     if (c.extra == "L") expected += kInstallLocation + root + "\n";
-    if (c.extra == "M") expected += kKeilFolderMissing + (c.arguments[0].ends_with("=") ? "" : dir / "Gone") + "\n";
+    if (c.extra == "M") expected += kKeilFolderMissing + named("Gone") + "\n";
     if (!root.empty()) {
       expected += Copy(root);
       if (c.exitCode != 0) expected += kCopyFailed;
       // A failed copy (no C51\BIN there) is not followed by the edit.
-      EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), c.exitCode == 0 ? kLinked : kToolsIni);
+      EXPECT_EQ(ReadBytes(dir.Path() / c.expectedRoot / "TOOLS.INI"), c.exitCode == 0 ? kLinked : kToolsIni);
     }
-    EXPECT_EQ(fake::Transcript(), expected + kEnd);
+    EXPECT_EQ(fake::Transcript(), expected + (c.exitCode == 1 ? kFailedEnd : kEnd));
   }
 }
 
@@ -335,8 +347,10 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
     Run("[LINK_BEGIN]\n" + kEntry + "\n" + other + "\n[LINK_END]\n", 1);
     std::string said;
     for (const std::string& line : c.unplaced) said += kEntryNotWritten + line + "\n";
-    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + said + kEnd);
+    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + said + kFailedEnd);
     EXPECT_EQ(ToolsIni("Keil"), c.after);
+    EXPECT_EQ(fs::exists(dir.Path() / "Keil" / "TOOLS.INI"), !c.toolsIni.empty()) << "no run makes a TOOLS.INI";
+    EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
   }
 
   fake::Reset();
@@ -345,7 +359,7 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nLIC0=x\r\n");
   fake::FailOperation(fake::Op::kReplaceFileWith);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" + kEnd)
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" + kFailedEnd)
       << "a failed update says only that";
 }
 
@@ -378,7 +392,7 @@ TEST_F(LinkSectionTest, TheCopyIsCheckedByItsResult) {
     for (const auto& [name, bytes] : c.there) WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / name, bytes);
     fake::CopyWritesNothing(c.copyWritesNothing);
     Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", c.exitCode);
-    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + (c.exitCode ? kCopyFailed : "") + kEnd);
+    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + (c.exitCode ? kCopyFailed + kFailedEnd : kEnd));
   }
   fs::remove_all(dir.Path() / "DLL");
 }

@@ -255,12 +255,13 @@ constexpr std::string_view kResourceMark = "\n--fake resources--\n";
 // The command interpreter's `copy .\DLL\* "DEST"`: copies each file of
 // ./DLL into DEST; exit code 1 when DEST is no folder. Without a DLL folder
 // it does nothing and says 0, so that tests without driver files need none.
-int CarryOutCopy(const std::string& commandLine) {
+int CarryOutCopy(const std::string& commandLine, const std::string& folder) {
   constexpr std::string_view kCopy = "copy .\\DLL\\* \"";
   if (commandLine.compare(0, kCopy.size(), kCopy) != 0 || !commandLine.ends_with('"')) return 0;
   const std::string destination = NativePath(commandLine.substr(kCopy.size(), commandLine.size() - kCopy.size() - 1));
+  const std::string source = folder.empty() ? std::string("DLL") : NativePath(folder) + "/DLL";
   std::vector<std::string> names;
-  if (!ListNativeFiles("DLL", &names)) return 0;
+  if (!ListNativeFiles(source, &names)) return 0;
   struct stat info {};
   if (::stat(destination.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 1;
   if (S().copyWritesNothing) return 0;
@@ -274,7 +275,7 @@ int CarryOutCopy(const std::string& commandLine) {
       continue;
     }
     ++copies;
-    std::FILE* in = std::fopen(("DLL/" + name).c_str(), "rb");
+    std::FILE* in = std::fopen((source + "/" + name).c_str(), "rb");
     std::FILE* out = std::fopen(to.c_str(), "wb");
     if (in != nullptr && out != nullptr) {
       char buffer[4096];
@@ -319,7 +320,7 @@ void WriteText(std::string_view bytes, unsigned codePage) {
   if (s.echo) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-int RunCommand(const std::string& interpreter, const std::string& commandLine) {
+int RunCommand(const std::string& interpreter, const std::string& commandLine, const std::string& folder) {
   if (Enter(fake::Op::kRunCommand)) return -1;
   Record("{run " + commandLine + "}");
   S().commands.push_back(commandLine);
@@ -333,7 +334,7 @@ int RunCommand(const std::string& interpreter, const std::string& commandLine) {
       break;
     }
   }
-  if (!chosen) result = CarryOutCopy(commandLine);
+  if (!chosen) result = CarryOutCopy(commandLine, folder);
   if (S().observer != nullptr) S().observer->CommandEnded(commandLine, result);
   return result;
 }
@@ -630,7 +631,7 @@ bool CreateFolder(const std::string& path) {
 }
 
 std::string FullPath(const std::string& path) {
-  if (path.starts_with("/") || (path.size() >= 2 && path[1] == ':')) return path;
+  if (path.starts_with("/") || path.starts_with("\\\\") || (path.size() >= 2 && path[1] == ':')) return path;
   char here[4096];
   if (::getcwd(here, sizeof here) == nullptr) return path;
   std::string full = here;

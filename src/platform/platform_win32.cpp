@@ -91,7 +91,7 @@ void WriteText(std::string_view bytes, unsigned codePage) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-int RunCommand(const std::string& interpreter, const std::string& commandLine) {
+int RunCommand(const std::string& interpreter, const std::string& commandLine, const std::string& folder) {
   // The child writes straight to the inherited handles; what we buffered
   // must be out first or a redirected transcript comes out of order.
   std::fflush(stdout);
@@ -108,8 +108,8 @@ int RunCommand(const std::string& interpreter, const std::string& commandLine) {
   PROCESS_INFORMATION process{};
   int exitCode = -1;
   // The program by its full path: CreateProcess searches for nothing then.
-  if (CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &process)) {
+  if (CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);

@@ -25,14 +25,17 @@ bool MoveIntoPlace(const std::string& replacement, const std::string& toolsIniPa
 EditResult MoveOverToolsIni(const std::string& replacement, const std::string& toolsIniPath, std::string* oldText,
                             int read) {
   EditResult result = EditResult::kFailed;
-  std::optional<std::string> nowText = ReadToolsIni(toolsIniPath);
-  if (!nowText) {
+  std::string nowText;
+  const platform::ReadResult looked = platform::ReadWholeFile(toolsIniPath, &nowText);
+  if (looked == platform::ReadResult::kMissing) {
+    result = EditResult::kMissing;  // deleted meanwhile: the move would make one
+  } else if (looked == platform::ReadResult::kFailed) {
     // Unreadable now: kFailed.
-  } else if (*nowText != *oldText) {
+  } else if (nowText != *oldText) {
     // Changed since our read (uVision exited, an editor saved): never
     // overwrite that.
     result = read == kMaxReads ? EditResult::kFailed : EditResult::kNothingToDo;
-    *oldText = std::move(*nowText);
+    *oldText = std::move(nowText);
   } else if (platform::LinkKindOf(toolsIniPath) == platform::LinkKind::kLink) {
     result = EditResult::kRefused;
   } else if (MoveIntoPlace(replacement, toolsIniPath)) {
@@ -64,8 +67,12 @@ std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath) {
 }
 
 EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit, const std::string& scratch) {
-  std::optional<std::string> oldText = ReadToolsIni(toolsIniPath);
-  if (!oldText) return EditResult::kFailed;
+  std::optional<std::string> oldText = std::string();
+  switch (platform::ReadWholeFile(toolsIniPath, &*oldText)) {
+    case platform::ReadResult::kRead: break;
+    case platform::ReadResult::kMissing: return EditResult::kMissing;
+    case platform::ReadResult::kFailed: return EditResult::kFailed;
+  }
   for (int read = 1;; ++read) {
     const std::optional<std::string> newText = edit(*oldText);
     if (!newText) return EditResult::kNothingToDo;
@@ -79,7 +86,7 @@ EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit
     }
     const EditResult result = MoveOverToolsIni(replacement, toolsIniPath, &*oldText, read);
     if (result == EditResult::kNothingToDo) continue;  // changed since our read: work it out anew
-    if (result == EditResult::kUpdated) std::ignore = platform::RemoveFile(scratch);
+    if (result == EditResult::kUpdated || result == EditResult::kMissing) std::ignore = platform::RemoveFile(scratch);
     return result;
   }
 }

@@ -30,6 +30,7 @@ enum class EditResult {
   kUpdated,      // TOOLS.INI holds the section's result
   kFailed,       // TOOLS.INI is as it was; see ApplyToToolsIni for what is left
   kRefused,      // TOOLS.INI is a link (it points elsewhere): nothing was written through it
+  kMissing,      // there is no TOOLS.INI at the path: none is made, and no scratch file
 };
 
 // A name beside `path` for a file of the run's own that is to replace it:
@@ -59,7 +60,8 @@ using TextEdit = std::function<std::optional<std::string>(std::string_view oldTe
 // moment. When the replacement fails, the scratch file keeps the result; a
 // TOOLS.INI that exists but cannot be read is left alone, with no scratch
 // file. Every file is created new and moved into place, so that nothing is
-// written through a link that stands at its name.
+// written through a link that stands at its name. A TOOLS.INI that is not
+// there (or is gone before the move) is never made: kMissing.
 // The scratch copy goes to `scratchPath`.
 EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit,
                            const std::string& scratchPath = std::string(kScratchPath));

@@ -83,19 +83,26 @@ TEST_F(EditToolsIniTest, NoEntryOrNoPathTouchesNoFile) {
   }
 }
 
-TEST_F(EditToolsIniTest, MissingToolsIniWithItsFolderBecomesEmpty) {
-  EditOne(ToolsIni(), std::string(kEntry));
-  ASSERT_TRUE(fs::exists(ToolsIniOnDisk()));
-  EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), "");
+// No edit ever makes a TOOLS.INI where Keil has none, nor a scratch file.
+TEST_F(EditToolsIniTest, MissingToolsIniIsNeverMade) {
+  EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kMissing);
+  EXPECT_FALSE(fs::exists(ToolsIniOnDisk()));
+  EXPECT_FALSE(fs::exists(Scratch()));
+
+  const std::string path = dir / "NoSuchKeil" + "\\TOOLS.INI";
+  EXPECT_EQ(EditOne(path, std::string(kEntry)), EditResult::kMissing);
+  EXPECT_FALSE(fs::exists(dir.Path() / "NoSuchKeil"));
   EXPECT_FALSE(fs::exists(Scratch()));
 }
 
-TEST_F(EditToolsIniTest, MissingFolderCreatesNothingAndKeepsTheEmptyScratch) {
-  const std::string path = dir / "NoSuchKeil" + "\\TOOLS.INI";
-  EXPECT_EQ(EditOne(path, std::string(kEntry)), EditResult::kFailed);
-  EXPECT_FALSE(fs::exists(dir.Path() / "NoSuchKeil"));
-  ASSERT_TRUE(fs::exists(Scratch()));
-  EXPECT_EQ(ReadBytes(Scratch()), "");
+// Deleted between the read and the move: the move would make it anew.
+TEST_F(EditToolsIniTest, ToolsIniDeletedDuringTheEditIsNotMadeAgain) {
+  WriteBytes(ToolsIniOnDisk(), kBefore);
+  fake::BeforeCall(fake::Op::kWriteWholeFile, 2, [&] { fs::remove(ToolsIniOnDisk()); });
+  EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kMissing);
+  EXPECT_FALSE(fs::exists(ToolsIniOnDisk()));
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "Keil"));
+  EXPECT_FALSE(fs::exists(Scratch()));
 }
 
 TEST_F(EditToolsIniTest, UnreadableToolsIniIsLeftAlone) {
