@@ -218,7 +218,7 @@ TEST_F(OneFileKitTest, FailuresLeaveTheDriverAsItWas) {
     HoldKit();
     c.arrange(*this);
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(fake::Transcript(), Report() + c.said(*this) + "\n\n");
+    EXPECT_EQ(fake::Transcript(), Report() + c.said(*this) + kInstallFailed + "\n\n");
     EXPECT_EQ(Bin(), c.bin);
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), c.toolsIni);
     EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini")) << "nothing in the working directory";
@@ -260,7 +260,7 @@ TEST_F(OneFileKitTest, DamageIsCaughtBeforeAnySection) {
     fake::SetOwnResources(resources);
     FolderKitBeside();
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(fake::Transcript(), kKitDamaged + "C:\\Kit\\LinkSetup.exe\n\n\n");
+    EXPECT_EQ(fake::Transcript(), kKitDamaged + "C:\\Kit\\LinkSetup.exe\n" + kInstallFailed + "\n\n");
     EXPECT_EQ(Bin(), kBefore);
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
   }
@@ -310,11 +310,35 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   fake::Reset();
   fake::SetOwnResources(*fake::ResourcesOf(packed));
   EXPECT_EQ(Run({"/unpack=back"}), 1);
-  EXPECT_TRUE(fake::Transcript().starts_with(kPackFailed)) << "a folder that exists is refused";
+  EXPECT_TRUE(fake::Transcript().starts_with(kUnpackFailed)) << "a folder that exists is refused";
   fake::Reset();
   EXPECT_EQ(Run({"/unpack=elsewhere"}), 1);
-  EXPECT_EQ(fake::Transcript(), kPackFailed + "this program holds no kit\n");
+  EXPECT_EQ(fake::Transcript(), kUnpackFailed + "this program holds no kit\n");
   EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere"));
+
+  // A failed /unpack leaves no folder behind, whichever write failed.
+  for (const long nth : {1, 2, 3}) {
+    SCOPED_TRACE(nth);
+    fake::Reset();
+    fake::SetOwnResources(*fake::ResourcesOf(packed));
+    fake::FailOperation(fake::Op::kWriteWholeFile, nth);
+    EXPECT_EQ(Run({"/unpack=half"}), 1);
+    EXPECT_TRUE(fake::Transcript().starts_with(kUnpackFailed)) << fake::Transcript();
+    EXPECT_FALSE(fs::exists(dir.Path() / "half"));
+  }
+}
+
+// A folder in DLL is no driver file: /pack warns and packs the files beside it.
+TEST_F(OneFileKitTest, PackPassesOverAFolderInDll) {
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  WriteBytes(dir.Path() / "DLL" / "SUB" / "inner.dll", "x");
+  fs::create_directories(dir.Path() / "out");
+  EXPECT_EQ(Run({"/pack=out\\kit.exe"}), 0);
+  EXPECT_TRUE(fake::Transcript().starts_with("warning: DLL\\SUB is a folder")) << fake::Transcript();
+  const std::optional<std::map<unsigned, std::string>> packed = fake::ResourcesOf(ReadBytes(dir.Path() / "out" / "kit.exe"));
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(packed->size(), 2 + Driver().size()) << "the table, the script and the three files";
 }
 
 TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
@@ -327,7 +351,16 @@ TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
   };
   const Case cases[] = {
       {"no script", [](OneFileKitTest& t) { fs::remove(t.dir.Path() / "CFG" / "Link_Info.ini"); }},
-      {"a folder in DLL", [](OneFileKitTest& t) { fs::create_directories(t.dir.Path() / "DLL" / "SUB"); }},
+      {"a UTF-16 script",
+       [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "CFG" / "Link_Info.ini", std::string("\xff\xfe[\0L\0", 6)); }},
+      {"a link section and no driver file", [](OneFileKitTest& t) { fs::remove_all(t.dir.Path() / "DLL"); }},
+      {"the output inside DLL", [](OneFileKitTest&) {}, "DLL\\kit.exe"},
+      {"the output inside DLL, written otherwise", [](OneFileKitTest&) {}, ".\\dll/Setup.exe"},
+      {"a one-file kit in DLL",
+       [](OneFileKitTest& t) {
+         WriteBytes(t.dir.Path() / "DLL" / "Setup.exe", ReadBytes(t.dir.Path() / "C:" / "Kit" / "Base.exe") +
+                                                            "\n1 9\nLinkSetup kit 1\nscript 4 ...\n");
+       }},
       {"two names equal without regard to case",
        [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "DLL" / "za.dll", "x"); }},
       {"a device name", [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "DLL" / "NUL.DLL", "x"); }},
@@ -362,8 +395,10 @@ TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
     const std::string program = ReadBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe");
     const std::string base = ReadBytes(dir.Path() / "C:" / "Kit" / "Base.exe");
     EXPECT_EQ(Run({"/pack=" + c.output, "/base=" + c.base}), 1);
-    EXPECT_TRUE(fake::Transcript().starts_with(kPackFailed)) << fake::Transcript();
-    EXPECT_EQ(fake::Transcript().find('\n'), fake::Transcript().size() - 1) << "one line";
+    const std::string said = fake::Transcript();
+    const std::size_t failure = said.find(kPackFailed);
+    ASSERT_NE(failure, std::string::npos) << said;
+    EXPECT_EQ(said.find('\n', failure), said.size() - 1) << "the failure is the last line, after the script's findings";
     if (fs::is_regular_file(fs::symlink_status(dir.Path() / "out" / "kit.exe"))) {
       EXPECT_EQ(ReadBytes(dir.Path() / "out" / "kit.exe"), before);
     }

@@ -121,7 +121,7 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
     c.arrange(*this);
     const std::string toolsIniBefore = ReadBytes(dir.Path() / "Keil" / "TOOLS.INI");
     EXPECT_EQ(Run(), c.exitCode);
-    EXPECT_EQ(fake::Transcript(), Report() + c.said(*this) + "\n\n");
+    EXPECT_EQ(fake::Transcript(), Report() + c.said(*this) + (c.exitCode == 1 ? kInstallFailed : "") + "\n\n");
     EXPECT_EQ(Bin(), c.bin);
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), c.toolsIni);
     if (c.toolsIni == toolsIniBefore) EXPECT_NE(c.toolsIni, kLinked);

@@ -81,7 +81,7 @@ class RegistrationTest : public ::testing::Test {
   Files Bin() const { return testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"); }
 
   TempWorkDir dir;
-  const std::string root = dir / "Keil";
+  const std::string root = dir.Windows("Keil");
 };
 
 TEST_F(RegistrationTest, AnInstallWritesTheEntryAndKeepsTheKit) {
@@ -117,7 +117,7 @@ TEST_F(RegistrationTest, AnInstallWritesTheEntryAndKeepsTheKit) {
 TEST_F(RegistrationTest, TwoKeilFoldersTwoEntriesToldApart) {
   ASSERT_EQ(Run(), 0);
   MakeKeil("Other");
-  const std::string other = dir / "Other";
+  const std::string other = dir.Windows("Other");
   ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
   EXPECT_NE(Key(root), Key(other));
   EXPECT_EQ(Value(root, "DisplayName"), Str("Zantor Driver"));
@@ -212,7 +212,7 @@ TEST_F(RegistrationTest, RegistrationThatFailsKeepsTheDriver) {
     SetUp();
     c.arrange(*this);
     EXPECT_EQ(Run(), 1);
-    EXPECT_TRUE(fake::Transcript().ends_with(kRegisterFailed + "HKEY_LOCAL_MACHINE\\" + Key(root) + "\n\n\n"))
+    EXPECT_TRUE(fake::Transcript().ends_with(kRegisterFailed + "HKEY_LOCAL_MACHINE\\" + Key(root) + "\n" + kInstallFailed + "\n\n"))
         << fake::Transcript();
     EXPECT_EQ(Bin(), (Files{{"MON51.DLL", "keil"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}})) << "the driver stays";
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kLinked);

@@ -79,13 +79,13 @@ TEST(RunScript, MissingOrUnreadableScriptIsSaidAndFails) {
   TempWorkDir dir;
   fake::Reset();
   EXPECT_EQ(RunScript(Mode::kInstall), 1);
-  EXPECT_EQ(fake::Transcript(), kNoScript + kEnd);
+  EXPECT_EQ(fake::Transcript(), kNoScript + testing_support::bytes::kInstallFailed + kEnd);
 
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[PRINTF_BEGIN]\nA\n[PRINTF_END]\n");
   fake::Reset();
   fake::FailOperation(fake::Op::kReadWholeFile);
   EXPECT_EQ(RunScript(Mode::kInstall), 1);
-  EXPECT_EQ(fake::Transcript(), kNoScript + kEnd);
+  EXPECT_EQ(fake::Transcript(), kNoScript + testing_support::bytes::kInstallFailed + kEnd);
 
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "");
   fake::Reset();
@@ -333,8 +333,8 @@ TEST(LoadScript, Utf16IsRefusedAndSaid) {
   const std::string littleEndian("\xff\xfe[\0P\0", 6);
   const std::string bigEndian("\xfe\xff\0[\0P", 6);
   const Case cases[] = {
-      {"little endian", littleEndian, Mode::kInstall, 1, utf16 + kEnd},
-      {"big endian", bigEndian, Mode::kInstall, 1, utf16 + kEnd},
+      {"little endian", littleEndian, Mode::kInstall, 1, utf16 + testing_support::bytes::kInstallFailed + kEnd},
+      {"big endian", bigEndian, Mode::kInstall, 1, utf16 + testing_support::bytes::kInstallFailed + kEnd},
       {"little endian, /check", littleEndian, Mode::kCheck, 1, utf16 + "\n\n"},
       {"UTF-8 mark", "\xef\xbb\xbf[PRINTF_BEGIN]\nA\n[PRINTF_END]\n", Mode::kInstall, 0,
        std::string("{cp 65001}A\n\n\n{cp 936}") + kEnd},

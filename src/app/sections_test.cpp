@@ -265,13 +265,9 @@ TEST_F(LinkSectionTest, ChoosesTheInstallation) {
       {"/keil= with no records at all", {"Own"}, {}, {"/keil=Own"}, "Own", "L", 0},
       {"/keil= to a missing folder", {"A"}, {"A"}, {"/keil=Gone"}, "", "M", 1},
   };
-  // /keil= is made absolute with backslashes: the test's native "/tmp/..."
-  // reads "\tmp\...".
-  const auto named = [&](const std::string& folder) {
-    std::string path = dir / folder;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-  };
+  // /keil= is made absolute with backslashes.
+  const auto named = [&](const std::string& folder) { return dir.Windows(folder); };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Reset();

@@ -144,7 +144,7 @@ TEST_F(SideBySideTest, WhenTheSectionTakesTheLock) {
     if (c.copied) expected += command + "\n{env COPYCMD=/Y}{run " + command + "}";
     std::string after = c.after;
     for (std::size_t at; (at = after.find("%ROOT%")) != std::string::npos;) after.replace(at, 6, keilRoot);
-    EXPECT_EQ(fake::Transcript(), expected + after + "\n\n");
+    EXPECT_EQ(fake::Transcript(), expected + after + (c.exitCode == 1 ? kInstallFailed : "") + "\n\n");
     EXPECT_EQ(fake::LocksHeld(), 0);
   }
 }
@@ -273,7 +273,7 @@ TEST_F(SideBySideTest, ALogThatCannotBeWrittenChangesNothingElse) {
   };
   const Case cases[] = {
       {"cannot be opened", "/log=run.log", [] { fake::FailOperation(fake::Op::kOpenLog); }},
-      {"empty path", "/log=", [] {}},
+      {"its folder is missing", "/log=NoSuchFolder\\run.log", [] {}},
       {"a write fails", "/log=run.log", [] { fake::FailOperation(fake::Op::kAppendLog, 3); }},
   };
   for (const Case& c : cases) {

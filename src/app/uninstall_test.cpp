@@ -111,7 +111,7 @@ TEST_F(UninstallTest, EachFileByItsBytes) {
                              : c.said == "K" ? kFileDiffers + path
                              : c.said == "F" ? kDeleteFailed + path
                                              : "";
-    EXPECT_EQ(fake::Transcript(), Start() + kRemovedLine + kEntry + "\n" + said + "\n\n");
+    EXPECT_EQ(fake::Transcript(), Start() + kRemovedLine + kEntry + "\n" + said + (c.exitCode == 1 ? kUninstallFailed : "") + "\n\n");
     EXPECT_EQ(fs::exists(Bin("Z51.DLL")), !c.gone && c.said != "");
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kClean);
   }
@@ -132,14 +132,14 @@ TEST_F(UninstallTest, FailuresKeepTheFilesAndSetTheExitCode) {
   WriteBytes(Bin("Z51.DLL"), "driver");
   fake::FailOperation(fake::Op::kReplaceFileWith);
   EXPECT_EQ(Uninstall(), 1);
-  EXPECT_EQ(fake::Transcript(), Start() + kToolsIniFailed + root + "\\TOOLS.INI\n\n\n");
+  EXPECT_EQ(fake::Transcript(), Start() + kToolsIniFailed + root + "\\TOOLS.INI\n" + kUninstallFailed + "\n\n");
   EXPECT_EQ(ReadBytes(Bin("Z51.DLL")), "driver") << "no file goes while its entry stays";
   EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kInstalled);
 
   SetUp();
   fs::remove_all(dir.Path() / "DLL");
   EXPECT_EQ(Uninstall(), 1);
-  EXPECT_EQ(fake::Transcript(), Start() + kRemovedLine + kEntry + "\n" + kNoDllFolder + "\n\n");
+  EXPECT_EQ(fake::Transcript(), Start() + kRemovedLine + kEntry + "\n" + kNoDllFolder + kUninstallFailed + "\n\n");
 
   SetUp();
   fake::Reset();

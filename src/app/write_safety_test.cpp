@@ -100,7 +100,7 @@ TEST_F(WriteSafetyTest, NothingIsWrittenThroughALinkBelowTheKeilRoot) {
       EXPECT_EQ(Run(section.script, section.arguments), 1);
       const std::string refused = kLinkRefused + root + place.said + "\n";
       if (section.linkSectionRuns) {
-        EXPECT_EQ(fake::Transcript(), Report() + refused + "\n\n");
+        EXPECT_EQ(fake::Transcript(), Report() + refused + (section.arguments.size() > 1 ? kUninstallFailed : kInstallFailed) + "\n\n");
       } else {
         EXPECT_NE(fake::Transcript().find(refused), std::string::npos) << fake::Transcript();
       }
@@ -128,7 +128,7 @@ TEST_F(WriteSafetyTest, PutBackStopsAtALink) {
   EXPECT_EQ(Run(link), 1);
   const std::string command = "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"";
   EXPECT_EQ(fake::Transcript(), Report() + command + "\n{env COPYCMD=/Y}{run " + command + "}" + kCopyFailed +
-                                    kFileNotCopied + "ZB.DLL\n" + kLinkRefused + root + "\\C51\\BIN\\ZA.DLL\n\n\n");
+                                    kFileNotCopied + "ZB.DLL\n" + kLinkRefused + root + "\\C51\\BIN\\ZA.DLL\n" + kInstallFailed + "\n\n");
   EXPECT_EQ(ReadBytes(dir.Path() / "Outside" / "target.txt"), kOutside);
   EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
 }

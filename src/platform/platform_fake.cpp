@@ -631,7 +631,9 @@ bool CreateFolder(const std::string& path) {
 }
 
 std::string FullPath(const std::string& path) {
-  if (path.starts_with("/") || path.starts_with("\\\\") || (path.size() >= 2 && path[1] == ':')) return path;
+  // A native path, a rooted Windows path ("\\tmp\\x", the same native
+  // file) and a UNC path stand as they are.
+  if (path.starts_with("/") || path.starts_with("\\") || (path.size() >= 2 && path[1] == ':')) return path;
   char here[4096];
   if (::getcwd(here, sizeof here) == nullptr) return path;
   std::string full = here;

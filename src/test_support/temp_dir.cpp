@@ -1,5 +1,6 @@
 #include "test_support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,12 @@ TempWorkDir::~TempWorkDir() {
 
 std::string TempWorkDir::operator/(std::string_view relative) const {
   return (path_ / relative).string();
+}
+
+std::string TempWorkDir::Windows(std::string_view relative) const {
+  std::string path = *this / relative;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

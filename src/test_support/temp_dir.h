@@ -19,6 +19,9 @@ class TempWorkDir {
   const std::filesystem::path& Path() const { return path_; }
   // `relative` below the folder, as a string with '/' separators.
   std::string operator/(std::string_view relative) const;
+  // The same with '\\' separators, as a Windows path (and /keil=) reads:
+  // the substitute platform reaches the same native file.
+  std::string Windows(std::string_view relative) const;
 
  private:
   std::filesystem::path path_;
