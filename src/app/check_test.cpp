@@ -9,7 +9,9 @@
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
+#include "toolsini/line_edit.h"
 #include "test_support/fake_keil.h"
+#include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
 
 namespace app {
@@ -79,6 +81,50 @@ TEST(LintEntryLine, OneFindingPerRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LintEntryLine(c.line, c.removeMode, toolsIni, tags), c.findings);
+  }
+}
+
+// Every finding that names what the edit does to a line of TOOLS.INI agrees
+// with the edit itself: the line it "would replace" or "would remove" is
+// gone afterwards, the one it "would not replace" is still there. Marker
+// blocks go first, so a tag inside one finds nothing.
+TEST(LintEntryLine, AgreesWithTheEdit) {
+  const std::string sample =
+      "[C51]\r\nBOOK0=x\r\n#VELMAR_Zantor begin\r\nTDRV7=BIN\\ZLINK51.DLL (\"old\") #ZLINK51\r\n#VELMAR_Zantor end\r\n"
+      "TDRV0=BIN\\MON51.DLL\r\nTDRV8=BIN\\ZUSB51.DLL (\"retired\") #ZUSB51\r\nTDRV6=BIN\\ZAUX.DLL #ZAUX\r\n";
+  struct Case {
+    const char* name;
+    std::string toolsIni;
+    std::string line;
+    bool removeMode;
+    std::size_t findings;
+  };
+  const Case cases[] = {
+      {"a short tag: the block goes, the first line after it is replaced", sample,
+       "TDRV9=BIN\\ZANTOR51.DLL (\"Zantor 8051 Debug Adapter\") #Z", false, 2},
+      {"a short tag removes every line outside the block", sample, "TDRV9=BIN\\ZANTOR51.DLL #Z", true, 2},
+      {"a tag only inside the block finds nothing", sample, "TDRV9=BIN\\Z.DLL #ZLINK51", false, 0},
+      {"a block on one line", "[C51]\r\n#VELMAR_Zantor begin #VELMAR_Zantor end #ZQ\r\nTDRV1=A #ZQ\r\nTDRV2=B #ZQ\r\n",
+       "TDRV3=C #ZQ", false, 2},
+  };
+  const auto quotedLine = [](const std::string& finding) {
+    const std::size_t start = finding.find(" line \"") + 7;
+    return finding.substr(start, finding.rfind("\", ") - start);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> findings = LintEntryLine(c.line, c.removeMode, c.toolsIni, {});
+    EXPECT_EQ(findings.size(), c.findings);
+    const std::optional<std::string> after = toolsini::EditToolsIniText(c.toolsIni, c.line, c.removeMode);
+    ASSERT_TRUE(after);
+    for (const std::string& finding : findings) {
+      SCOPED_TRACE(finding);
+      EXPECT_EQ(finding.find("ZLINK51"), std::string::npos) << "a line of a marker block is no line the edit sees";
+      const std::string named = quotedLine(finding);
+      ASSERT_NE(c.toolsIni.find(named + "\r\n"), std::string::npos);
+      const bool stays = after->find(named + "\r\n") != std::string::npos;
+      EXPECT_EQ(stays, finding.ends_with("which this line would not replace"));
+    }
   }
 }
 
@@ -210,6 +256,41 @@ TEST_F(CheckRunTest, NamesAMarkerThatStandsInsideASection) {
     for (const std::string& warning : c.warnings) expected += warning;
     EXPECT_EQ(warnings, expected);
   }
+}
+
+// Without a Keil installation /check still shows what it can tell of the
+// script: every finding that needs no TOOLS.INI, then the no-Keil lines.
+TEST_F(CheckRunTest, FindingsWithoutKeil) {
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot);
+  fake::AddKey(discovery::kUninstallRoot32);
+  fs::remove_all(dir.Path() / "DLL");
+  fs::create_directories(dir.Path() / "DLL" / "SUB");
+  EXPECT_EQ(Check("[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL\nT=#LONGTAG\nTDRV4=BIN\\Q.DLL #Q\n[LINK_END]\n"
+                  "[REMOVE_BEGIN]\nTDRV5=BIN\\QRS.DLL #QRS\n[REMOVE_END]\n"),
+            2);
+  const std::string expected =
+      "warning: DLL\\SUB is a folder: only the files directly in DLL are driver files, it is passed over\n"
+      "warning: the folder DLL holds no file: nothing would be copied\n"
+      "warning: line 2: ignored: no \"#\" starts a tag, so the line is no entry\n"
+      "warning: line 3: the tag is cut to \"#LO\", not \"#LONGTAG\": a tag holds at most as many characters as stand "
+      "in front of its \"#\" plus its run of \"#\"\n"
+      "warning: line 4: the tag \"#Q\" is a prefix of the tag \"#QRS\" on line 7: it also finds that line's entry\n" +
+      testing_support::bytes::kNoKeil + testing_support::bytes::kKeilHint + "\n\n";
+  EXPECT_EQ(fake::Transcript(), expected);
+}
+
+// A Keil installation without TOOLS.INI gets none: /check says that its
+// lines would not be written, as the run says each of them.
+TEST_F(CheckRunTest, NoToolsIniIsNoneMade) {
+  fs::remove(dir.Path() / "Keil" / "TOOLS.INI");
+  EXPECT_EQ(Check("[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL #Z51\n[LINK_END]\n"), 1);
+  EXPECT_NE(fake::Transcript().find("warning: line 1: there is no " + (dir / "Keil") +
+                                    "\\TOOLS.INI: nothing would be written there\n"),
+            std::string::npos)
+      << fake::Transcript();
+  EXPECT_FALSE(fs::exists(dir.Path() / "Keil" / "TOOLS.INI"));
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
 }
 
 TEST_F(CheckRunTest, WarnsForAnEntryThatFindsNoPlace) {

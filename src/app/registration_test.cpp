@@ -126,6 +126,23 @@ TEST_F(RegistrationTest, TwoKeilFoldersTwoEntriesToldApart) {
   EXPECT_EQ(EntryKeyName(kIdentity, root + "\\\\"), EntryKeyName(kIdentity, root)) << "trailing backslashes";
 }
 
+// /keil= goes into the entry in its one absolute form: the uninstall that
+// Windows runs from elsewhere finds the same folder.
+TEST_F(RegistrationTest, ARelativeKeilFolderIsRegisteredAbsolute) {
+  ASSERT_EQ(Run({"/S", "/keil=.\\Keil\\"}), 0);
+  EXPECT_EQ(Value(root, "UninstallString"), Str("\"" + KeptWindowsPath(root) + "\" /uninstall \"/keil=" + root + "\""));
+  fs::create_directories(dir.Path() / "elsewhere");
+  fs::current_path(dir.Path() / "elsewhere");
+  RunOptions uninstall(Mode::kUnattended);
+  uninstall.uninstall = true;
+  uninstall.keilRoot = root;
+  const int exitCode = RunScript(uninstall);
+  fs::current_path(dir.Path());
+  EXPECT_EQ(exitCode, 1) << "no kit in this working directory";
+  EXPECT_TRUE(fake::HasKey(Key(root))) << "the entry stays while the driver is there";
+  EXPECT_TRUE(fs::exists(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL"));
+}
+
 TEST_F(RegistrationTest, UninstallRemovesTheEntryOnlyWhenNothingIsLeft) {
   struct Case {
     const char* name;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
+#include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
 #include "toolsini/text_lines.h"
@@ -15,6 +17,8 @@
 namespace app {
 namespace {
 
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
 using testing_support::TempWorkDir;
 using testing_support::WriteBytes;
 
@@ -271,6 +275,35 @@ TEST(RunScript, VersionAndUsage) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(UsageText(true).find("inside itself"), std::string::npos);
+}
+
+// A shortcut whose "Start in" is another folder: the kit beside the
+// program serves, its copy runs there, and a relative /log= goes there too.
+TEST(RunScript, FolderKitBesideTheProgram) {
+  TempWorkDir dir;
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot32);
+  testing_support::RegisterKeil(dir / "Keil", "Keil");
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nTDRV0=BIN\\A.DLL\r\n");
+  fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+  const fs::path kit = dir.Path() / "C:" / "Kit";
+  WriteBytes(kit / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\nTDRV8=BIN\\Z.DLL #Z51\n[LINK_END]\n");
+  WriteBytes(kit / "DLL" / "Z.DLL", "driver");
+  EXPECT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/S", "/log=run.log"})), 0);
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "C51" / "BIN" / "Z.DLL"), "driver");
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), "[C51]\r\nTDRV8=BIN\\Z.DLL #Z51\r\nTDRV0=BIN\\A.DLL\r\n");
+  const std::string copy = "copy .\\DLL\\* \"" + (dir / "Keil") + "\\C51\\BIN\"";
+  EXPECT_EQ(fake::Commands(), std::vector<std::string>{copy}) << "the line reads as from the kit's own folder";
+  EXPECT_TRUE(fs::exists(kit / "run.log"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "run.log"));
+
+  // The working directory's own kit comes first.
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot32);
+  testing_support::RegisterKeil(dir / "Keil", "Keil");
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[PRINTF_BEGIN]\nhere\n[PRINTF_END]\n");
+  EXPECT_EQ(RunScript(Mode::kUnattended), 0);
+  EXPECT_EQ(fake::Transcript(), "{cp 65001}here\n\n\n{cp 936}\n\n");
 }
 
 // /keil= in its one absolute form, whatever way it was typed.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/plan.h"
@@ -391,6 +392,109 @@ TEST_F(LinkSectionTest, TheCopyIsCheckedByItsResult) {
     EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + (c.exitCode ? kCopyFailed + kFailedEnd : kEnd));
   }
   fs::remove_all(dir.Path() / "DLL");
+}
+
+// A /keil= folder that holds no TOOLS.INI is no Keil folder: the run says
+// so (and where Keil may be, for a user who named ...\C51 or ...\C51\BIN),
+// writes nothing and ends, as for a folder that does not exist.
+TEST_F(LinkSectionTest, KeilFolderWithoutToolsIniIsRefused) {
+  struct Case {
+    const char* name;
+    std::string named;                // below the working directory
+    std::optional<std::string> above;  // the folder named as Keil's
+    Mode mode;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"the folder above Keil", "", std::nullopt, Mode::kInstall, 1},
+      {"C51", "Keil/C51", "Keil", Mode::kInstall, 1},
+      {"C51\\BIN", "Keil/C51/BIN", "Keil", Mode::kInstall, 1},
+      {"C51, /check", "Keil/C51", "Keil", Mode::kCheck, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fake::AddKey(discovery::kUninstallRoot32);
+    fs::remove_all(dir.Path() / "Keil");
+    const std::string k = AddKeil("Keil", "Keil");
+    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+    WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
+    const std::string folder = c.named.empty() ? dir.Windows("") : dir.Windows(c.named);
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini",
+               "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[PRINTF_BEGIN]\nnever\n[PRINTF_END]\n");
+    RunOptions options(c.mode);
+    options.keilRoot = dir.Windows(c.named);
+    EXPECT_EQ(RunScript(options), c.exitCode);
+    std::string said = Report({{"Keil", k}}) + kNotKeilFolder + KeilFolderOf(folder) + "\n";
+    if (c.above) said += kKeilFolderMaybe + dir.Windows(*c.above) + "\n";
+    EXPECT_EQ(fake::Transcript(), said + (c.mode == Mode::kInstall ? kFailedEnd : "\n\n"));
+    EXPECT_EQ(ToolsIni("Keil"), kToolsIni);
+    EXPECT_FALSE(fs::exists(dir.Path() / "TOOLS.INI"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "Keil" / "C51" / "TOOLS.INI"));
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "Keil" / "C51" / "BIN")) << "nothing copied";
+  }
+}
+
+// A remove section takes the old driver's lines out only when the latest
+// link section before it landed; otherwise uVision would be left with no
+// driver of the vendor at all.
+TEST_F(LinkSectionTest, RemoveAfterAFailedLinkKeepsTheOldEntries) {
+  const std::string old = "TDRV7=BIN\\OLD.DLL #OLD51";
+  const std::string withOld = "[C51]\r\n" + old + "\r\nTDRV0=BIN\\A.DLL\r\n";
+  const std::string link = "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n";
+  const std::string remove = "[REMOVE_BEGIN]\n" + old + "\n[REMOVE_END]\n";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"files that did not arrive", [] { fake::CopyWritesNothing(true); }},
+      {"a held driver file",
+       [this] {
+         WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "S51.DLL", "other");
+         fake::HoldFile(dir / "Keil" + "\\C51\\BIN\\S51.DLL", true);
+       }},
+      {"TOOLS.INI not updated", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 2); }},
+      {"an entry without a place",
+       [this, &old] { WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[ARM]\r\n" + old + "\r\n"); }},
+      {"a link on the way",
+       [this] {
+         fs::create_directories(dir.Path() / "Elsewhere");
+         fs::remove_all(dir.Path() / "Keil" / "C51");
+         fs::create_directory_symlink(dir.Path() / "Elsewhere", dir.Path() / "Keil" / "C51");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Reset();
+    fs::remove_all(dir.Path() / "Keil");
+    fs::remove_all(dir.Path() / "Elsewhere");
+    fake::AddKey(discovery::kUninstallRoot32);
+    AddKeil("Keil", "Keil");
+    WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", withOld);
+    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+    WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
+    c.arrange();
+    const std::string before = ToolsIni("Keil");
+    Run(link + remove + remove, 1);
+    const std::string said = fake::Transcript();
+    EXPECT_TRUE(said.ends_with(kOldEntriesKept + kOldEntriesKept + kFailedEnd)) << said;
+    EXPECT_EQ(ToolsIni("Keil"), before) << "the old driver's line stays";
+  }
+
+  // A later link section that lands puts the remove sections after it back to work.
+  fake::Reset();
+  fs::remove_all(dir.Path() / "Keil");
+  fake::AddKey(discovery::kUninstallRoot32);
+  AddKeil("Keil", "Keil");
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", withOld);
+  fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+  fake::FailOperation(fake::Op::kRunCommand, 1, 1);  // the first copy cannot start
+  fs::remove_all(dir.Path() / "DLL");
+  Run(link + remove + link + remove, 1);
+  EXPECT_EQ(ToolsIni("Keil"), kLinked) << "the second remove section followed the second link section";
+  const std::string said = fake::Transcript();
+  EXPECT_EQ(said.find(kOldEntriesKept), said.rfind(kOldEntriesKept)) << "said once, for the first remove section";
 }
 
 TEST(IsUvisionRunning, ImageNamesInAnyCase) {

@@ -128,6 +128,29 @@ TEST_F(UninstallTest, NothingOfTheKitThere) {
   EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
 }
 
+// A Keil folder that lost its TOOLS.INI still has the kit's files taken
+// out; the run says what it could not do and fails. One that holds neither
+// TOOLS.INI nor C51\BIN is a Keil that is gone.
+TEST_F(UninstallTest, KeilFolderWithoutToolsIni) {
+  WriteBytes(Bin("Z51.DLL"), "driver");
+  fs::remove(dir.Path() / "Keil" / "TOOLS.INI");
+  RunOptions options(Mode::kUnattended);
+  options.uninstall = true;
+  options.keilRoot = dir.Windows("Keil");
+  EXPECT_EQ(RunScript(options), 1);
+  const std::string named = dir.Windows("Keil");
+  EXPECT_EQ(fake::Transcript(), Start() + kInstallLocation + named + "\n" + kToolsIniFailed + named + "\\TOOLS.INI\n" +
+                                    kFileDeleted + named + "\\C51\\BIN\\Z51.DLL\n" + kUninstallFailed + "\n\n");
+  EXPECT_FALSE(fs::exists(Bin("Z51.DLL")));
+  EXPECT_FALSE(fs::exists(dir.Path() / "Keil" / "TOOLS.INI")) << "none is made";
+
+  SetUp();
+  fs::remove(dir.Path() / "Keil" / "TOOLS.INI");
+  fs::remove_all(dir.Path() / "Keil" / "C51");
+  EXPECT_EQ(RunScript(options), 1) << "gone, and no entry to take along";
+  EXPECT_EQ(fake::Transcript(), Start() + kNotKeilFolder + named + "\n" + kUninstallFailed + "\n\n");
+}
+
 TEST_F(UninstallTest, FailuresKeepTheFilesAndSetTheExitCode) {
   WriteBytes(Bin("Z51.DLL"), "driver");
   fake::FailOperation(fake::Op::kReplaceFileWith);
