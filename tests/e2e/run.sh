@@ -7,10 +7,11 @@
 # A case is a folder:
 #   Link_Info.ini      the install script (absent: the run has no script)
 #   DLL/               the driver files of the kit (absent: an empty DLL folder)
+#   no_dll             the kit has no DLL folder at all
 #   registry.reg       imported with regedit before the run; its keys are deleted after
 #   drive_c/           copied into the prefix's C: drive before the run
 #   expected_stdout    the exact bytes on standard output (CR LF line ends)
-#   expected_exit      the exit code (absent: 0)
+#   expected_exit      the exit code (absent: 0), compared in its low 8 bits as Linux sees it
 #   arguments          LinkSetup's arguments, one per line (absent: none)
 #   expected_drive_c/  what each top-level folder of drive_c/ must hold afterwards, exactly
 #   absent             paths below C:\ (one per line, '/' separated) that must not exist afterwards
@@ -88,6 +89,7 @@ run_once() {
   rm -rf "$work" "$out" && mkdir -p "$work/CFG" "$work/DLL" "$out"
   [ -f "$case_dir/Link_Info.ini" ] && cp "$case_dir/Link_Info.ini" "$work/CFG/"
   [ -d "$case_dir/DLL" ] && cp -r "$case_dir/DLL/." "$work/DLL/"
+  [ -f "$case_dir/no_dll" ] && rmdir "$work/DLL"
   if [ -d "$case_dir/drive_c" ]; then
     for dir in "$case_dir/drive_c"/*; do rm -rf "$drive_c/$(basename "$dir")"; done
     cp -r "$case_dir/drive_c/." "$drive_c/"
@@ -195,7 +197,8 @@ run_once() {
     unregister "$case_dir/registry.reg"
   fi
 
-  [ "$rc" -eq "$expected_rc" ] || { echo "    exit code $rc, expected $expected_rc"; failed=1; }
+  # A Windows exit code reaches Linux as its low 8 bits (1639 as 103).
+  [ "$rc" -eq "$((expected_rc % 256))" ] || { echo "    exit code $rc, expected $expected_rc"; failed=1; }
   if ! cmp -s "$case_dir/expected_stdout" "$out/stdout"; then
     echo "    standard output differs (expected, then got):"
     od -c "$case_dir/expected_stdout" | head -n 40 | sed 's/^/      /'
