@@ -328,6 +328,24 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   }
 }
 
+// /version and /? of a one-file kit speak of the kit inside it, read from
+// the image alone.
+TEST_F(OneFileKitTest, VersionAndUsageOfAOneFileKit) {
+  fake::SetOwnResources(Payload("[KIT_BEGIN]\nName=Zantor Driver\nVersion=2.1\n[KIT_END]\n" + kScript, Driver()));
+  EXPECT_EQ(Run({"/version"}), 0);
+  EXPECT_EQ(fake::Transcript(), "LinkSetup " LINKSETUP_VERSION "\nZantor Driver 2.1\n");
+  fake::Reset();
+  HoldKit();
+  EXPECT_EQ(Run({"/version"}), 0);
+  EXPECT_EQ(fake::Transcript(), "LinkSetup " LINKSETUP_VERSION "\n") << "no kit section, no name";
+  fake::Reset();
+  HoldKit();
+  EXPECT_EQ(Run({"/?"}), 0);
+  EXPECT_EQ(fake::Transcript(), UsageText(true));
+  const std::vector<fake::Op> calls = fake::CallLog();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), fake::Op::kReadWholeFile), 0) << "no folder kit is read";
+}
+
 // A folder in DLL is no driver file: /pack warns and packs the files beside it.
 TEST_F(OneFileKitTest, PackPassesOverAFolderInDll) {
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
