@@ -14,7 +14,7 @@ cmake --build --preset fuzz >/dev/null
 findings="$top/build/fuzz/findings"
 mkdir -p "$findings"
 failed=0
-for target in editor script scan toc; do
+for target in editor script scan toc program_file; do
   work="$(mktemp -d)"
   log="$top/build/fuzz/fuzz_$target.log"
   if (cd "$work" && "$top/build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -116,7 +116,7 @@ int PackKit(const RunOptions& options) {
   std::string image;
   if (platform::ReadWholeFile(base, &image) != platform::ReadResult::kRead) return Failed(base + " cannot be read");
   std::optional<std::string> unsigned_ = WithoutSignature(std::move(image));
-  if (!unsigned_) return Failed(base + " is no Windows program");
+  if (!unsigned_) return Failed(base + " is no Windows program, or its signature stands where none may");
 
   KitToc toc;
   if (!WritePackedProgram(*unsigned_, script, std::move(files), output, &toc)) {

@@ -24,68 +24,94 @@ void WriteLe(std::string& bytes, std::size_t at, int size, std::uint64_t value) 
 }
 
 struct Section {
+  std::string_view name;  // up to 8 bytes, NULs dropped
   std::uint32_t address;  // RVA
   std::uint32_t size;     // bytes that come from the file
   std::uint32_t fileOffset;
+  std::uint32_t rawSize;  // SizeOfRawData
   bool writable;
+};
+
+// An RVA range of a data directory.
+struct Range {
+  std::uint64_t address = 0;
+  std::uint64_t size = 0;
 };
 
 // The parts of a program file's headers that the comparison needs.
 struct Layout {
-  std::uint64_t imageBase = 0;
   std::size_t imageBaseAt = 0;
   int imageBaseSize = 0;
   std::uint32_t headersSize = 0;
-  std::uint32_t relocAddress = 0;
-  std::uint32_t relocSize = 0;
+  std::size_t tableEnd = 0;      // where the section table ends: every header lies before
+  Range imports;                 // the import directory
+  Range importAddresses;         // its address table, which the loader fills in
+  Range relocations;
   std::size_t securityAt = 0;  // where the security directory entry stands; 0: none
   std::vector<Section> sections;
 };
 
 bool Fits(std::string_view bytes, std::size_t at, std::size_t size) { return at <= bytes.size() && size <= bytes.size() - at; }
 
-bool ReadLayout(std::string_view file, Layout* layout) {
-  if (!Fits(file, 0, 0x40) || file[0] != 'M' || file[1] != 'Z') return false;
-  const std::size_t pe = ReadLe(file, 0x3c, 4);
-  if (!Fits(file, pe, 24) || file.substr(pe, 4) != std::string_view("PE\0\0", 4)) return false;
-  const std::size_t sectionCount = ReadLe(file, pe + 6, 2);
-  const std::size_t optionalSize = ReadLe(file, pe + 20, 2);
+// Data directory `index`, when the optional header holds it.
+Range Directory(std::string_view bytes, std::size_t directories, std::size_t count, std::size_t end, std::size_t index) {
+  const std::size_t at = directories + index * 8;
+  if (count <= index || at + 8 > end) return {};
+  return {ReadLe(bytes, at, 4), ReadLe(bytes, at + 4, 4)};
+}
+
+// Reads the headers of a program file, or of the image the loader mapped
+// (`mapped`: sections are found at their addresses, not their file
+// offsets). Every offset and size is checked against `bytes` before it is
+// used; nothing is allocated from a size the bytes give.
+bool ReadLayout(std::string_view bytes, Layout* layout, bool mapped = false) {
+  if (!Fits(bytes, 0, 0x40) || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+  const std::size_t pe = ReadLe(bytes, 0x3c, 4);
+  if (!Fits(bytes, pe, 24) || bytes.substr(pe, 4) != std::string_view("PE\0\0", 4)) return false;
+  const std::size_t sectionCount = ReadLe(bytes, pe + 6, 2);
+  const std::size_t optionalSize = ReadLe(bytes, pe + 20, 2);
   const std::size_t optional = pe + 24;
-  if (!Fits(file, optional, optionalSize) || optionalSize < 2) return false;
-  const auto magic = ReadLe(file, optional, 2);
+  if (!Fits(bytes, optional, optionalSize) || optionalSize < 2) return false;
+  const auto magic = ReadLe(bytes, optional, 2);
   const bool plus = magic == 0x20b;
   if (!plus && magic != 0x10b) return false;
   const std::size_t directories = optional + (plus ? 112 : 96);
-  if (directories > optional + optionalSize || !Fits(file, optional, plus ? 112 : 96)) return false;
+  const std::size_t end = optional + optionalSize;
+  if (directories > end) return false;
   layout->imageBaseAt = optional + (plus ? 24 : 28);
   layout->imageBaseSize = plus ? 8 : 4;
-  layout->imageBase = ReadLe(file, layout->imageBaseAt, layout->imageBaseSize);
-  layout->headersSize = static_cast<std::uint32_t>(ReadLe(file, optional + 60, 4));
-  const std::size_t directoryCount = ReadLe(file, directories - 4, 4);
+  layout->headersSize = static_cast<std::uint32_t>(ReadLe(bytes, optional + 60, 4));
+  const std::size_t directoryCount = ReadLe(bytes, directories - 4, 4);
+  constexpr std::size_t kImports = 1;
   constexpr std::size_t kSecurity = 4;
-  if (directoryCount > kSecurity && directories + kSecurity * 8 + 8 <= optional + optionalSize) {
+  constexpr std::size_t kBaseRelocations = 5;
+  constexpr std::size_t kImportAddresses = 12;
+  if (directoryCount > kSecurity && directories + kSecurity * 8 + 8 <= end) {
     layout->securityAt = directories + kSecurity * 8;
   }
-  constexpr std::size_t kBaseRelocations = 5;
-  if (directoryCount > kBaseRelocations && Fits(file, directories + kBaseRelocations * 8, 8) &&
-      directories + kBaseRelocations * 8 + 8 <= optional + optionalSize) {
-    layout->relocAddress = static_cast<std::uint32_t>(ReadLe(file, directories + kBaseRelocations * 8, 4));
-    layout->relocSize = static_cast<std::uint32_t>(ReadLe(file, directories + kBaseRelocations * 8 + 4, 4));
-  }
-  const std::size_t table = optional + optionalSize;
-  if (!Fits(file, table, sectionCount * 40)) return false;
+  layout->imports = Directory(bytes, directories, directoryCount, end, kImports);
+  layout->relocations = Directory(bytes, directories, directoryCount, end, kBaseRelocations);
+  layout->importAddresses = Directory(bytes, directories, directoryCount, end, kImportAddresses);
+  const std::size_t table = end;
+  if (!Fits(bytes, table, sectionCount * 40)) return false;
+  layout->tableEnd = table + sectionCount * 40;
   for (std::size_t i = 0; i < sectionCount; ++i) {
     const std::size_t at = table + i * 40;
-    const auto virtualSize = static_cast<std::uint32_t>(ReadLe(file, at + 8, 4));
-    const auto rawSize = static_cast<std::uint32_t>(ReadLe(file, at + 16, 4));
-    Section section{static_cast<std::uint32_t>(ReadLe(file, at + 12, 4)),
+    const auto virtualSize = static_cast<std::uint32_t>(ReadLe(bytes, at + 8, 4));
+    const auto rawSize = static_cast<std::uint32_t>(ReadLe(bytes, at + 16, 4));
+    std::string_view name = bytes.substr(at, 8);
+    name = name.substr(0, name.find('\0'));
+    Section section{name,
+                    static_cast<std::uint32_t>(ReadLe(bytes, at + 12, 4)),
                     virtualSize != 0 && virtualSize < rawSize ? virtualSize : rawSize,
-                    static_cast<std::uint32_t>(ReadLe(file, at + 20, 4)),
-                    (ReadLe(file, at + 36, 4) & kSectionWritable) != 0};
-    if (section.size != 0 && !Fits(file, section.fileOffset, section.size)) return false;
+                    static_cast<std::uint32_t>(ReadLe(bytes, at + 20, 4)),
+                    rawSize,
+                    (ReadLe(bytes, at + 36, 4) & kSectionWritable) != 0};
+    const std::size_t from = mapped ? section.address : section.fileOffset;
+    if (section.size != 0 && !Fits(bytes, from, section.size)) return false;
     layout->sections.push_back(section);
   }
-  return Fits(file, 0, layout->headersSize);
+  return Fits(bytes, 0, layout->headersSize);
 }
 
 // The section and the offset within it that an RVA falls in; nullptr when
@@ -100,6 +126,37 @@ const Section* SectionAt(const Layout& layout, std::uint64_t address, std::size_
   return nullptr;
 }
 
+// Whether a section is compared although the program may write to it: its
+// resources (a one-file kit's payload), its constructor table and its
+// thread-local template, which nothing writes once loaded, and the section
+// that holds the import directory, all of it but the address table.
+bool Compared(const Section& section, const Layout& layout) {
+  if (!section.writable) return true;
+  for (const std::string_view name : {".rsrc", ".CRT", ".tls"}) {
+    if (section.name == name) return true;
+  }
+  const std::uint64_t imports = layout.imports.address;
+  return layout.imports.size != 0 && imports >= section.address && imports < std::uint64_t{section.address} + section.size;
+}
+
+// Blanks the import address table where it lies in `bytes`, the section at
+// `address`: the loader writes the addresses it resolved there.
+void BlankImportAddresses(std::string& bytes, std::uint32_t address, const Range& table) {
+  const std::uint64_t from = std::max<std::uint64_t>(table.address, address);
+  const std::uint64_t to = std::min<std::uint64_t>(table.address + table.size, std::uint64_t{address} + bytes.size());
+  for (std::uint64_t at = from; at < to; ++at) bytes[static_cast<std::size_t>(at - address)] = '\0';
+}
+
+// The end of the headers and of the last section's raw data in the file: a
+// certificate table can only stand after it.
+std::uint64_t EndOfSections(const Layout& layout) {
+  std::uint64_t end = std::max<std::uint64_t>(layout.headersSize, layout.tableEnd);
+  for (const Section& section : layout.sections) {
+    if (section.rawSize != 0) end = std::max<std::uint64_t>(end, std::uint64_t{section.fileOffset} + section.rawSize);
+  }
+  return end;
+}
+
 }  // namespace
 
 std::optional<std::string> WithoutSignature(std::string image) {
@@ -110,8 +167,10 @@ std::optional<std::string> WithoutSignature(std::string image) {
   const std::uint64_t size = ReadLe(image, layout.securityAt + 4, 4);
   if (offset == 0 && size == 0) return image;
   // The certificate table is a file offset, not an address: it stands after
-  // everything else.
-  if (offset != 0 && offset < image.size()) image.resize(offset);
+  // everything else and ends within the file. Anywhere else, cutting the
+  // file there would cut the program.
+  if (offset < EndOfSections(layout) || size > image.size() || offset > image.size() - size) return std::nullopt;
+  image.resize(offset);
   WriteLe(image, layout.securityAt, 8, 0);
   return image;
 }
@@ -121,8 +180,13 @@ bool IsRunningProgram(const std::string& fullPath) {
 }
 
 bool FileMatchesImage(std::string_view file, std::string_view image, std::uint64_t base) {
+  // The layout comes from the image the loader mapped, never from the file
+  // under test: the file's headers must then equal the image's.
   Layout layout;
-  if (!ReadLayout(file, &layout) || !Fits(image, 0, layout.headersSize)) return false;
+  if (!ReadLayout(image, &layout, true) || !Fits(file, 0, layout.headersSize) ||
+      !Fits(file, layout.imageBaseAt, static_cast<std::size_t>(layout.imageBaseSize))) {
+    return false;
+  }
 
   // The headers, but for ImageBase.
   std::string headers(file.substr(0, layout.headersSize));
@@ -133,18 +197,30 @@ bool FileMatchesImage(std::string_view file, std::string_view image, std::uint64
   }
   if (headers != mapped) return false;
 
-  // Each section the program cannot write, as the file gives it.
+  // Each compared section as the file gives it.
   std::vector<std::string> expected;
-  for (const Section& section : layout.sections) expected.emplace_back(file.substr(section.fileOffset, section.size));
+  for (const Section& section : layout.sections) {
+    if (!Compared(section, layout) || section.size == 0) {
+      expected.emplace_back();
+      continue;
+    }
+    if (!Fits(file, section.fileOffset, section.size)) return false;
+    expected.emplace_back(file.substr(section.fileOffset, section.size));
+  }
   // The loader adds the difference between the two bases at each place
-  // that the relocation table names.
-  const std::uint64_t delta = base - layout.imageBase;
-  if (delta != 0 && layout.relocSize != 0) {
+  // that the relocation table names (read from the file's own, compared,
+  // relocation section).
+  // The base the file asks for is its own (the loader may set the image's
+  // ImageBase to where it mapped it).
+  const std::uint64_t delta = base - ReadLe(file, layout.imageBaseAt, layout.imageBaseSize);
+  if (delta != 0 && layout.relocations.size != 0) {
     std::size_t tableOffset = 0;
-    const Section* table = SectionAt(layout, layout.relocAddress, &tableOffset);
-    if (table == nullptr) return false;
-    const std::string_view relocations =
-        file.substr(table->fileOffset + tableOffset, std::min<std::size_t>(layout.relocSize, table->size - tableOffset));
+    const Section* table = SectionAt(layout, layout.relocations.address, &tableOffset);
+    if (table == nullptr || !Fits(file, std::size_t{table->fileOffset} + tableOffset, 0)) return false;
+    const std::string_view relocations = file.substr(
+        table->fileOffset + tableOffset,
+        std::min<std::uint64_t>({layout.relocations.size, table->size - tableOffset,
+                                 file.size() - (table->fileOffset + tableOffset)}));
     for (std::size_t at = 0; at + 8 <= relocations.size();) {
       const std::uint64_t page = ReadLe(relocations, at, 4);
       const std::size_t blockSize = ReadLe(relocations, at + 4, 4);
@@ -166,10 +242,11 @@ bool FileMatchesImage(std::string_view file, std::string_view image, std::uint64
   }
   for (std::size_t i = 0; i < layout.sections.size(); ++i) {
     const Section& section = layout.sections[i];
-    if (section.writable || section.size == 0) continue;
-    if (!Fits(image, section.address, section.size) || image.substr(section.address, section.size) != expected[i]) {
-      return false;
-    }
+    if (!Compared(section, layout) || section.size == 0) continue;
+    std::string there(image.substr(section.address, section.size));
+    BlankImportAddresses(expected[i], section.address, layout.importAddresses);
+    BlankImportAddresses(there, section.address, layout.importAddresses);
+    if (there != expected[i]) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <string>
 
 #include "test_support/program_image.h"
@@ -14,6 +15,13 @@ using testing_support::MappedImage;
 using testing_support::PreferredBase;
 using testing_support::ProgramFile;
 
+// Where the section table of a ProgramFile stands, read from its headers.
+std::size_t SectionTable(const std::string& file) {
+  const std::size_t pe = static_cast<unsigned char>(file[0x3c]);
+  const std::size_t optionalSize = static_cast<unsigned char>(file[pe + 20]) | static_cast<unsigned char>(file[pe + 21]) << 8;
+  return pe + 24 + optionalSize;
+}
+
 TEST(WithoutSignature, DropsTheCertificateTableAndClearsItsDirectory) {
   for (const bool pe32Plus : {true, false}) {
     SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
@@ -22,8 +30,29 @@ TEST(WithoutSignature, DropsTheCertificateTableAndClearsItsDirectory) {
   }
   EXPECT_FALSE(WithoutSignature("not a program at all, but long enough to hold a DOS header's size........").has_value());
   std::string truncated = ProgramFile(true);
-  truncated.resize(0x90);  // cut inside the optional header
+  truncated.resize(0x60);  // cut inside the optional header
   EXPECT_FALSE(WithoutSignature(truncated).has_value());
+}
+
+// A certificate table stands after the last section's raw data and ends
+// within the file; anywhere else, cutting there would cut the program, or
+// the write would go past the end.
+TEST(WithoutSignature, RefusesACertificateTableWhereNoneMayStand) {
+  const std::string file = ProgramFile(true, "certificate table");
+  const std::size_t security = testing_support::kPeHeaderAt + 24 + 112 + 4 * 8;
+  const auto withTable = [&](std::uint32_t offset, std::uint32_t size) {
+    std::string changed = file;
+    for (int i = 0; i < 4; ++i) {
+      changed[security + static_cast<std::size_t>(i)] = static_cast<char>(offset >> (8 * i));
+      changed[security + 4 + static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
+    }
+    return changed;
+  };
+  EXPECT_TRUE(WithoutSignature(withTable(0xc00, 17)).has_value()) << "where it stands";
+  EXPECT_FALSE(WithoutSignature(withTable(0x100, 17)).has_value()) << "inside the headers";
+  EXPECT_FALSE(WithoutSignature(withTable(0x300, 17)).has_value()) << "inside .text";
+  EXPECT_FALSE(WithoutSignature(withTable(0xc00, 0x1000)).has_value()) << "past the end";
+  EXPECT_FALSE(WithoutSignature(withTable(0xffffffff, 17)).has_value()) << "far past the end";
 }
 
 TEST(FileMatchesImage, OnlyTheRunningProgramsBytes) {
@@ -38,7 +67,17 @@ TEST(FileMatchesImage, OnlyTheRunningProgramsBytes) {
       {"a byte of the header changed", [](std::string& file, std::string&) { file[0x40] ^= 1; }, false},
       {"the data the program changed as it ran", [](std::string&, std::string& image) { image[0x2003] ^= 1; }, true},
       {"the loader's ImageBase in the header",
-       [](std::string&, std::string& image) { image[0x80 + 24 + 29] ^= 1; }, true},
+       [](std::string&, std::string& image) { image[testing_support::kPeHeaderAt + 24 + 29] ^= 1; }, true},
+      {"a byte of the resources changed (writable: a one-file kit's payload)",
+       [](std::string& file, std::string&) { file[0xa03] ^= 1; }, false},
+      {"an import name changed", [](std::string& file, std::string&) { file[0x800 + 0x181] ^= 1; }, false},
+      {"the import descriptor changed", [](std::string& file, std::string&) { file[0x802] ^= 1; }, false},
+      {"the loader filled the import address table in",
+       [](std::string&, std::string& image) { image[testing_support::kImportAddressesAt + 1] ^= 1; }, true},
+      {"the file says its headers are 0x40 bytes",
+       [](std::string& file, std::string&) { file[testing_support::kPeHeaderAt + 24 + 60] = 0x40; file[testing_support::kPeHeaderAt + 24 + 61] = 0; }, false},
+      {"the file marks .text writable",
+       [](std::string& file, std::string&) { file[SectionTable(file) + 39] = static_cast<char>(0xe0); }, false},
       {"the file cut short", [](std::string& file, std::string&) { file.resize(0x500); }, false},
       {"no program at all", [](std::string& file, std::string&) { file = std::string(0x800, 'x'); }, false},
       {"a certificate after it (a signed program)",
@@ -56,6 +95,19 @@ TEST(FileMatchesImage, OnlyTheRunningProgramsBytes) {
       }
     }
   }
+}
+
+// Whatever a file or an image holds, the parsers read only inside it and
+// never throw.
+TEST(FileMatchesImage, ASectionPastTheEndDoesNotThrow) {
+  std::string file = ProgramFile();
+  const std::size_t table = SectionTable(file);
+  // .data: no raw data, at an offset far past the end.
+  for (int i = 0; i < 4; ++i) file[table + 40 + 16 + static_cast<std::size_t>(i)] = 0;
+  for (int i = 0; i < 4; ++i) file[table + 40 + 20 + static_cast<std::size_t>(i)] = static_cast<char>(0xff);
+  EXPECT_NO_THROW(std::ignore = FileMatchesImage(file, MappedImage(file, PreferredBase()), PreferredBase()));
+  EXPECT_NO_THROW(std::ignore = FileMatchesImage(file, file, PreferredBase()));
+  EXPECT_NO_THROW(std::ignore = WithoutSignature(file));
 }
 
 TEST(FileMatchesImage, TheRelocationsAreApplied) {

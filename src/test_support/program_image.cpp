@@ -21,40 +21,49 @@ struct SectionSpec {
 };
 constexpr std::uint32_t kRead = 0x40000000;
 constexpr std::uint32_t kWrite = 0x80000000;
+// .idata and .rsrc are writable, as mingw-w64 marks them.
 constexpr SectionSpec kSections[] = {
     {".text", 0x1000, 0x200, kRead | 0x20000000},
     {".data", 0x2000, 0x400, kRead | kWrite},
     {".reloc", 0x3000, 0x600, kRead},
+    {".idata", kIdataAddress, 0x800, kRead | kWrite},
+    {".rsrc", kRsrcAddress, 0xa00, kRead | kWrite},
 };
 constexpr std::uint32_t kSectionSize = 0x200;
+constexpr std::size_t kPe = kPeHeaderAt;
+constexpr std::size_t kDirectoryCount = 13;
 
 }  // namespace
 
 std::uint64_t PreferredBase(bool pe32Plus) { return pe32Plus ? 0x140000000 : 0x400000; }
 
 std::string ProgramFile(bool pe32Plus, const std::string& certificate) {
-  std::string file(0x800, '\0');
+  std::string file(0xc00, '\0');
   file[0] = 'M';
   file[1] = 'Z';
-  Put(file, 0x3c, 4, 0x80);
-  file.replace(0x80, 4, std::string("PE\0\0", 4));
-  const std::size_t optionalSize = pe32Plus ? 240 : 224;
-  Put(file, 0x80 + 4, 2, pe32Plus ? 0x8664 : 0x14c);
-  Put(file, 0x80 + 6, 2, 3);
-  Put(file, 0x80 + 20, 2, optionalSize);
-  const std::size_t optional = 0x80 + 24;
+  Put(file, 0x3c, 4, kPe);
+  file.replace(kPe, 4, std::string("PE\0\0", 4));
+  const std::size_t optionalSize = (pe32Plus ? 112 : 96) + kDirectoryCount * 8;
+  Put(file, kPe + 4, 2, pe32Plus ? 0x8664 : 0x14c);
+  Put(file, kPe + 6, 2, std::size(kSections));
+  Put(file, kPe + 20, 2, optionalSize);
+  const std::size_t optional = kPe + 24;
   Put(file, optional, 2, pe32Plus ? 0x20b : 0x10b);
   if (pe32Plus) {
     Put(file, optional + 24, 8, PreferredBase(true));
   } else {
     Put(file, optional + 28, 4, PreferredBase(false));
   }
-  Put(file, optional + 56, 4, 0x4000);  // SizeOfImage
+  Put(file, optional + 56, 4, kImageSize);  // SizeOfImage
   Put(file, optional + 60, 4, 0x200);   // SizeOfHeaders
   const std::size_t directories = optional + (pe32Plus ? 112 : 96);
-  Put(file, directories - 4, 4, 16);
+  Put(file, directories - 4, 4, kDirectoryCount);
+  Put(file, directories + 1 * 8, 4, kIdataAddress);  // the import directory
+  Put(file, directories + 1 * 8 + 4, 4, 40);
   Put(file, directories + 5 * 8, 4, 0x3000);  // base relocations
   Put(file, directories + 5 * 8 + 4, 4, 12);
+  Put(file, directories + 12 * 8, 4, kImportAddressesAt);  // the import address table
+  Put(file, directories + 12 * 8 + 4, 4, 16);
   std::size_t at = optional + optionalSize;
   for (const SectionSpec& section : kSections) {
     file.replace(at, std::string(section.name).size(), section.name);
@@ -68,6 +77,10 @@ std::string ProgramFile(bool pe32Plus, const std::string& certificate) {
   file.replace(0x200, 16, "code, then addr:");
   Put(file, 0x200 + (kAddressAt - kTextAddress), pe32Plus ? 8 : 4, PreferredBase(pe32Plus) + kDataAddress);
   file.replace(0x400, 12, "initial data");
+  file.replace(0x800, 17, "import descriptor");
+  file.replace(0x800 + (kImportAddressesAt - kIdataAddress), 8, "unbound!");
+  file.replace(0x800 + (kImportNameAt - kIdataAddress), 12, "KERNEL32.dll");
+  file.replace(0xa00, 11, "kit payload");
   // One block: the page of .text, its size, the address's entry, padding.
   Put(file, 0x600, 4, kTextAddress);
   Put(file, 0x604, 4, 12);
@@ -82,13 +95,17 @@ std::string ProgramFile(bool pe32Plus, const std::string& certificate) {
 }
 
 std::string MappedImage(const std::string& file, std::uint64_t base, bool pe32Plus) {
-  std::string image(0x4000, '\0');
+  std::string image(kImageSize, '\0');
   image.replace(0, 0x200, file.substr(0, 0x200));
   for (const SectionSpec& section : kSections) {
     image.replace(section.address, kSectionSize, file.substr(section.fileOffset, kSectionSize));
   }
   const int size = pe32Plus ? 8 : 4;
   Put(image, kAddressAt, size, Get(image, kAddressAt, size) + (base - PreferredBase(pe32Plus)));
+  // The loader sets ImageBase to where it mapped the image, and fills the
+  // import address table in.
+  Put(image, kPe + 24 + (pe32Plus ? 24 : 28), size, base);
+  image.replace(kImportAddressesAt, 8, "resolved");
   return image;
 }
 

@@ -1,6 +1,8 @@
 // A small Windows program file for tests, and its image as the loader maps
 // it: headers, a read-only .text that holds one absolute address (named in
-// .reloc), a writable .data, and .reloc itself.
+// .reloc), a writable .data, .reloc itself, and, writable as mingw-w64
+// marks them, .idata (the import directory, its address table and a DLL's
+// name) and .rsrc.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,13 @@ std::uint64_t PreferredBase(bool pe32Plus = true);
 inline constexpr std::size_t kTextAddress = 0x1000;
 inline constexpr std::size_t kDataAddress = 0x2000;
 inline constexpr std::size_t kAddressAt = 0x1010;
+inline constexpr std::size_t kIdataAddress = 0x4000;
+inline constexpr std::size_t kImportAddressesAt = 0x4100;
+inline constexpr std::size_t kImportNameAt = 0x4180;
+inline constexpr std::size_t kRsrcAddress = 0x5000;
+inline constexpr std::size_t kImageSize = 0x6000;
+// Where the PE header stands in the file.
+inline constexpr std::size_t kPeHeaderAt = 0x40;
 
 // The image of `file` (a ProgramFile) mapped at `base`: each section at its
 // address, the address in .text moved by the difference of the bases.
