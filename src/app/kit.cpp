@@ -17,6 +17,34 @@ constexpr std::string_view kTocHeader = "LinkSetup kit 1";
 const EmbeddedKit* kitInUse = nullptr;
 std::string kitFolder;  // empty: the working directory
 
+// A folder kit as the run loaded it, once.
+struct LoadedFile {
+  std::string name;
+  platform::ReadResult read;
+  std::string bytes;
+};
+struct LoadedFolderKit {
+  platform::ReadResult scriptRead = platform::ReadResult::kMissing;
+  std::string script;
+  bool dllListed = false;
+  std::vector<std::string> folders;
+  std::vector<LoadedFile> files;
+};
+const LoadedFolderKit* folderKitInUse = nullptr;
+
+LoadedFolderKit* LoadFolderKit() {
+  auto* kit = new LoadedFolderKit;
+  kit->scriptRead = platform::ReadWholeFile(KitPath(kScriptPath), &kit->script);
+  std::vector<std::string> names;
+  kit->dllListed = platform::ListFiles(KitPath(kDriverFolder), &names, &kit->folders);
+  for (std::string& name : names) {
+    LoadedFile file{std::move(name), platform::ReadResult::kFailed, {}};
+    file.read = platform::ReadWholeFile(KitPath(kDriverFolder) + "\\" + file.name, &file.bytes);
+    kit->files.push_back(std::move(file));
+  }
+  return kit;
+}
+
 // Windows takes these for devices, with any extension: "NUL.DLL" is NUL.
 bool IsDeviceName(std::string_view name) {
   const std::string_view stem = name.substr(0, name.find('.'));
@@ -159,9 +187,16 @@ UseOneFileKit::~UseOneFileKit() {
 
 const EmbeddedKit* OneFileKit() { return kitInUse; }
 
-UseFolderKitAt::UseFolderKitAt(std::string folder) { kitFolder = std::move(folder); }
+UseFolderKit::UseFolderKit(std::string folder) {
+  kitFolder = std::move(folder);
+  folderKitInUse = LoadFolderKit();
+}
 
-UseFolderKitAt::~UseFolderKitAt() { kitFolder.clear(); }
+UseFolderKit::~UseFolderKit() {
+  delete folderKitInUse;
+  folderKitInUse = nullptr;
+  kitFolder.clear();
+}
 
 const std::string& KitFolder() { return kitFolder; }
 
@@ -181,53 +216,71 @@ std::string KitPath(std::string_view relative) {
 }
 
 std::optional<std::string> ReadFolderKit(FolderKit* kit) {
-  if (platform::ReadWholeFile(KitPath(kScriptPath), &kit->script) != platform::ReadResult::kRead) {
+  if (ReadKitScript(&kit->script) != platform::ReadResult::kRead) {
     return "the install script CFG\\Link_Info.ini is missing or cannot be read";
   }
   std::vector<std::string> names;
   // Without a DLL folder the kit has no driver files.
-  kit->dllListed = platform::ListFiles(KitPath(kDriverFolder), &names, &kit->folders);
+  kit->dllListed = ListKitFiles(&names);
+  kit->folders = FoldersInKit();
   if (!kit->dllListed) names.clear();
   if (std::optional<std::string> refused = RefusedNames(names)) return refused;
   for (const std::string& name : names) {
     KitFileBytes file{name, {}};
-    if (platform::ReadWholeFile(KitPath(kDriverFolder) + "\\" + name, &file.bytes) != platform::ReadResult::kRead) {
-      return "DLL\\" + name + " cannot be read";
-    }
+    if (ReadKitFile(name, &file.bytes) != platform::ReadResult::kRead) return "DLL\\" + name + " cannot be read";
     kit->files.push_back(std::move(file));
   }
   return std::nullopt;
 }
 
 platform::ReadResult ReadKitScript(std::string* bytes) {
-  if (kitInUse == nullptr) return platform::ReadWholeFile(KitPath(kScriptPath), bytes);
-  bytes->assign(kitInUse->script);
-  return platform::ReadResult::kRead;
+  if (kitInUse != nullptr) {
+    bytes->assign(kitInUse->script);
+    return platform::ReadResult::kRead;
+  }
+  if (folderKitInUse == nullptr) return platform::ReadWholeFile(KitPath(kScriptPath), bytes);
+  bytes->assign(folderKitInUse->script);
+  return folderKitInUse->scriptRead;
 }
 
 bool ListKitFiles(std::vector<std::string>* names) {
-  if (kitInUse == nullptr) return platform::ListFiles(KitPath(kDriverFolder), names);
   names->clear();
-  for (const PackedFile& file : kitInUse->files) names->push_back(file.name);
-  return true;
+  if (kitInUse != nullptr) {
+    for (const PackedFile& file : kitInUse->files) names->push_back(file.name);
+    return true;
+  }
+  if (folderKitInUse == nullptr) return platform::ListFiles(KitPath(kDriverFolder), names);
+  for (const LoadedFile& file : folderKitInUse->files) names->push_back(file.name);
+  return folderKitInUse->dllListed;
 }
 
 std::vector<std::string> FoldersInKit() {
+  if (kitInUse != nullptr) return {};
+  if (folderKitInUse != nullptr) return folderKitInUse->folders;
   std::vector<std::string> names;
   std::vector<std::string> folders;
-  if (kitInUse == nullptr) std::ignore = platform::ListFiles(KitPath(kDriverFolder), &names, &folders);
+  std::ignore = platform::ListFiles(KitPath(kDriverFolder), &names, &folders);
   return folders;
 }
 
 platform::ReadResult ReadKitFile(const std::string& name, std::string* bytes) {
-  if (kitInUse == nullptr) return platform::ReadWholeFile(KitPath(kDriverFolder) + "\\" + name, bytes);
-  for (const PackedFile& file : kitInUse->files) {
+  bytes->clear();
+  if (kitInUse != nullptr) {
+    for (const PackedFile& file : kitInUse->files) {
+      if (file.name == name) {
+        bytes->assign(file.bytes);
+        return platform::ReadResult::kRead;
+      }
+    }
+    return platform::ReadResult::kMissing;
+  }
+  if (folderKitInUse == nullptr) return platform::ReadWholeFile(KitPath(kDriverFolder) + "\\" + name, bytes);
+  for (const LoadedFile& file : folderKitInUse->files) {
     if (file.name == name) {
       bytes->assign(file.bytes);
-      return platform::ReadResult::kRead;
+      return file.read;
     }
   }
-  bytes->clear();
   return platform::ReadResult::kMissing;
 }
 

@@ -93,16 +93,17 @@ class UseOneFileKit {
 // The one-file kit in use; nullptr for a folder kit.
 const EmbeddedKit* OneFileKit();
 
-// Makes the folder kit in `folder` (the program's own folder) the run's
-// kit while it lives: its script, its driver files, the run's own files
-// and the copy's working directory are there. The working directory's kit
-// again after.
-class UseFolderKitAt {
+// Loads the folder kit in `folder` (empty: the working directory) whole,
+// once, and makes it the run's kit while it lives: its script and driver
+// files are served from these bytes, which the copy is checked against and
+// the kept copy is made of; the run's own files and the copy's working
+// directory are in its folder. Reading the kit from disk again after.
+class UseFolderKit {
  public:
-  explicit UseFolderKitAt(std::string folder);
-  ~UseFolderKitAt();
-  UseFolderKitAt(const UseFolderKitAt&) = delete;
-  UseFolderKitAt& operator=(const UseFolderKitAt&) = delete;
+  explicit UseFolderKit(std::string folder);
+  ~UseFolderKit();
+  UseFolderKit(const UseFolderKit&) = delete;
+  UseFolderKit& operator=(const UseFolderKit&) = delete;
 };
 
 // Where a folder kit stands: empty for the working directory.

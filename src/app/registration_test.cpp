@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,24 @@ TEST_F(RegistrationTest, ARelativeKeilFolderIsRegisteredAbsolute) {
   EXPECT_EQ(exitCode, 1) << "no kit in this working directory";
   EXPECT_TRUE(fake::HasKey(Key(root))) << "the entry stays while the driver is there";
   EXPECT_TRUE(fs::exists(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL"));
+}
+
+// What is kept is what the run loaded, installed and checked: a kit folder
+// changed right after the copy changes nothing of the kept copy.
+TEST_F(RegistrationTest, TheKeptCopyHoldsWhatWasInstalled) {
+  const std::string script = kKitSection + kLink;
+  fake::BeforeCall(fake::Op::kReplaceFileWith, 1, [this] {
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kKitSection + "[LINK_BEGIN]\nTDRV0=BIN\\MON51.DLL #MON51\n[LINK_END]\n");
+    WriteBytes(dir.Path() / "DLL" / "ZA.DLL", "swapped");
+    WriteBytes(dir.Path() / "DLL" / "MON51.DLL", "keil");
+  });
+  ASSERT_EQ(Run(), 0);
+  const std::optional<std::map<unsigned, std::string>> kept = fake::ResourcesOf(ReadBytes(Kept(root)));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->at(2), script);
+  EXPECT_EQ(kept->size(), 2 + kKit.size()) << "the table, the script and the two files installed";
+  EXPECT_EQ(kept->at(3), "help");
+  EXPECT_EQ(kept->at(4), "a2");
 }
 
 TEST_F(RegistrationTest, UninstallRemovesTheEntryOnlyWhenNothingIsLeft) {

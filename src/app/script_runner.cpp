@@ -145,14 +145,13 @@ int RunScript(const RunOptions& givenOptions) {
   const KitKind kit = LoadOwnKit(&ownKit);
   std::optional<UseOneFileKit> oneFile;
   if (kit == KitKind::kOneFile) oneFile.emplace(std::move(ownKit));
-  // A folder kit beside the program serves when the working directory
-  // holds none (a shortcut that starts elsewhere).
-  std::optional<UseFolderKitAt> besideProgram;
+  // A folder kit is loaded once, whole: what the run installs, checks and
+  // keeps is what it read. The one beside the program serves when the
+  // working directory holds none (a shortcut that starts elsewhere).
+  std::optional<UseFolderKit> folderKit;
   const bool readsKit = options.mode != Mode::kRefused && options.mode != Mode::kUsage &&
                         options.mode != Mode::kVersion && options.mode != Mode::kUnpack;
-  if (kit == KitKind::kFolder && readsKit) {
-    if (std::string folder = FindFolderKit(); !folder.empty()) besideProgram.emplace(std::move(folder));
-  }
+  if (kit == KitKind::kFolder && readsKit) folderKit.emplace(FindFolderKit());
   std::optional<RunLog> log;
   if (options.logPath) {
     log.emplace(kit == KitKind::kFolder ? OwnFilePath(*options.logPath) : BesideProgram(*options.logPath),

@@ -90,7 +90,7 @@ TEST_F(UninstallTest, EachFileByItsBytes) {
       {"unreadable",
        [](UninstallTest& t) {
          WriteBytes(t.Bin("Z51.DLL"), "driver");
-         fake::FailOperation(fake::Op::kReadWholeFile, 4);  // script, TOOLS.INI twice, then the file
+         fake::FailOperation(fake::Op::kReadWholeFile, 5);  // the kit (script, driver), TOOLS.INI twice, then the file
        },
        "F", false, 1},
       {"deletion fails",
