@@ -1,6 +1,8 @@
 #include "app/registration.h"
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "app/kit.h"
@@ -9,6 +11,7 @@
 #include "app/pack.h"
 #include "app/plan.h"
 #include "app/run_log.h"
+#include "app/run_options.h"
 #include "app/sha256.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform.h"
@@ -42,19 +45,37 @@ std::optional<std::string> ProgramFilesFolder() {
   return WithoutTrailingBackslashes(folder);
 }
 
-// The kept copy's folder and file for an entry.
+constexpr const char* kRootsValue = "LinkSetupRoots";
+
+// The kept copies' place for an entry, and one version's copy.
 struct KeptCopy {
-  std::string parent;  // <Program Files>\LinkSetup
-  std::string folder;  // ...\<key name>
-  std::string file;    // ...\<key name>\LinkSetup.exe
+  std::string parent;     // <Program Files>\LinkSetup
+  std::string keyFolder;  // ...\<key name>
+  std::string folder;     // ...\<key name>\<version>
+  std::string file;       // ...\<key name>\<version>\LinkSetup.exe
 };
 
-std::optional<KeptCopy> KeptCopyOf(const std::string& keyName) {
+// A version as a folder name: ASCII letters, digits and ".-_+" kept, any
+// other byte "_"; "0" for none.
+std::string VersionFolder(std::string_view version) {
+  std::string name;
+  for (const char c : version) {
+    const bool kept = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      std::string_view(".-_+").find(c) != std::string_view::npos;
+    name.push_back(kept ? c : '_');
+  }
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  if (name.empty() || name == ".") return "0";
+  return name;
+}
+
+std::optional<KeptCopy> KeptCopyOf(const std::string& keyName, std::string_view version) {
   const std::optional<std::string> programFiles = ProgramFilesFolder();
   if (!programFiles) return std::nullopt;
   KeptCopy kept;
   kept.parent = *programFiles + "\\LinkSetup";
-  kept.folder = kept.parent + "\\" + keyName;
+  kept.keyFolder = kept.parent + "\\" + keyName;
+  kept.folder = kept.keyFolder + "\\" + VersionFolder(version);
   kept.file = kept.folder + "\\LinkSetup.exe";
   return kept;
 }
@@ -69,27 +90,72 @@ std::optional<std::string> EntryValue(const std::string& keyPath, const char* va
   return value;
 }
 
-// Whether another entry of ours already shows this kit's name (another
-// Keil folder).
-bool NameTakenElsewhere(const KitIdentity& kit, const std::string& keyName) {
-  platform::RegKey root = nullptr;
-  if (platform::OpenKey(RegistryTree::kMachine, discovery::kUninstallRoot, &root) != 0) return false;
-  bool taken = false;
-  char name[platform::kRegTextSize];
-  for (unsigned long index = 0; !taken && platform::EnumSubKey(root, index, name, sizeof name) == 0; ++index) {
-    if (toolsini::EqualsIgnoringCase(name, keyName)) continue;
-    taken = EntryValue(KeyPath(name), discovery::kKitMarkerValue) == kit.name;
+// Whether the entry is one that this program wrote.
+bool IsOurs(const std::string& keyName) { return EntryValue(KeyPath(keyName), discovery::kKitMarkerValue).has_value(); }
+
+// Two Keil folders are one when they are equal without regard to case.
+bool SameFolder(std::string_view a, std::string_view b) { return toolsini::EqualsIgnoringCase(a, b); }
+
+// The list as the entry holds it: "folder|version", the folder UTF-8 there.
+std::vector<ListedFolder> ReadList(const std::string& keyName) {
+  std::vector<ListedFolder> list;
+  platform::RegKey key = nullptr;
+  if (platform::OpenKey(RegistryTree::kMachine, KeyPath(keyName), &key) != 0) return list;
+  const std::optional<std::vector<std::string>> texts = platform::ReadMultiStringValue(key, kRootsValue);
+  platform::CloseKey(key);
+  for (const std::string& text : texts.value_or(std::vector<std::string>{})) {
+    const std::size_t bar = text.find('|');  // no folder name holds one
+    if (bar == std::string::npos || bar == 0) continue;
+    list.push_back({platform::FromUtf8(text.substr(0, bar), kCodePageAnsi), text.substr(bar + 1)});
   }
-  platform::CloseKey(root);
-  return taken;
+  return list;
 }
 
-// The name Apps & features shows: the kit's, with the Keil folder when
-// another entry shows that name already. An entry is never renamed.
-std::string DisplayNameFor(const KitIdentity& kit, const std::string& keyName, const std::string& root) {
-  if (std::optional<std::string> shown = EntryValue(KeyPath(keyName), "DisplayName")) return *shown;
-  if (!NameTakenElsewhere(kit, keyName)) return kit.name;
-  return kit.name + " (" + platform::ToUtf8(root, kCodePageAnsi) + ")";
+bool WriteList(platform::RegKey key, const std::vector<ListedFolder>& list) {
+  std::vector<std::string> texts;
+  for (const ListedFolder& listed : list) texts.push_back(platform::ToUtf8(listed.folder, kCodePageAnsi) + "|" + listed.version);
+  return platform::SetMultiStringValue(key, kRootsValue, texts) == 0;
+}
+
+// The folder that an entry of the earlier form names in its
+// UninstallString ("... \"/keil=FOLDER\""), when the key rule of that form
+// over the kit's name and that folder gives the entry's own key name.
+std::optional<std::string> EarlierEntryFolder(const KitIdentity& kit, const std::string& keyName) {
+  const std::optional<std::string> uninstall = EntryValue(KeyPath(keyName), "UninstallString");
+  if (!uninstall) return std::nullopt;
+  constexpr std::string_view kNamed = "\"/keil=";
+  const std::size_t start = uninstall->find(kNamed);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = uninstall->find('"', start + kNamed.size());
+  if (end == std::string::npos) return std::nullopt;
+  const std::string folder = platform::FromUtf8(uninstall->substr(start + kNamed.size(), end - start - kNamed.size()), kCodePageAnsi);
+  if (!toolsini::EqualsIgnoringCase(FolderEntryKeyName(kit.name, folder), keyName)) return std::nullopt;
+  return folder;
+}
+
+// Entries of the earlier form of this kit (the same name and publisher,
+// both as written), with the folder each is for.
+struct EarlierEntry {
+  std::string keyName;
+  ListedFolder listed;
+};
+std::vector<EarlierEntry> EarlierEntries(const KitIdentity& kit) {
+  std::vector<EarlierEntry> found;
+  platform::RegKey root = nullptr;
+  if (platform::OpenKey(RegistryTree::kMachine, discovery::kUninstallRoot, &root) != 0) return found;
+  const std::string keyName = EntryKeyName(kit);
+  char name[platform::kRegTextSize];
+  for (unsigned long index = 0; platform::EnumSubKey(root, index, name, sizeof name) == 0; ++index) {
+    if (toolsini::EqualsIgnoringCase(name, keyName)) continue;
+    const std::string path = KeyPath(name);
+    if (EntryValue(path, discovery::kKitMarkerValue) != kit.name) continue;
+    if (EntryValue(path, "Publisher").value_or("") != kit.publisher) continue;
+    if (const std::optional<std::string> folder = EarlierEntryFolder(kit, name)) {
+      found.push_back({name, {*folder, EntryValue(path, "DisplayVersion").value_or("")}});
+    }
+  }
+  platform::CloseKey(root);
+  return found;
 }
 
 // A folder of the kept copy's way: made when missing; never a link.
@@ -110,7 +176,7 @@ std::optional<std::string> OwnBytes() {
 // Writes the kept copy: a one-file kit byte for byte (its signature stays),
 // a folder kit packed into one. The reason when it cannot.
 std::optional<std::string> KeepCopy(const KeptCopy& kept) {
-  for (const std::string& folder : {kept.parent, kept.folder}) {
+  for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
     if (std::optional<std::string> refused = MakeFolder(folder)) return refused;
   }
   if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return kept.file + " is a link";
@@ -154,13 +220,96 @@ std::string InstallDate() {
   return date;
 }
 
-// Writes the entry's values; false when one could not be written.
-bool WriteEntry(const std::string& keyName, const KitIdentity& kit, const std::string& displayName,
-                const std::string& root, const std::string& keptFile) {
-  platform::RegKey key = nullptr;
-  bool created = false;
-  if (platform::CreateKey(RegistryTree::kMachine, KeyPath(keyName), &key, &created) != 0) return false;
-  const std::string uninstall = "\"" + keptFile + "\" /uninstall \"/keil=" + root + "\"";
+// Deletes a kept copy and its folder. One that is the running program
+// cannot delete itself: it goes under a new name, and that and its folder
+// at the next restart. The reason when it failed.
+std::optional<std::string> RemoveKeptCopy(const KeptCopy& kept) {
+  for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
+    if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return folder + " is a link";
+  }
+  if (platform::IsFile(kept.file) || platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) {
+    if (IsRunningProgram(kept.file)) {
+      platform::ReleaseOwnFile();
+      const std::string parked = kept.folder + "\\" + platform::RandomName() + ".remove";
+      if (!platform::ReplaceFileWith(kept.file, parked) || !platform::DeleteAtRestart(parked) ||
+          !platform::DeleteAtRestart(kept.folder)) {
+        return kept.file + " cannot be marked for deletion";
+      }
+      LogOnly("the kept copy " + kept.file + " is deleted at the next restart");
+      return std::nullopt;
+    }
+    if (!platform::RemoveFile(kept.file)) return kept.file + " cannot be deleted";
+    LogOnly("deleted the kept copy " + kept.file);
+  }
+  std::ignore = platform::RemoveFolder(kept.folder);
+  return std::nullopt;
+}
+
+// Deletes the kept copies of the versions that no listed folder holds; all
+// of them for an empty list, and then the folders around them when no
+// other kit keeps a copy there.
+std::optional<std::string> RemoveUnneededCopies(const std::string& keyName, const std::vector<ListedFolder>& list) {
+  const std::optional<KeptCopy> any = KeptCopyOf(keyName, "");
+  if (!any) return "the Program Files folder is not in the registry";
+  std::vector<std::string> files;
+  std::vector<std::string> versions;
+  if (platform::LinkKindOf(any->keyFolder) == platform::LinkKind::kNone) {
+    std::ignore = platform::ListFiles(any->keyFolder, &files, &versions);
+  }
+  for (const std::string& folder : versions) {
+    const bool needed = std::any_of(list.begin(), list.end(),
+                                    [&](const ListedFolder& listed) { return VersionFolder(listed.version) == folder; });
+    if (needed) continue;
+    KeptCopy kept = *any;
+    kept.folder = kept.keyFolder + "\\" + folder;
+    kept.file = kept.folder + "\\LinkSetup.exe";
+    if (std::optional<std::string> reason = RemoveKeptCopy(kept)) return reason;
+  }
+  if (list.empty()) {
+    std::ignore = platform::RemoveFolder(any->keyFolder);
+    std::ignore = platform::RemoveFolder(any->parent);  // when no other kit keeps a copy there
+  }
+  return std::nullopt;
+}
+
+// Folds entries of the earlier form into the kit's list: each one's folder
+// joins it (in front, as an older install), its kept copy becomes that
+// version's, its key goes. The list as it stands afterwards.
+std::vector<ListedFolder> FoldEarlierEntries(const KitIdentity& kit, std::vector<ListedFolder> list) {
+  const std::string keyName = EntryKeyName(kit);
+  std::vector<ListedFolder> folded;
+  for (const EarlierEntry& earlier : EarlierEntries(kit)) {
+    const std::optional<KeptCopy> kept = KeptCopyOf(keyName, earlier.listed.version);
+    const std::optional<std::string> programFiles = ProgramFilesFolder();
+    if (kept && programFiles) {
+      const std::string oldFolder = *programFiles + "\\LinkSetup\\" + earlier.keyName;
+      const std::string oldFile = oldFolder + "\\LinkSetup.exe";
+      const bool linked = platform::LinkKindOf(oldFolder) != platform::LinkKind::kNone;
+      if (!linked && platform::IsFile(oldFile) && !platform::IsFile(kept->file) && !MakeFolder(kept->parent) &&
+          !MakeFolder(kept->keyFolder) && !MakeFolder(kept->folder)) {
+        std::ignore = platform::ReplaceFileWith(oldFile, kept->file);
+      }
+      if (!linked) {
+        std::ignore = platform::RemoveFile(oldFile);
+        std::ignore = platform::RemoveFolder(oldFolder);
+      }
+    }
+    if (platform::DeleteKey(RegistryTree::kMachine, KeyPath(earlier.keyName)) != 0) continue;
+    LogOnly("folded the entry " + FullKeyName(earlier.keyName) + " into " + FullKeyName(keyName));
+    const bool listed = std::any_of(list.begin(), list.end(),
+                                    [&](const ListedFolder& own) { return SameFolder(own.folder, earlier.listed.folder); });
+    if (!listed) folded.push_back(earlier.listed);
+  }
+  folded.insert(folded.end(), list.begin(), list.end());
+  return folded;
+}
+
+// Writes the entry's values for the list, whose last folder holds the
+// latest install; its list last. False when one could not be written.
+bool WriteEntry(platform::RegKey key, const KitIdentity& kit, const std::vector<ListedFolder>& list,
+                const std::string& latestCopy) {
+  const std::string& version = list.back().version;
+  const std::string uninstall = "\"" + latestCopy + "\" /uninstall";
   bool written = true;
   const auto text = [&](const char* name, const std::string& value, unsigned codePage) {
     written = written && platform::SetStringValue(key, name, value, codePage) == 0;
@@ -168,8 +317,9 @@ bool WriteEntry(const std::string& keyName, const KitIdentity& kit, const std::s
   const auto number = [&](const char* name, std::uint32_t value) {
     written = written && platform::SetDwordValue(key, name, value) == 0;
   };
-  text("DisplayName", displayName, kCodePageUtf8);
-  if (!kit.version.empty()) text("DisplayVersion", kit.version, kCodePageUtf8);
+  // An entry is never renamed: a name changed by hand stays.
+  if (!EntryValue(KeyPath(EntryKeyName(kit)), "DisplayName")) text("DisplayName", kit.name, kCodePageUtf8);
+  if (!version.empty()) text("DisplayVersion", version, kCodePageUtf8);
   if (!kit.publisher.empty()) text("Publisher", kit.publisher, kCodePageUtf8);
   text("InstallDate", InstallDate(), kCodePageAnsi);
   number("EstimatedSize", DriverKib());
@@ -177,10 +327,17 @@ bool WriteEntry(const std::string& keyName, const KitIdentity& kit, const std::s
   number("NoRepair", 1);
   text("UninstallString", uninstall, kCodePageAnsi);
   text("QuietUninstallString", uninstall + " /S", kCodePageAnsi);
-  // Last: the mark that this program wrote the entry.
+  // The mark that this program wrote the entry, then the list.
   text(discovery::kKitMarkerValue, kit.name, kCodePageUtf8);
-  platform::CloseKey(key);
+  written = written && WriteList(key, list);
   return written;
+}
+
+// Opens the entry for writing; `created` tells whether it was made now.
+std::optional<platform::RegKey> OpenEntry(const std::string& keyName, bool* created) {
+  platform::RegKey key = nullptr;
+  if (platform::CreateKey(RegistryTree::kMachine, KeyPath(keyName), &key, created) != 0) return std::nullopt;
+  return key;
 }
 
 void WriteUtf8Field(std::string_view message, const std::string& text) {
@@ -195,18 +352,45 @@ std::string WithoutTrailingBackslashes(std::string_view path) {
   return std::string(path);
 }
 
-std::string EntryKeyName(const KitIdentity& kit, std::string_view keilRoot) {
+std::string EntryKeyName(const KitIdentity& kit) {
+  return "LinkSetup_" + Sha256Hex(kit.publisher + "|" + kit.name).substr(0, 16);
+}
+
+std::string FolderEntryKeyName(std::string_view kitName, std::string_view keilRoot) {
   std::string root = WithoutTrailingBackslashes(keilRoot);
   for (char& c : root) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return "LinkSetup_" + Sha256Hex(kit.name + "|" + root).substr(0, 16);
+  return "LinkSetup_" + Sha256Hex(std::string(kitName) + "|" + root).substr(0, 16);
+}
+
+std::vector<ListedFolder> ListedFolders(const KitIdentity& kit) {
+  const std::string keyName = EntryKeyName(kit);
+  std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
+  const std::vector<ListedFolder> before = list;
+  list = FoldEarlierEntries(kit, std::move(list));
+  if (list.size() == before.size()) return list;
+  // Folded in: the entry lists them from now on.
+  const std::optional<KeptCopy> latest = KeptCopyOf(keyName, list.back().version);
+  bool created = false;
+  const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
+  if (latest && key) {
+    std::ignore = WriteEntry(*key, kit, list, latest->file);
+    platform::CloseKey(*key);
+  }
+  return list;
+}
+
+std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view version) {
+  const std::optional<KeptCopy> kept = KeptCopyOf(EntryKeyName(kit), version);
+  if (!kept) return std::nullopt;
+  return kept->file;
 }
 
 void RegisterKit(RunState& state) {
   const KitIdentity& kit = *state.kit;
-  const std::string root = WithoutTrailingBackslashes(state.keilRoot);
-  const std::string keyName = EntryKeyName(kit, root);
+  const std::string root = KeilFolderOf(state.keilRoot);
+  const std::string keyName = EntryKeyName(kit);
   const auto fail = [&](const std::string& reason) {
     WriteField(messages::kRegisterFailed, FullKeyName(keyName));
     LogOnly("not registered: " + reason);
@@ -216,68 +400,93 @@ void RegisterKit(RunState& state) {
     return fail("the Keil folder holds a double quote, a percent sign or a control character: it is never put on "
                 "a command line");
   }
-  const std::optional<KeptCopy> kept = KeptCopyOf(keyName);
+  const std::optional<KeptCopy> kept = KeptCopyOf(keyName, kit.version);
   if (!kept) return fail("the Program Files folder is not in the registry");
+  std::vector<ListedFolder> list = ListedFolders(kit);
+  std::erase_if(list, [&](const ListedFolder& listed) { return SameFolder(listed.folder, root); });
+  list.push_back({root, kit.version});
+
+  const bool copyWasThere = platform::IsFile(kept->file);
   if (std::optional<std::string> reason = KeepCopy(*kept)) return fail(*reason);
-  const std::string displayName = DisplayNameFor(kit, keyName, root);
-  if (!WriteEntry(keyName, kit, displayName, root, kept->file)) return fail("the registry refused a value");
-  WriteUtf8Field(messages::kRegistered, displayName);
-  LogOnly("registered: " + FullKeyName(keyName) + ", the kit kept as " + kept->file);
+  bool created = false;
+  const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
+  const bool written = key && WriteEntry(*key, kit, list, kept->file);
+  if (key) platform::CloseKey(*key);
+  if (!written) {
+    // A new entry goes whole again, with the copy it kept.
+    if (created) {
+      std::ignore = platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName));
+      if (!copyWasThere) std::ignore = RemoveKeptCopy(*kept);
+    }
+    return fail("the registry refused a value");
+  }
+  if (std::optional<std::string> reason = RemoveUnneededCopies(keyName, list)) LogOnly("kept copy not removed: " + *reason);
+  WriteUtf8Field(messages::kRegistered, EntryValue(KeyPath(keyName), "DisplayName").value_or(kit.name));
+  LogOnly("registered: " + FullKeyName(keyName) + " for " + root + ", the kit kept as " + kept->file);
 }
 
 bool UnregisterKit(RunState& state, const std::string& keilRoot) {
   if (!state.kit) return false;
-  const std::string root = WithoutTrailingBackslashes(keilRoot);
-  const std::string keyName = EntryKeyName(*state.kit, root);
-  // Only an entry of ours: one that this program wrote.
-  if (!EntryValue(KeyPath(keyName), discovery::kKitMarkerValue)) return false;
-  const std::string displayName = EntryValue(KeyPath(keyName), "DisplayName").value_or(state.kit->name);
+  const KitIdentity& kit = *state.kit;
+  const std::string keyName = EntryKeyName(kit);
+  const std::string root = KeilFolderOf(keilRoot);
+  std::vector<ListedFolder> list = ListedFolders(kit);
+  // Only an entry of ours that lists this folder.
+  if (!IsOurs(keyName)) return false;
+  const std::size_t before = list.size();
+  std::erase_if(list, [&](const ListedFolder& listed) { return SameFolder(listed.folder, root); });
+  if (list.size() == before) return false;
+  const std::string displayName = EntryValue(KeyPath(keyName), "DisplayName").value_or(kit.name);
   const auto fail = [&](const std::string& reason) {
     WriteField(messages::kRegisterFailed, FullKeyName(keyName));
     LogOnly("not removed from Apps & features: " + reason);
     state.failed = true;
     return false;
   };
-  const std::optional<KeptCopy> kept = KeptCopyOf(keyName);
-  if (!kept) return fail("the Program Files folder is not in the registry");
-  for (const std::string& folder : {kept->parent, kept->folder}) {
-    if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return fail(folder + " is a link");
+  // The key (or the folder in its list) first, then the kept copies: an
+  // entry never points at a copy that is gone.
+  if (list.empty()) {
+    if (platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName)) != 0) return fail("the registry refused");
+  } else {
+    const std::optional<KeptCopy> latest = KeptCopyOf(keyName, list.back().version);
+    bool created = false;
+    const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
+    const bool written = latest && key && WriteEntry(*key, kit, list, latest->file);
+    if (key) platform::CloseKey(*key);
+    if (!written) return fail("the registry refused a value");
   }
-  if (platform::IsFile(kept->file) || platform::LinkKindOf(kept->file) == platform::LinkKind::kLink) {
-    if (IsRunningProgram(kept->file)) {
-      // A running program cannot delete its own file: it goes under a new
-      // name, and that and its folder at the next restart.
-      platform::ReleaseOwnFile();
-      const std::string parked = kept->folder + "\\" + platform::RandomName() + ".remove";
-      if (!platform::ReplaceFileWith(kept->file, parked) || !platform::DeleteAtRestart(parked) ||
-          !platform::DeleteAtRestart(kept->folder)) {
-        return fail(kept->file + " cannot be marked for deletion");
-      }
-      LogOnly("the kept copy " + kept->file + " is deleted at the next restart");
-    } else {
-      if (!platform::RemoveFile(kept->file)) return fail(kept->file + " cannot be deleted");
-      std::ignore = platform::RemoveFolder(kept->folder);
-      LogOnly("deleted the kept copy " + kept->file);
-    }
+  if (std::optional<std::string> reason = RemoveUnneededCopies(keyName, list)) return fail(*reason);
+  if (list.empty()) {
+    WriteUtf8Field(messages::kUnregistered, displayName);
+    LogOnly("removed from Apps & features: " + FullKeyName(keyName));
+  } else {
+    LogOnly("taken out of " + FullKeyName(keyName) + "'s list: " + root);
   }
-  std::ignore = platform::RemoveFolder(kept->parent);  // when no other kit keeps a copy there
-  if (platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName)) != 0) return fail("the registry refused");
-  WriteUtf8Field(messages::kUnregistered, displayName);
-  LogOnly("removed from Apps & features: " + FullKeyName(keyName));
   return true;
 }
 
 std::optional<std::string> ShowRegistration(const RunState& state) {
   if (!state.kit) return std::nullopt;
-  const std::string root = WithoutTrailingBackslashes(state.keilRoot);
-  const std::string keyName = EntryKeyName(*state.kit, root);
-  const std::optional<KeptCopy> kept = KeptCopyOf(keyName);
+  const KitIdentity& kit = *state.kit;
+  const std::string root = KeilFolderOf(state.keilRoot);
+  const std::string keyName = EntryKeyName(kit);
+  const std::optional<KeptCopy> kept = KeptCopyOf(keyName, kit.version);
   const std::string keptFile = kept ? kept->file : "(no Program Files folder in the registry)";
+  std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
+  std::string said;
+  for (const EarlierEntry& earlier : EarlierEntries(kit)) {
+    said += "would fold in the entry " + FullKeyName(earlier.keyName) + " for " + earlier.listed.folder + "\n";
+    list.insert(list.begin(), earlier.listed);
+  }
+  std::string listed;
+  for (const ListedFolder& folder : list) listed += "\n    " + folder.folder + "|" + folder.version;
+  said += FullKeyName(keyName) + " lists " + (list.empty() ? std::string("no Keil folder") : std::to_string(list.size()) + ":") + listed + "\n";
   if (state.options.uninstall) {
-    if (!EntryValue(KeyPath(keyName), discovery::kKitMarkerValue)) return std::nullopt;
-    platform::WriteText("would remove " + FullKeyName(keyName) + " and the kept copy " + keptFile +
-                            " when nothing of the kit is left\n",
-                        kCodePageAnsi);
+    const bool isListed = std::any_of(list.begin(), list.end(),
+                                      [&](const ListedFolder& folder) { return SameFolder(folder.folder, root); });
+    if (!isListed) return std::nullopt;
+    said += "would take " + root + " out of the list, and remove the entry and the kept copies when the list is empty\n";
+    platform::WriteText(said, kCodePageAnsi);
     return std::nullopt;
   }
   if (!IsSafeInQuotes(root)) {
@@ -285,7 +494,9 @@ std::optional<std::string> ShowRegistration(const RunState& state) {
            "registered";
   }
   platform::WriteText("would register in Apps & features: " + FullKeyName(keyName) + ", shown as ", kCodePageAnsi);
-  platform::WriteText(DisplayNameFor(*state.kit, keyName, root) + "\n", kCodePageUtf8);
+  platform::WriteText(kit.name + "\n", kCodePageUtf8);
+  platform::WriteText(said + "would list " + root + "|", kCodePageAnsi);
+  platform::WriteText(kit.version + "\n", kCodePageUtf8);
   platform::WriteText("would keep a copy of the kit as " + keptFile + "\n", kCodePageAnsi);
   return std::nullopt;
 }

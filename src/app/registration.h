@@ -1,12 +1,14 @@
 // A named kit is installed like a program: one entry under Windows'
-// uninstall key per kit and Keil installation (Apps & features, detection
-// rules of deployment tools), with a copy of the kit kept where only
-// administrators can write, which Windows runs to take the driver out again.
+// uninstall key per kit (Apps & features, detection rules of deployment
+// tools), which lists the Keil installations it is in, with a copy of the
+// kit per version kept where only administrators can write, which Windows
+// runs to take the driver out again.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run_state.h"
 #include "app/script.h"
@@ -14,28 +16,52 @@
 namespace app {
 
 // The entry's key name: "LinkSetup_" and the first 16 hexadecimal digits of
-// SHA-256 of the kit's name, "|", and the Keil folder (ASCII letters in
-// lower case, without trailing backslashes). The same kit and folder give
-// the same key: a reinstall or an upgrade updates it.
-std::string EntryKeyName(const KitIdentity& kit, std::string_view keilRoot);
+// SHA-256 of "Publisher|Name" (the kit section's values as written). The
+// same kit gives the same key wherever it is installed: a reinstall or an
+// upgrade updates it; another publisher's kit of the same name gets another.
+std::string EntryKeyName(const KitIdentity& kit);
+
+// The key name of an entry of the earlier form, one per kit and Keil
+// folder: SHA-256 of the kit's name, "|", and the folder (ASCII letters in
+// lower case, without trailing backslashes).
+std::string FolderEntryKeyName(std::string_view kitName, std::string_view keilRoot);
 
 // The Keil folder without its trailing backslashes.
 std::string WithoutTrailingBackslashes(std::string_view path);
 
-// After a link section of a named kit has landed: keeps the copy of the kit
-// and writes the entry, then says so; a failure is said with the key and
-// fails the run, and the driver stays.
+// A Keil installation the kit is in, as its entry lists it: the folder (in
+// the form /keil= is read into) and the kit's version there.
+struct ListedFolder {
+  std::string folder;
+  std::string version;
+};
+
+// The folders the kit's entry lists, in the order of their installs (the
+// latest last); entries of the earlier form are folded in first. Empty
+// when the kit has no entry.
+std::vector<ListedFolder> ListedFolders(const KitIdentity& kit);
+
+// The kept copy of a version of the kit; nullopt when there is no Program
+// Files folder in the registry.
+std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view version);
+
+// After a link section of a named kit has landed: keeps the copy of this
+// version of the kit, adds or updates the Keil folder in the entry, writes
+// the entry, then says so; a failure is said with the key and fails the
+// run, and the driver stays.
 void RegisterKit(RunState& state);
 
 // After /uninstall left nothing of the kit in `keilRoot`, or found that
-// folder gone: deletes the entry and the kept copy (one that is the running
-// program is deleted at the next restart), and says so. False when the kit
-// is not registered for that folder, or the removal failed (said).
+// folder gone: takes the folder out of the entry's list; the entry and every
+// kept copy go when the list is empty (a kept copy that is the running
+// program is deleted at the next restart), a copy no listed folder needs
+// goes. False when the kit is not registered for that folder, or the
+// removal failed (said).
 bool UnregisterKit(RunState& state, const std::string& keilRoot);
 
-// /check: says what a run would register and where the copy would go, or,
-// with /uninstall, what it would remove. A warning when the kit could not
-// be registered.
+// /check: says what a run would register, the folders listed and where the
+// copy would go, or, with /uninstall, what it would remove. A warning when
+// the kit could not be registered.
 std::optional<std::string> ShowRegistration(const RunState& state);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/script_runner.h"
+#include "app/sha256.h"
 #include "discovery/install_list.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
@@ -67,18 +68,24 @@ class RegistrationTest : public ::testing::Test {
                       testing_support::PreferredBase());
   }
   int Run(const std::vector<std::string_view>& arguments = {"/S"}) { return RunScript(ParseArguments(arguments)); }
-  std::string Key(const std::string& keilRoot) const {
-    return std::string(discovery::kUninstallRoot) + "\\" + EntryKeyName(kIdentity, keilRoot);
+  static std::string Key(const KitIdentity& kit = kIdentity) {
+    return std::string(discovery::kUninstallRoot) + "\\" + EntryKeyName(kit);
   }
-  std::string KeptWindowsPath(const std::string& keilRoot) const {
-    return "C:\\Program Files\\LinkSetup\\" + EntryKeyName(kIdentity, keilRoot) + "\\LinkSetup.exe";
+  static std::string KeptWindowsPath(const std::string& version = "2.1") {
+    return "C:\\Program Files\\LinkSetup\\" + EntryKeyName(kIdentity) + "\\" + version + "\\LinkSetup.exe";
   }
-  fs::path Kept(const std::string& keilRoot) const {
-    return dir.Path() / "C:" / "Program Files" / "LinkSetup" / EntryKeyName(kIdentity, keilRoot) / "LinkSetup.exe";
+  fs::path Kept(const std::string& version = "2.1") const {
+    return dir.Path() / "C:" / "Program Files" / "LinkSetup" / EntryKeyName(kIdentity) / version / "LinkSetup.exe";
   }
-  std::optional<std::string> Value(const std::string& keilRoot, const std::string& name) const {
-    return fake::ValueOf(Key(keilRoot), name);
+  static std::optional<std::string> Value(const std::string& name) { return fake::ValueOf(Key(), name); }
+  // The entry's list of Keil folders as stored: "folder|version" each.
+  static std::string Roots(const std::vector<std::string>& listed) {
+    std::string bytes;
+    for (const std::string& text : listed) bytes += text + '\0';
+    return bytes + '\0';
   }
+  // The script with another kit section.
+  void Script(const std::string& kitSection) { WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kitSection + kLink); }
   Files Bin() const { return testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"); }
 
   TempWorkDir dir;
@@ -88,7 +95,7 @@ class RegistrationTest : public ::testing::Test {
 TEST_F(RegistrationTest, AnInstallWritesTheEntryAndKeepsTheKit) {
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(fake::Transcript().ends_with(kRegistered + "Zantor Driver\n\n\n")) << fake::Transcript();
-  const std::string uninstall = "\"" + KeptWindowsPath(root) + "\" /uninstall \"/keil=" + root + "\"";
+  const std::string uninstall = "\"" + KeptWindowsPath() + "\" /uninstall";
   const std::vector<std::pair<std::string, std::string>> values = {
       {"DisplayName", Str("Zantor Driver")},
       {"DisplayVersion", Str("2.1")},
@@ -100,38 +107,164 @@ TEST_F(RegistrationTest, AnInstallWritesTheEntryAndKeepsTheKit) {
       {"UninstallString", Str(uninstall)},
       {"QuietUninstallString", Str(uninstall + " /S")},
       {"LinkSetupKit", Str("Zantor Driver")},
+      {"LinkSetupRoots", Roots({root + "|2.1"})},
   };
-  for (const auto& [name, bytes] : values) EXPECT_EQ(Value(root, name), bytes) << name;
-  for (const char* never : {"InstallLocation", "LastInstallDir", "Directory"}) EXPECT_FALSE(Value(root, never)) << never;
+  for (const auto& [name, bytes] : values) EXPECT_EQ(Value(name), bytes) << name;
+  for (const char* never : {"InstallLocation", "LastInstallDir", "Directory"}) EXPECT_FALSE(Value(never)) << never;
   // A folder kit is kept as a one-file kit made of the running program.
-  const std::string kept = ReadBytes(Kept(root));
+  const std::string kept = ReadBytes(Kept());
   EXPECT_TRUE(kept.starts_with(testing_support::ProgramFile()));
   EXPECT_EQ(fake::ResourcesOf(kept), testing_support::Payload(kKitSection + kLink, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}));
 
   // A reinstall updates the same entry and never renames it.
-  fake::SetString(Key(root), "DisplayName", "Renamed by hand");
+  fake::SetString(Key(), "DisplayName", "Renamed by hand");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Value(root, "DisplayName"), Str("Renamed by hand"));
+  EXPECT_EQ(Value("DisplayName"), Str("Renamed by hand"));
   EXPECT_TRUE(fake::Transcript().ends_with(kRegistered + "Renamed by hand\n\n\n"));
 }
 
-TEST_F(RegistrationTest, TwoKeilFoldersTwoEntriesToldApart) {
+// One entry per kit, whatever the Keil folders: administrators detect it by
+// one key, and Apps & features shows it once.
+TEST_F(RegistrationTest, OneEntryForTwoFolders) {
   ASSERT_EQ(Run(), 0);
   MakeKeil("Other");
   const std::string other = dir.Windows("Other");
+  ASSERT_EQ(Run({"/S", "/keil=" + other + "\\"}), 0);
+  EXPECT_EQ(Value("DisplayName"), Str("Zantor Driver"));
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1", other + "|2.1"}));
+  ASSERT_EQ(Run({"/S", "/keil=" + root}), 0) << "a reinstall moves its folder to the end, as the latest";
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({other + "|2.1", root + "|2.1"}));
+  EXPECT_EQ(EntryKeyName(kIdentity), "LinkSetup_" + Sha256Hex("Zantor GmbH|Zantor Driver").substr(0, 16));
+
+  // Its QuietUninstallString, run from elsewhere: both folders taken out.
+  fake::SetProgramPath(KeptWindowsPath());
+  EXPECT_EQ(Run({"/uninstall", "/S"}), 0) << fake::Transcript();
+  EXPECT_FALSE(fake::HasKey(Key()));
+  for (const char* folder : {"Keil", "Other"}) {
+    EXPECT_FALSE(fs::exists(dir.Path() / folder / "C51" / "BIN" / "ZA.DLL")) << folder;
+    EXPECT_EQ(ReadBytes(dir.Path() / folder / "TOOLS.INI"), kToolsIni) << folder;
+  }
+}
+
+// Another publisher's kit of the same name is another entry; each
+// uninstall takes out only its own.
+TEST_F(RegistrationTest, SameNameOtherPublisher) {
+  ASSERT_EQ(Run(), 0);
+  MakeKeil("Other");
+  const KitIdentity rival{"Zantor Driver", "Rival Ltd", "9"};
+  Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Rival Ltd\nVersion=9\n[KIT_END]\n");
+  ASSERT_EQ(Run({"/S", "/keil=" + dir.Windows("Other")}), 0);
+  EXPECT_NE(Key(rival), Key());
+  EXPECT_EQ(fake::ValueOf(Key(rival), "LinkSetupRoots"), Roots({dir.Windows("Other") + "|9"}));
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1"})) << "the first vendor's entry as it was";
+  EXPECT_EQ(Run({"/S", "/uninstall"}), 0);
+  EXPECT_FALSE(fake::HasKey(Key(rival)));
+  EXPECT_TRUE(fake::HasKey(Key()));
+  EXPECT_TRUE(fs::exists(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL")) << "the first vendor's driver stays";
+  EXPECT_TRUE(fs::exists(Kept()));
+}
+
+// Version 2.1 in one folder, 1.0 in another: one kept copy each; the
+// uninstall of 1.0 has the 2.1 copy take out its own folder.
+TEST_F(RegistrationTest, TwoVersionsTwoKeptCopies) {
+  ASSERT_EQ(Run(), 0);
+  MakeKeil("Other");
+  const std::string other = dir.Windows("Other");
+  Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=1.0\n[KIT_END]\n");
   ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
-  EXPECT_NE(Key(root), Key(other));
-  EXPECT_EQ(Value(root, "DisplayName"), Str("Zantor Driver"));
-  EXPECT_EQ(Value(other, "DisplayName"), Str("Zantor Driver (" + other + ")"));
-  EXPECT_TRUE(fs::exists(Kept(other)));
-  EXPECT_EQ(EntryKeyName(kIdentity, root + "\\\\"), EntryKeyName(kIdentity, root)) << "trailing backslashes";
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1", other + "|1.0"}));
+  EXPECT_EQ(Value("DisplayVersion"), Str("1.0")) << "the latest install's";
+  EXPECT_EQ(Value("UninstallString"), Str("\"" + KeptWindowsPath("1.0") + "\" /uninstall"));
+  EXPECT_TRUE(fs::exists(Kept("2.1")));
+  EXPECT_TRUE(fs::exists(Kept("1.0")));
+
+  // The 2.1 copy, started as a child, takes its folder out of the list.
+  std::vector<std::string> started;
+  fake::OnRunProgram([&](const std::string& path, const std::string& arguments) {
+    started.push_back(path + " " + arguments);
+    fake::SetValue(Key(), "LinkSetupRoots", Roots({other + "|1.0"}));
+    return 0;
+  });
+  fake::SetProgramPath(KeptWindowsPath("1.0"));
+  EXPECT_EQ(Run({"/uninstall", "/S"}), 0) << fake::Transcript();
+  EXPECT_EQ(started, std::vector<std::string>{KeptWindowsPath("2.1") + " /uninstall /S \"/keil=" + root + "\""});
+  EXPECT_FALSE(fake::HasKey(Key()));
+  EXPECT_FALSE(fs::exists(dir.Path() / "Other" / "C51" / "BIN" / "ZA.DLL"));
+  EXPECT_FALSE(fs::exists(Kept("2.1")));
+
+  // A child that fails leaves its folder listed, and the run fails.
+  SetUp();
+  ASSERT_EQ(Run(), 0);
+  MakeKeil("Other");
+  Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=1.0\n[KIT_END]\n");
+  ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
+  fake::OnRunProgram([](const std::string&, const std::string&) { return 1; });
+  EXPECT_EQ(Run({"/uninstall", "/S"}), 1);
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1"}));
+  EXPECT_TRUE(fs::exists(Kept("2.1")));
+  EXPECT_FALSE(fs::exists(Kept("1.0"))) << "no listed folder needs 1.0 any more";
+  EXPECT_EQ(Value("UninstallString"), Str("\"" + KeptWindowsPath("2.1") + "\" /uninstall"));
+}
+
+// An entry of the earlier form, one per kit and Keil folder, is folded in
+// by the next install: its folder joins the list, its copy becomes its
+// version's, its key goes.
+TEST_F(RegistrationTest, AnEntryOfTheEarlierFormIsFoldedIn) {
+  const std::string oldKey = FolderEntryKeyName(kIdentity.name, root);
+  const std::string oldPath = std::string(discovery::kUninstallRoot) + "\\" + oldKey;
+  const std::string oldCopy = "C:\\Program Files\\LinkSetup\\" + oldKey + "\\LinkSetup.exe";
+  fake::SetString(oldPath, "DisplayName", "Zantor Driver");
+  fake::SetString(oldPath, "DisplayVersion", "2.0");
+  fake::SetString(oldPath, "Publisher", "Zantor GmbH");
+  fake::SetString(oldPath, "UninstallString", "\"" + oldCopy + "\" /uninstall \"/keil=" + root + "\"");
+  fake::SetString(oldPath, "LinkSetupKit", "Zantor Driver");
+  WriteBytes(dir.Path() / "C:" / "Program Files" / "LinkSetup" / oldKey / "LinkSetup.exe", "the 2.0 copy");
+  // Another vendor's entry of the same name stays as it is.
+  const std::string rivalPath = std::string(discovery::kUninstallRoot) + "\\" + FolderEntryKeyName("Zantor Driver", "C:\\X");
+  fake::SetString(rivalPath, "LinkSetupKit", "Zantor Driver");
+  fake::SetString(rivalPath, "UninstallString", "\"C:\\x.exe\" /uninstall \"/keil=C:\\X\"");
+
+  MakeKeil("Other");
+  const std::string other = dir.Windows("Other");
+  ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
+  EXPECT_FALSE(fake::HasKey(oldPath));
+  EXPECT_TRUE(fake::HasKey(rivalPath));
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.0", other + "|2.1"}));
+  EXPECT_EQ(ReadBytes(Kept("2.0")), "the 2.0 copy");
+  EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Program Files" / "LinkSetup" / oldKey));
+}
+
+// Order: a failed write of a new entry takes back the key and the copy it
+// made; an uninstall deletes the key before the kept copy.
+TEST_F(RegistrationTest, WritesAndDeletionsInTheirOrder) {
+  fake::FailOperation(fake::Op::kSetValue, 3, 1);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_FALSE(fake::HasKey(Key()));
+  EXPECT_FALSE(fs::exists(Kept()));
+
+  SetUp();
+  ASSERT_EQ(Run(), 0);
+  fake::Reset();
+  testing_support::RegisterKeil(root, "Keil");
+  fake::SetString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "C:\\Program Files");
+  Program(testing_support::ProgramFile());
+  fake::SetString(Key(), "LinkSetupKit", "Zantor Driver");
+  fake::SetMultiString(Key(), "LinkSetupRoots", {root + "|2.1"});
+  ASSERT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 0) << fake::Transcript();
+  const std::vector<fake::Op> calls = fake::CallLog();
+  const auto deleteKey = std::find(calls.begin(), calls.end(), fake::Op::kDeleteKey);
+  const auto lastRemove = std::find(calls.rbegin(), calls.rend(), fake::Op::kRemoveFile);
+  ASSERT_NE(deleteKey, calls.end());
+  ASSERT_NE(lastRemove, calls.rend());
+  EXPECT_LT(deleteKey - calls.begin(), calls.rend() - lastRemove - 1) << "the key before the kept copy";
+  EXPECT_FALSE(fs::exists(Kept()));
 }
 
 // /keil= goes into the entry in its one absolute form: the uninstall that
 // Windows runs from elsewhere finds the same folder.
 TEST_F(RegistrationTest, ARelativeKeilFolderIsRegisteredAbsolute) {
   ASSERT_EQ(Run({"/S", "/keil=.\\Keil\\"}), 0);
-  EXPECT_EQ(Value(root, "UninstallString"), Str("\"" + KeptWindowsPath(root) + "\" /uninstall \"/keil=" + root + "\""));
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1"}));
   fs::create_directories(dir.Path() / "elsewhere");
   fs::current_path(dir.Path() / "elsewhere");
   RunOptions uninstall(Mode::kUnattended);
@@ -140,7 +273,7 @@ TEST_F(RegistrationTest, ARelativeKeilFolderIsRegisteredAbsolute) {
   const int exitCode = RunScript(uninstall);
   fs::current_path(dir.Path());
   EXPECT_EQ(exitCode, 1) << "no kit in this working directory";
-  EXPECT_TRUE(fake::HasKey(Key(root))) << "the entry stays while the driver is there";
+  EXPECT_TRUE(fake::HasKey(Key())) << "the entry stays while the driver is there";
   EXPECT_TRUE(fs::exists(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL"));
 }
 
@@ -154,7 +287,7 @@ TEST_F(RegistrationTest, TheKeptCopyHoldsWhatWasInstalled) {
     WriteBytes(dir.Path() / "DLL" / "MON51.DLL", "keil");
   });
   ASSERT_EQ(Run(), 0);
-  const std::optional<std::map<unsigned, std::string>> kept = fake::ResourcesOf(ReadBytes(Kept(root)));
+  const std::optional<std::map<unsigned, std::string>> kept = fake::ResourcesOf(ReadBytes(Kept()));
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->at(2), script);
   EXPECT_EQ(kept->size(), 2 + kKit.size()) << "the table, the script and the two files installed";
@@ -185,8 +318,8 @@ TEST_F(RegistrationTest, UninstallRemovesTheEntryOnlyWhenNothingIsLeft) {
     ASSERT_EQ(Run(), 0);
     c.between(*this);
     EXPECT_EQ(Run({"/S", "/uninstall"}), c.exitCode);
-    EXPECT_EQ(fake::HasKey(Key(root)), c.entryStays);
-    EXPECT_EQ(fs::exists(Kept(root)), c.entryStays);
+    EXPECT_EQ(fake::HasKey(Key()), c.entryStays);
+    EXPECT_EQ(fs::exists(Kept()), c.entryStays);
     EXPECT_EQ(fake::Transcript().find(kUnregistered) == std::string::npos, c.entryStays) << fake::Transcript();
     if (!c.entryStays) {
       EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Program Files" / "LinkSetup")) << "no empty folder left";
@@ -198,8 +331,8 @@ TEST_F(RegistrationTest, AKeilFolderThatIsGoneTakesItsEntryAlong) {
   ASSERT_EQ(Run(), 0);
   fs::remove_all(dir.Path() / "Keil");
   EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 0);
-  EXPECT_FALSE(fake::HasKey(Key(root)));
-  EXPECT_FALSE(fs::exists(Kept(root)));
+  EXPECT_FALSE(fake::HasKey(Key()));
+  EXPECT_FALSE(fs::exists(Kept()));
   EXPECT_TRUE(fake::Transcript().ends_with(kKeilFolderMissing + root + "\n" + kUnregistered + "Zantor Driver\n\n\n"));
 
   EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 1) << "with no entry: a missing folder, as ever";
@@ -207,13 +340,13 @@ TEST_F(RegistrationTest, AKeilFolderThatIsGoneTakesItsEntryAlong) {
 
 TEST_F(RegistrationTest, TheKeptCopyThatRunsGoesAtTheNextRestart) {
   ASSERT_EQ(Run(), 0);
-  fake::SetProgramPath(KeptWindowsPath(root));
+  fake::SetProgramPath(KeptWindowsPath());
   EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 0);
-  EXPECT_FALSE(fake::HasKey(Key(root)));
-  EXPECT_FALSE(fs::exists(Kept(root))) << "renamed";
+  EXPECT_FALSE(fake::HasKey(Key()));
+  EXPECT_FALSE(fs::exists(Kept())) << "renamed";
   const std::vector<std::string> pending = fake::PendingDeletes();
   ASSERT_EQ(pending.size(), 2u);
-  const std::string folder = KeptWindowsPath(root).substr(0, KeptWindowsPath(root).rfind('\\'));
+  const std::string folder = KeptWindowsPath().substr(0, KeptWindowsPath().rfind('\\'));
   EXPECT_TRUE(pending[0].starts_with(folder + "\\") && pending[0].ends_with(".remove")) << pending[0];
   EXPECT_EQ(pending[1], folder);
   std::string parked = pending[0];
@@ -248,7 +381,7 @@ TEST_F(RegistrationTest, RegistrationThatFailsKeepsTheDriver) {
     SetUp();
     c.arrange(*this);
     EXPECT_EQ(Run(), 1);
-    EXPECT_TRUE(fake::Transcript().ends_with(kRegisterFailed + "HKEY_LOCAL_MACHINE\\" + Key(root) + "\n" + kInstallFailed + "\n\n"))
+    EXPECT_TRUE(fake::Transcript().ends_with(kRegisterFailed + "HKEY_LOCAL_MACHINE\\" + Key() + "\n" + kInstallFailed + "\n\n"))
         << fake::Transcript();
     EXPECT_EQ(Bin(), (Files{{"MON51.DLL", "keil"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}})) << "the driver stays";
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kLinked);
@@ -260,7 +393,7 @@ TEST_F(RegistrationTest, ProgramFilesNeverComesFromTheEnvironment) {
   fake::SetEnvironment("ProgramFiles", "C:\\Evil");
   fake::SetEnvironment("ProgramW6432", "C:\\Evil");
   ASSERT_EQ(Run(), 0);
-  EXPECT_TRUE(fs::exists(Kept(root)));
+  EXPECT_TRUE(fs::exists(Kept()));
   EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Evil"));
 }
 
@@ -282,7 +415,7 @@ TEST_F(RegistrationTest, ASignedOneFileKitIsKeptByteForByte) {
   fs::remove_all(dir.Path() / "DLL");
   fs::remove_all(dir.Path() / "CFG");
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(ReadBytes(Kept(root)), signedKit);
+  EXPECT_EQ(ReadBytes(Kept()), signedKit);
 }
 
 TEST_F(RegistrationTest, TheScanPassesOverKitEntries) {
@@ -301,18 +434,21 @@ TEST_F(RegistrationTest, TheScanPassesOverKitEntries) {
 TEST_F(RegistrationTest, CheckSaysWhatWouldBeRegistered) {
   EXPECT_EQ(Run({"/check"}), 0);
   const std::string transcript = fake::Transcript();
-  EXPECT_NE(transcript.find("would register in Apps & features: HKEY_LOCAL_MACHINE\\" + Key(root) +
-                            ", shown as Zantor Driver\nwould keep a copy of the kit as " + KeptWindowsPath(root) + "\n"),
+  EXPECT_NE(transcript.find("would register in Apps & features: HKEY_LOCAL_MACHINE\\" + Key() +
+                            ", shown as Zantor Driver\nHKEY_LOCAL_MACHINE\\" + Key() + " lists no Keil folder\n"
+                            "would list " + root + "|2.1\nwould keep a copy of the kit as " + KeptWindowsPath() + "\n"),
             std::string::npos)
       << transcript;
-  EXPECT_FALSE(fake::HasKey(Key(root)));
+  EXPECT_FALSE(fake::HasKey(Key()));
   EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Program Files" / "LinkSetup"));
 
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Run({"/check", "/uninstall"}), 0);
-  EXPECT_NE(fake::Transcript().find("would remove HKEY_LOCAL_MACHINE\\" + Key(root) + " and the kept copy " +
-                                    KeptWindowsPath(root) + " when nothing of the kit is left\n"),
-            std::string::npos);
+  EXPECT_NE(fake::Transcript().find("HKEY_LOCAL_MACHINE\\" + Key() + " lists 1:\n    " + root + "|2.1\nwould take " +
+                                    root + " out of the list, and remove the entry and the kept copies when the list "
+                                    "is empty\n"),
+            std::string::npos)
+      << fake::Transcript();
 }
 
 TEST_F(RegistrationTest, CheckLintsTheKitSection) {

@@ -9,6 +9,7 @@
 #include "app/kit.h"
 #include "app/messages.h"
 #include "app/pack.h"
+#include "app/registration.h"
 #include "app/run_log.h"
 #include "app/sections.h"
 #include "platform/platform.h"
@@ -55,6 +56,39 @@ int ShowVersion(KitKind kit) {
   return 0;
 }
 
+// /uninstall without /keil= of a kit that has an entry: every Keil folder
+// the entry lists. A folder of another version is taken out by that
+// version's kept copy, started as a child for it alone; then this version's
+// folders, each as /uninstall of it. False when there is no entry (the
+// chosen folder then, as ever); `state` has failed when a folder stays.
+bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
+  const std::optional<KitIdentity> kit = KitIdentityOf(lines, FrameSections(lines));
+  if (!kit) return false;
+  const std::vector<ListedFolder> listed = ListedFolders(*kit);
+  if (listed.empty()) return false;
+  for (const ListedFolder& other : listed) {
+    if (other.version == kit->version) continue;
+    const std::optional<std::string> kept = KeptCopyPath(*kit, other.version);
+    const int exitCode = kept && platform::IsFile(*kept)
+                             ? platform::RunProgram(*kept, "/uninstall /S " + Quoted("/keil=" + other.folder))
+                             : -1;
+    LogOnly("the kept copy of version " + other.version + " took out " + other.folder + ": exit code " +
+            std::to_string(exitCode));
+    if (exitCode != 0) state.failed = true;
+  }
+  for (const ListedFolder& own : ListedFolders(*kit)) {
+    if (own.version != kit->version) continue;  // a child failed there: it stays listed
+    RunOptions one = state.options;
+    one.keilRoot = own.folder;
+    RunState folder(one, lines);
+    WalkScript(lines, folder);
+    state.failed = state.failed || folder.failed || folder.noKeil;
+    state.lockBusy = state.lockBusy || folder.lockBusy;
+  }
+  if (!ListedFolders(*kit).empty()) state.failed = true;
+  return true;
+}
+
 int RunScriptLogged(const RunOptions& options, KitKind kit) {
   switch (options.mode) {
     case Mode::kRefused:
@@ -86,6 +120,7 @@ int RunScriptLogged(const RunOptions& options, KitKind kit) {
   if (options.dryRun && kit == KitKind::kOneFile) ShowOneFileKit();
   switch (load) {
     case ScriptLoad::kLoaded:
+      if (options.uninstall && !options.keilRoot && !options.dryRun && UninstallEverywhere(lines, state)) break;
       WalkScript(lines, state);
       break;
     case ScriptLoad::kMissing:

@@ -73,6 +73,14 @@ void SetOutputObserver(OutputObserver* observer);
 // Text of `codePage` as UTF-8 (bytes that do not convert become U+FFFD).
 std::string ToUtf8(std::string_view bytes, unsigned codePage);
 
+// UTF-8 text in `codePage` (characters it cannot spell become "?").
+std::string FromUtf8(std::string_view text, unsigned codePage);
+
+// Starts the program at `path` (a full path, never searched for) with the
+// arguments, inheriting the console and the standard handles, and waits for
+// it to end. Its exit code, or -1 when it could not be started.
+int RunProgram(const std::string& path, const std::string& arguments);
+
 // ---- Log file ------------------------------------------------------------
 
 // Opens (or creates) the log for appending, shared for reading and writing
@@ -155,6 +163,13 @@ long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* cr
 // Sets a REG_SZ value, written through the wide API (RegSetValueExW) from
 // text of `codePage`.
 long SetStringValue(RegKey key, const char* valueName, std::string_view text, unsigned codePage);
+
+// Sets a REG_MULTI_SZ value from UTF-8 texts (none of them empty).
+long SetMultiStringValue(RegKey key, const char* valueName, const std::vector<std::string>& texts);
+
+// A REG_MULTI_SZ value as UTF-8 texts; nullopt when it is missing or of
+// another type.
+std::optional<std::vector<std::string>> ReadMultiStringValue(RegKey key, const char* valueName);
 
 // Sets a REG_DWORD value.
 long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value);

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include "platform/platform.h"
@@ -44,6 +44,7 @@ struct Node {
   std::string name;
   std::map<std::string, std::unique_ptr<Node>, CaseLess> children;
   std::map<std::string, std::string, CaseLess> values;
+  std::set<std::string, CaseLess> multi;  // the values that are REG_MULTI_SZ
   bool denyOpen = false;
 };
 
@@ -71,6 +72,7 @@ struct State {
   unsigned long long randomNames = 0;
   bool copyWritesNothing = false;
   std::vector<std::pair<std::string, int>> commandResults;
+  std::function<int(const std::string&, const std::string&)> programRunner;
   std::vector<std::string> processes;
   bool echo = true;
   long callCount = 0;
@@ -366,6 +368,35 @@ std::string ToUtf8(std::string_view bytes, unsigned codePage) {
   return out;
 }
 
+// Back to GBK; a character it cannot spell becomes "?".
+std::string FromUtf8(std::string_view text, unsigned codePage) {
+  if (codePage == kCodePageUtf8 || text.empty()) return std::string(text);
+  iconv_t convert = iconv_open("GBK", "UTF-8");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  std::string in(text);
+  std::string out(text.size() + 16, '\0');
+  char* inAt = in.data();
+  char* outAt = out.data();
+  std::size_t inLeft = in.size();
+  std::size_t outLeft = out.size();
+  while (inLeft > 0 && iconv(convert, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
+    if (errno != EILSEQ && errno != EINVAL) break;
+    ++inAt;
+    --inLeft;
+    *outAt++ = '?';
+    --outLeft;
+  }
+  iconv_close(convert);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+int RunProgram(const std::string& path, const std::string& arguments) {
+  if (Enter(fake::Op::kRunCommand)) return -1;
+  Record("{start \"" + path + "\" " + arguments + "}");
+  return S().programRunner ? S().programRunner(path, arguments) : -1;
+}
+
 bool OpenLog(const std::string& path) {
   CloseLog();
   if (Enter(fake::Op::kOpenLog)) return false;
@@ -461,6 +492,31 @@ long SetStringValue(RegKey key, const char* valueName, std::string_view text, un
   if (Enter(fake::Op::kSetValue)) return kErrorInjected;
   AsNode(key)->values[valueName] = std::string(text) + '\0';
   return 0;
+}
+
+// Stored as the bytes of its texts, each with its NUL, and one NUL more.
+long SetMultiStringValue(RegKey key, const char* valueName, const std::vector<std::string>& texts) {
+  if (Enter(fake::Op::kSetValue)) return kErrorInjected;
+  std::string bytes;
+  for (const std::string& text : texts) bytes += text + '\0';
+  AsNode(key)->values[valueName] = bytes + '\0';
+  AsNode(key)->multi.insert(valueName);
+  return 0;
+}
+
+std::optional<std::vector<std::string>> ReadMultiStringValue(RegKey key, const char* valueName) {
+  if (Enter(fake::Op::kReadStringValue)) return std::nullopt;
+  const Node* node = AsNode(key);
+  const auto it = node->values.find(valueName);
+  if (it == node->values.end() || node->multi.count(valueName) == 0) return std::nullopt;
+  std::vector<std::string> texts;
+  const std::string& bytes = it->second;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\0', at), bytes.size());
+    if (end > at) texts.push_back(bytes.substr(at, end - at));
+    at = end + 1;
+  }
+  return texts;
 }
 
 long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
@@ -793,6 +849,13 @@ void SetString(std::string_view path, std::string_view valueName, std::string_vi
   SetValue(path, valueName, bytes);
 }
 
+void SetMultiString(std::string_view path, std::string_view valueName, const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const std::string& text : texts) bytes += text + '\0';
+  SetValue(path, valueName, bytes + '\0');
+  Make(path)->multi.insert(std::string(valueName));
+}
+
 void DenyOpen(std::string_view path) { Make(path)->denyOpen = true; }
 
 int OpenKeyCount() { return static_cast<int>(S().openKeys.size()); }
@@ -870,6 +933,9 @@ std::vector<Op> CallLog() { return S().callLog; }
 
 std::string Transcript() { return S().transcript; }
 std::string TaggedTranscript() { return S().taggedTranscript; }
+void OnRunProgram(std::function<int(const std::string& path, const std::string& arguments)> run) {
+  S().programRunner = std::move(run);
+}
 void SetCommandResult(std::string_view prefix, int exitCode) {
   S().commandResults.emplace_back(std::string(prefix), exitCode);
 }

@@ -73,6 +73,8 @@ void AddKey(std::string_view path);
 void SetValue(std::string_view path, std::string_view valueName, std::string_view bytes);
 // Stores a string value as the 8-bit API returns it: the text and its NUL.
 void SetString(std::string_view path, std::string_view valueName, std::string_view text);
+// Stores a REG_MULTI_SZ value: each text with its NUL, and one NUL more.
+void SetMultiString(std::string_view path, std::string_view valueName, const std::vector<std::string>& texts);
 // Opening this key (by path or as a subkey) fails with access denied.
 void DenyOpen(std::string_view path);
 int OpenKeyCount();
@@ -145,6 +147,10 @@ std::string Transcript();
 // The same, with "<N>" in front of each text written in code page N when
 // it differs from the code page of the text before it.
 std::string TaggedTranscript();
+// What RunProgram does: `run` gets the program's path and arguments and
+// gives its exit code (by default nothing starts: -1). The transcript
+// records "{start "PATH" ARGUMENTS}".
+void OnRunProgram(std::function<int(const std::string& path, const std::string& arguments)> run);
 // The command interpreter's exit code for command lines that start with
 // `prefix` (0 for all others); -1 means it could not be started.
 void SetCommandResult(std::string_view prefix, int exitCode);

@@ -120,6 +120,24 @@ int RunCommand(const std::string& interpreter, const std::string& commandLine, c
   return exitCode;
 }
 
+int RunProgram(const std::string& path, const std::string& arguments) {
+  std::fflush(stdout);
+  std::string line = "\"" + path + "\" " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  int exitCode = -1;
+  // By its full path: CreateProcess searches for nothing then.
+  if (CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  return exitCode;
+}
+
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
   SetLastError(ERROR_SUCCESS);
   const DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
@@ -183,6 +201,20 @@ std::string ToUtf8(std::string_view bytes, unsigned codePage) {
   std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
   return utf8;
+}
+
+std::string FromUtf8(std::string_view text, unsigned codePage) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (wideSize <= 0) return std::string(text);
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wideSize);
+  const int narrowSize = WideCharToMultiByte(codePage, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+  if (narrowSize <= 0) return std::string(text);
+  std::string narrow(static_cast<std::size_t>(narrowSize), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), wideSize, narrow.data(), narrowSize, nullptr, nullptr);
+  return narrow;
 }
 
 bool OpenLog(const std::string& path) {
@@ -343,6 +375,41 @@ long SetStringValue(RegKey key, const char* valueName, std::string_view text, un
   return RegSetValueExW(ToHkey(key), Widen(valueName, CP_ACP).c_str(), 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(wide.c_str()),
                         static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+}
+
+long SetMultiStringValue(RegKey key, const char* valueName, const std::vector<std::string>& texts) {
+  std::wstring data;
+  for (const std::string& text : texts) {
+    data += Widen(text, CP_UTF8);
+    data.push_back(L'\0');
+  }
+  data.push_back(L'\0');
+  return RegSetValueExW(ToHkey(key), Widen(valueName, CP_ACP).c_str(), 0, REG_MULTI_SZ,
+                        reinterpret_cast<const BYTE*>(data.c_str()), static_cast<DWORD>(data.size() * sizeof(wchar_t)));
+}
+
+std::optional<std::vector<std::string>> ReadMultiStringValue(RegKey key, const char* valueName) {
+  const std::wstring name = Widen(valueName, CP_ACP);
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_MULTI_SZ) {
+    return std::nullopt;
+  }
+  std::wstring data(size / sizeof(wchar_t) + 2, L'\0');
+  DWORD got = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  data.resize(got / sizeof(wchar_t));
+  std::vector<std::string> texts;
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t end = std::min(data.find(L'\0', at), data.size());
+    if (end > at) texts.push_back(Narrow(std::wstring_view(data).substr(at, end - at), CP_UTF8));
+    at = end + 1;
+  }
+  return texts;
 }
 
 long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
