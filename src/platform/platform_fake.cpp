@@ -343,13 +343,15 @@ int RunCommand(const std::string& interpreter, const std::string& commandLine, c
 
 void SetOutputObserver(OutputObserver* observer) { S().observer = observer; }
 
-// The fake machine is a Chinese Windows: its ANSI code page is 936.
-std::string ToUtf8(std::string_view bytes, unsigned codePage) {
-  if (codePage == kCodePageUtf8 || bytes.empty()) return std::string(bytes);
-  iconv_t convert = iconv_open("UTF-8", "GBK");
-  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
-  std::string in(bytes);
-  std::string out(bytes.size() * 3 + 16, '\0');
+namespace {
+
+// Text of one character set in another; a byte that does not convert
+// becomes `replacement`.
+std::string Recode(std::string_view text, const char* from, const char* to, std::string_view replacement) {
+  iconv_t convert = iconv_open(to, from);
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  std::string in(text);
+  std::string out(text.size() * 3 + 16, '\0');
   char* inAt = in.data();
   char* outAt = out.data();
   std::size_t inLeft = in.size();
@@ -358,37 +360,27 @@ std::string ToUtf8(std::string_view bytes, unsigned codePage) {
     if (errno != EILSEQ && errno != EINVAL) break;
     ++inAt;  // a byte that does not convert
     --inLeft;
-    const char replacement[] = "\xef\xbf\xbd";
-    std::memcpy(outAt, replacement, 3);
-    outAt += 3;
-    outLeft -= 3;
+    std::memcpy(outAt, replacement.data(), replacement.size());
+    outAt += replacement.size();
+    outLeft -= replacement.size();
   }
   iconv_close(convert);
   out.resize(out.size() - outLeft);
   return out;
 }
 
+}  // namespace
+
+// The fake machine is a Chinese Windows: its ANSI code page is 936.
+std::string ToUtf8(std::string_view bytes, unsigned codePage) {
+  if (codePage == kCodePageUtf8 || bytes.empty()) return std::string(bytes);
+  return Recode(bytes, "GBK", "UTF-8", "\xef\xbf\xbd");
+}
+
 // Back to GBK; a character it cannot spell becomes "?".
 std::string FromUtf8(std::string_view text, unsigned codePage) {
   if (codePage == kCodePageUtf8 || text.empty()) return std::string(text);
-  iconv_t convert = iconv_open("GBK", "UTF-8");
-  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(text);
-  std::string in(text);
-  std::string out(text.size() + 16, '\0');
-  char* inAt = in.data();
-  char* outAt = out.data();
-  std::size_t inLeft = in.size();
-  std::size_t outLeft = out.size();
-  while (inLeft > 0 && iconv(convert, &inAt, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
-    if (errno != EILSEQ && errno != EINVAL) break;
-    ++inAt;
-    --inLeft;
-    *outAt++ = '?';
-    --outLeft;
-  }
-  iconv_close(convert);
-  out.resize(out.size() - outLeft);
-  return out;
+  return Recode(text, "UTF-8", "GBK", "?");
 }
 
 int RunProgram(const std::string& path, const std::string& arguments) {

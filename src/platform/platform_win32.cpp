@@ -189,33 +189,29 @@ void HardenProcess() {
 
 void SetOutputObserver(OutputObserver* newObserver) { observer = newObserver; }
 
-std::string ToUtf8(std::string_view bytes, unsigned codePage) {
-  if (bytes.empty()) return {};
-  const int size = static_cast<int>(bytes.size());
-  const int wideSize = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
-  if (wideSize <= 0) return std::string(bytes);
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), wideSize);
-  const int utf8Size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
-  if (utf8Size <= 0) return std::string(bytes);
-  std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
-  return utf8;
-}
+namespace {
 
-std::string FromUtf8(std::string_view text, unsigned codePage) {
+// Text of one code page in another, through UTF-16; as it stands when it
+// does not convert.
+std::string Recode(std::string_view text, unsigned from, unsigned to) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  const int wideSize = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
   if (wideSize <= 0) return std::string(text);
   std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wideSize);
-  const int narrowSize = WideCharToMultiByte(codePage, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
-  if (narrowSize <= 0) return std::string(text);
-  std::string narrow(static_cast<std::size_t>(narrowSize), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), wideSize, narrow.data(), narrowSize, nullptr, nullptr);
-  return narrow;
+  MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wideSize);
+  const int outSize = WideCharToMultiByte(to, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+  if (outSize <= 0) return std::string(text);
+  std::string out(static_cast<std::size_t>(outSize), '\0');
+  WideCharToMultiByte(to, 0, wide.data(), wideSize, out.data(), outSize, nullptr, nullptr);
+  return out;
 }
+
+}  // namespace
+
+std::string ToUtf8(std::string_view bytes, unsigned codePage) { return Recode(bytes, codePage, CP_UTF8); }
+
+std::string FromUtf8(std::string_view text, unsigned codePage) { return Recode(text, CP_UTF8, codePage); }
 
 bool OpenLog(const std::string& path) {
   CloseLog();
