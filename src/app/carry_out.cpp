@@ -15,7 +15,10 @@
 namespace app {
 namespace {
 
-using platform::kCodePageAnsi;
+// Where the scratch copy of every edit goes: the working directory for a
+// folder kit there, beside the program otherwise.
+std::string ScratchPath() { return OwnFilePath(std::string(toolsini::kScratchPath)); }
+
 using platform::kCodePageGbk;
 
 // Another program holds a namesake open (uVision its loaded driver): the
@@ -71,7 +74,7 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* 
   const std::optional<std::string> copyCommand = BuildCopyCommand(state.keilRoot);
   // A root that cannot be quoted safely is never run: a failed copy.
   if (!copyCommand) return false;
-  platform::WriteText(*copyCommand + "\n", kCodePageAnsi);
+  platform::WriteText(*copyCommand + "\n", platform::kCodePageOwnText);
   // Windows' copy asks before it overwrites, outside batch files; an
   // unattended run has nobody to answer.
   if (state.options.overwriteWithoutAsking) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
@@ -144,14 +147,24 @@ toolsini::EditResult ReplaceToolsIni(EditKind kind, ScriptBody body, RunState& s
         *change = PlanToolsIniChange(kind, body, text);
         return change->after;
       },
-      OwnFilePath(std::string(toolsini::kScratchPath)));
+      ScratchPath());
 }
 
-// A failed edit is said with TOOLS.INI's path; true when it failed.
+bool IsFailure(toolsini::EditResult result) {
+  return result == toolsini::EditResult::kFailed || result == toolsini::EditResult::kRefused ||
+         result == toolsini::EditResult::kScratchFailed;
+}
+
+// A failed edit is said with TOOLS.INI's path, or the scratch file's when
+// that is what could not be written; true when it failed.
 bool SaidEditFailed(toolsini::EditResult result, RunState& state) {
-  if (result != toolsini::EditResult::kFailed && result != toolsini::EditResult::kRefused) return false;
-  WriteField(result == toolsini::EditResult::kRefused ? messages::kLinkRefused : messages::kToolsIniFailed,
-             state.toolsIniPath);
+  if (!IsFailure(result)) return false;
+  if (result == toolsini::EditResult::kScratchFailed) {
+    WriteField(messages::kScratchUnwritable, platform::FullPath(ScratchPath()));
+  } else {
+    WriteField(result == toolsini::EditResult::kRefused ? messages::kLinkRefused : messages::kToolsIniFailed,
+               state.toolsIniPath);
+  }
   state.failed = true;
   return true;
 }
@@ -164,7 +177,7 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
   // No TOOLS.INI is made where Keil has none: a link section's entries
   // find no place there, and a remove section has nothing to take out.
   if (result == toolsini::EditResult::kMissing) change = PlanToolsIniChange(kind, body, {});
-  for (const std::size_t index : change.unplaced) WriteField(messages::kEntryNotWritten, body[index]);
+  for (const std::size_t index : change.unplaced) WriteLineField(messages::kEntryNotWritten, body[index]);
   if (!change.unplaced.empty()) state.failed = true;
   return result;
 }
@@ -188,7 +201,7 @@ void Install(ScriptBody body, RunState& state) {
     return;
   }
   const toolsini::EditResult edit = EditToolsIni(EditKind::kAdd, body, state);
-  const bool editFailed = edit == toolsini::EditResult::kFailed || edit == toolsini::EditResult::kRefused;
+  const bool editFailed = IsFailure(edit);
   if (editFailed && Changed(before, after)) {
     PutBack(before, after, state);
   }
@@ -208,7 +221,7 @@ void Uninstall(ScriptBody body, RunState& state) {
   }
   bool found = edit == toolsini::EditResult::kUpdated;
   if (found) {
-    for (const std::string& line : change.removed) WriteField(messages::kRemovedLine, line);
+    for (const std::string& line : change.removed) WriteLineField(messages::kRemovedLine, line);
   }
 
   const KitFilesPlan plan = PlanKitFiles(state.keilRoot);

@@ -410,7 +410,7 @@ void ShowOneFileKit() {
   for (const PackedFile& file : kit->files) {
     text += "    DLL\\" + file.name + "  " + std::to_string(file.bytes.size()) + " bytes\n";
   }
-  platform::WriteText(text, platform::kCodePageAnsi);
+  platform::WriteText(text, platform::kCodePageOwnText);
 }
 
 }  // namespace app

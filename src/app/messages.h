@@ -216,6 +216,11 @@ inline constexpr std::string_view kUninstallFailed =
     "\xc7\xeb\xb2\xe9\xbf\xb4\xc9\xcf\xc3\xe6\xb5\xc4\xd0\xc5\xcf\xa2"
     "\n";
 
+// "临时文件无法写入:": the scratch file cannot be written (its path follows).
+inline constexpr std::string_view kScratchUnwritable =
+    "\xc1\xd9\xca\xb1\xce\xc4\xbc\xfe\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb"
+    ":";
+
 // "无法识别的参数:": an argument the program does not know (it follows as typed).
 inline constexpr std::string_view kUnrecognizedArgument =
     "\xce\xde\xb7\xa8\xca\xb6\xb1\xf0\xb5\xc4\xb2\xce\xca\xfd"
@@ -230,11 +235,20 @@ inline constexpr std::string_view kUnpackFailed =
 
 namespace app {
 
-// Writes a message, then a field of the system's ANSI code page (a path, a
-// script line), then a LF.
+// Writes a message, then a field of the program's own text (a path, a
+// name, an argument: UTF-8), then a LF.
 inline void WriteField(std::string_view message, std::string_view field) {
   platform::WriteText(message, platform::kCodePageGbk);
   std::string line(field);
+  line.push_back('\n');
+  platform::WriteText(line, platform::kCodePageOwnText);
+}
+
+// Writes a message, then a line of the script or of TOOLS.INI as the bytes
+// it is (read as the system's ANSI code page), then a LF.
+inline void WriteLineField(std::string_view message, std::string_view scriptLine) {
+  platform::WriteText(message, platform::kCodePageGbk);
+  std::string line(scriptLine);
   line.push_back('\n');
   platform::WriteText(line, platform::kCodePageAnsi);
 }

@@ -125,7 +125,7 @@ int PackKit(const RunOptions& options) {
   WriteField(messages::kPacked, output);
   std::string list = SizeLine("CFG\\Link_Info.ini", script.size());
   for (const TocEntry& file : toc.files) list += SizeLine("DLL\\" + file.name, file.size);
-  platform::WriteText(list, platform::kCodePageAnsi);
+  platform::WriteText(list, platform::kCodePageOwnText);
   return 0;
 }
 

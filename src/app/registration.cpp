@@ -22,6 +22,7 @@ namespace app {
 namespace {
 
 using platform::kCodePageAnsi;
+using platform::kCodePageOwnText;
 using platform::kCodePageUtf8;
 using platform::RegistryTree;
 
@@ -37,7 +38,7 @@ std::optional<std::string> ProgramFilesFolder() {
   if (platform::OpenKey(RegistryTree::kMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", &key) != 0) {
     return std::nullopt;
   }
-  char folder[platform::kRegTextSize];
+  char folder[platform::kRegTextBytes];
   unsigned long byteCount = 0;
   const bool read = discovery::ReadTextValue(key, "ProgramFilesDir", folder, &byteCount);
   platform::CloseKey(key);
@@ -106,14 +107,14 @@ std::vector<ListedFolder> ReadList(const std::string& keyName) {
   for (const std::string& text : texts.value_or(std::vector<std::string>{})) {
     const std::size_t bar = text.find('|');  // no folder name holds one
     if (bar == std::string::npos || bar == 0) continue;
-    list.push_back({platform::FromUtf8(text.substr(0, bar), kCodePageAnsi), text.substr(bar + 1)});
+    list.push_back({text.substr(0, bar), text.substr(bar + 1)});
   }
   return list;
 }
 
 bool WriteList(platform::RegKey key, const std::vector<ListedFolder>& list) {
   std::vector<std::string> texts;
-  for (const ListedFolder& listed : list) texts.push_back(platform::ToUtf8(listed.folder, kCodePageAnsi) + "|" + listed.version);
+  for (const ListedFolder& listed : list) texts.push_back(listed.folder + "|" + listed.version);
   return platform::SetMultiStringValue(key, kRootsValue, texts) == 0;
 }
 
@@ -128,7 +129,7 @@ std::optional<std::string> EarlierEntryFolder(const KitIdentity& kit, const std:
   if (start == std::string::npos) return std::nullopt;
   const std::size_t end = uninstall->find('"', start + kNamed.size());
   if (end == std::string::npos) return std::nullopt;
-  const std::string folder = platform::FromUtf8(uninstall->substr(start + kNamed.size(), end - start - kNamed.size()), kCodePageAnsi);
+  const std::string folder = uninstall->substr(start + kNamed.size(), end - start - kNamed.size());
   if (!toolsini::EqualsIgnoringCase(FolderEntryKeyName(kit.name, folder), keyName)) return std::nullopt;
   return folder;
 }
@@ -144,7 +145,7 @@ std::vector<EarlierEntry> EarlierEntries(const KitIdentity& kit) {
   platform::RegKey root = nullptr;
   if (platform::OpenKey(RegistryTree::kMachine, discovery::kUninstallRoot, &root) != 0) return found;
   const std::string keyName = EntryKeyName(kit);
-  char name[platform::kRegTextSize];
+  char name[platform::kRegTextBytes];
   for (unsigned long index = 0; platform::EnumSubKey(root, index, name, sizeof name) == 0; ++index) {
     if (toolsini::EqualsIgnoringCase(name, keyName)) continue;
     const std::string path = KeyPath(name);
@@ -325,8 +326,8 @@ bool WriteEntry(platform::RegKey key, const KitIdentity& kit, const std::vector<
   number("EstimatedSize", DriverKib());
   number("NoModify", 1);
   number("NoRepair", 1);
-  text("UninstallString", uninstall, kCodePageAnsi);
-  text("QuietUninstallString", uninstall + " /S", kCodePageAnsi);
+  text("UninstallString", uninstall, kCodePageOwnText);
+  text("QuietUninstallString", uninstall + " /S", kCodePageOwnText);
   // The mark that this program wrote the entry, then the list.
   text(discovery::kKitMarkerValue, kit.name, kCodePageUtf8);
   written = written && WriteList(key, list);
@@ -486,18 +487,18 @@ std::optional<std::string> ShowRegistration(const RunState& state) {
                                       [&](const ListedFolder& folder) { return SameFolder(folder.folder, root); });
     if (!isListed) return std::nullopt;
     said += "would take " + root + " out of the list, and remove the entry and the kept copies when the list is empty\n";
-    platform::WriteText(said, kCodePageAnsi);
+    platform::WriteText(said, kCodePageOwnText);
     return std::nullopt;
   }
   if (!IsSafeInQuotes(root)) {
     return "the Keil folder holds a double quote, a percent sign or a control character: the kit would not be "
            "registered";
   }
-  platform::WriteText("would register in Apps & features: " + FullKeyName(keyName) + ", shown as ", kCodePageAnsi);
+  platform::WriteText("would register in Apps & features: " + FullKeyName(keyName) + ", shown as ", kCodePageOwnText);
   platform::WriteText(kit.name + "\n", kCodePageUtf8);
-  platform::WriteText(said + "would list " + root + "|", kCodePageAnsi);
+  platform::WriteText(said + "would list " + root + "|", kCodePageOwnText);
   platform::WriteText(kit.version + "\n", kCodePageUtf8);
-  platform::WriteText("would keep a copy of the kit as " + keptFile + "\n", kCodePageAnsi);
+  platform::WriteText("would keep a copy of the kit as " + keptFile + "\n", kCodePageOwnText);
   return std::nullopt;
 }
 

@@ -78,7 +78,7 @@ void RunLog::GiveUp() {
     platform::SetOutputObserver(nullptr);
   }
   platform::WriteText("log: cannot write to \"" + path_ + "\"; the run goes on without a log\n",
-                      platform::kCodePageAnsi);
+                      platform::kCodePageOwnText);
 }
 
 void LogOnly(std::string_view line) {

@@ -21,7 +21,6 @@
 namespace app {
 namespace {
 
-using platform::kCodePageAnsi;
 using platform::kCodePageGbk;
 
 // uVision writes TOOLS.INI back when it exits, undoing the edits, and holds
@@ -41,9 +40,9 @@ std::optional<std::string> FindKeilElsewhere(const RunState& state) {
   WriteField(messages::kInstallLocation, found->root);
   const std::string source = "Keil found through " + discovery::DescribeSource(*found);
   if (state.options.dryRun) {
-    platform::WriteText(source + "\n", kCodePageAnsi);
+    platform::WriteText(source + "\n", platform::kCodePageOwnText);
   } else {
-    LogOnly(platform::ToUtf8(source, kCodePageAnsi));
+    LogOnly(source);
   }
   return found->root;
 }
@@ -153,13 +152,10 @@ struct HeldLock {
   ~HeldLock() { platform::ReleaseLock(handle); }
 };
 
-// No run can change a TOOLS.INI whose Keil folder is not there, or whose
-// path is too long to open: there is nothing for a lock to guard, and the
-// section shows what fails (the copy line, the failed copy and edit) as it
-// would without one.
-bool NothingToGuard(const RunState& state) {
-  return state.toolsIniPath.size() >= platform::kMaxPath || !platform::IsFolder(state.keilRoot);
-}
+// No run can change a TOOLS.INI whose Keil folder is not there: there is
+// nothing for a lock to guard, and the section shows what fails (the copy
+// line, the failed copy) as it would without one.
+bool NothingToGuard(const RunState& state) { return !platform::IsFolder(state.keilRoot); }
 
 // Does the section's work while it holds the lock: from the copy to the end
 // of the edit. A lock that cannot be made at all (no rights, a lock path

@@ -11,6 +11,7 @@
 #include "app/plan.h"
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
+#include "platform/platform.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
@@ -166,7 +167,8 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
   const std::string script =
       "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n" + remove + "\n[REMOVE_END]\n";
   // "C" stands for the copy command line and its run, "F" for the failed
-  // update of TOOLS.INI with its path. After a failed link section the
+  // update of TOOLS.INI with its path, "S" for the scratch file that cannot
+  // be written, with its path. After a failed link section the
   // remove section keeps the old driver's lines (kOldEntriesKept).
   struct Case {
     const char* name;
@@ -179,14 +181,14 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
       {"copy fails", [] { fake::SetCommandResult("copy", 1); }, {"C", kCopyFailed, kOldEntriesKept}, 1},
       {"command interpreter cannot start", [] { fake::SetCommandResult("copy", -1); },
        {"C", kCopyFailed, kOldEntriesKept}, 1},
-      {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith); },
+      {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 2); },
        {"C", "F", kOldEntriesKept}, 1},
       {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 2); },
        {"C", "F", kOldEntriesKept}, 1},
       {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile); },
-       {"C", "F", kOldEntriesKept}, 1},
+       {"C", "S", kOldEntriesKept}, 1},
       {"the remove section's replacement fails",
-       [] { fake::FailOperation(fake::Op::kReplaceFileWith, 3); },  // the link section's two moves landed
+       [] { fake::FailOperation(fake::Op::kReplaceFileWith, 4); },  // the link section's two moves and the scratch copy's landed
        {"C", "F"}, 1},
       {"uVision runs", [] { fake::SetProcesses({"explorer.exe", "UV4.exe"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
       {"uVision 2, any case", [] { fake::SetProcesses({"uV2.EXE"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
@@ -200,7 +202,10 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
     Run(script, c.exitCode);
     std::string expected = Report({{"Keil", k}});
     for (const std::string& piece : c.middle) {
-      expected += piece == "C" ? Copy(k) : piece == "F" ? kToolsIniFailed + k + "\\TOOLS.INI\n" : piece;
+      expected += piece == "C"   ? Copy(k)
+                  : piece == "F" ? kToolsIniFailed + k + "\\TOOLS.INI\n"
+                  : piece == "S" ? kScratchUnwritable + platform::FullPath("./_temp_file.ini") + "\n"
+                                 : piece;
     }
     EXPECT_EQ(fake::Transcript(), expected + (c.exitCode == 1 ? kFailedEnd : kEnd));
   }
@@ -241,8 +246,8 @@ TEST_F(LinkSectionTest, EachTextIsWrittenInItsOwnCodePage) {
   const std::string k = AddKeil("Keil", "Keil");
   Run("[PRINTF_BEGIN]\nbanner\n[PRINTF_END]\n[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
   const std::string command = "copy .\\DLL\\* \"" + k + "\\C51\\BIN\"";
-  EXPECT_EQ(fake::TaggedTranscript(), "{cp 65001}<65001>banner\n\n\n{cp 936}<936>" + kRecords + kName + "<0>Keil\n<936>" +
-                                          kLocation + "<0>" + k + "\n" + command + "\n{run " + command + "}<936>\n\n{run pause}");
+  EXPECT_EQ(fake::TaggedTranscript(), "{cp 65001}<65001>banner\n\n\n{cp 936}<936>" + kRecords + kName + "<1>Keil\n<936>" +
+                                          kLocation + "<1>" + k + "\n" + command + "\n{run " + command + "}<936>\n\n{run pause}");
 }
 
 // Which installation a link section serves: the /keil= folder, else the
@@ -354,7 +359,7 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
   fake::AddKey(discovery::kUninstallRoot32);
   const std::string k = AddKeil("Keil", "Keil");
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nLIC0=x\r\n");
-  fake::FailOperation(fake::Op::kReplaceFileWith);
+  fake::FailOperation(fake::Op::kReplaceFileWith, 2);  // the scratch copy lands, TOOLS.INI's move fails
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
   EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" + kFailedEnd)
       << "a failed update says only that";

@@ -115,9 +115,8 @@ TEST_F(SideBySideTest, WhenTheSectionTakesTheLock) {
   const std::string updateFailed = kToolsIniFailed + "%ROOT%\\TOOLS.INI\n";
   const Case cases[] = {
       {"folder missing", [this] { return dir / "Gone"; }, false, true, kCopyFailed, 1},
-      {"TOOLS.INI path too long", [&] { return rootOfLength(platform::kMaxPath); }, false, true, kCopyFailed, 1},
-      {"lock path too long, TOOLS.INI can be opened", [&] { return rootOfLength(platform::kMaxPath - 1); }, true,
-       false, updateFailed, 1},
+      {"a long TOOLS.INI path takes the lock like any other (no C51\\BIN there)",
+       [&] { return rootOfLength(platform::kMaxPath + 5); }, true, true, kCopyFailed, 1},
       {"access denied on the lock",
        [this] {
          fake::FailOperation(fake::Op::kTakeLock);
@@ -215,7 +214,7 @@ TEST_F(SideBySideTest, TheMoveIsTriedAgainWhileAReaderHoldsTheFile) {
   EXPECT_EQ(fake::Now(), 5u * toolsini::kMovePauseMs);
 
   SetUp();
-  fake::FailOperation(fake::Op::kReplaceFileWith);
+  fake::FailOperation(fake::Op::kReplaceFileWith, 2);
   EXPECT_EQ(toolsini::EditToolsIni(false, root + "\\TOOLS.INI", lines), toolsini::EditResult::kFailed);
   EXPECT_EQ(ToolsIni(), kToolsIni);
   EXPECT_LE(fake::Now(), 1000u) << "about a second";

@@ -153,7 +153,7 @@ TEST_F(UninstallTest, KeilFolderWithoutToolsIni) {
 
 TEST_F(UninstallTest, FailuresKeepTheFilesAndSetTheExitCode) {
   WriteBytes(Bin("Z51.DLL"), "driver");
-  fake::FailOperation(fake::Op::kReplaceFileWith);
+  fake::FailOperation(fake::Op::kReplaceFileWith, 2);  // the scratch copy lands, TOOLS.INI's move fails
   EXPECT_EQ(Uninstall(), 1);
   EXPECT_EQ(fake::Transcript(), Start() + kToolsIniFailed + root + "\\TOOLS.INI\n" + kUninstallFailed + "\n\n");
   EXPECT_EQ(ReadBytes(Bin("Z51.DLL")), "driver") << "no file goes while its entry stays";

@@ -210,7 +210,7 @@ TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
   const Case cases[] = {
       {"a link at the scratch file's name", "_temp_file.ini", 'L', false, 0, "", kToolsIni, binAfter},
       {"a stale scratch file", "_temp_file.ini", 'F', false, 0, "", kToolsIni, binAfter},
-      {"a folder at the scratch file's name", "_temp_file.ini", 'D', false, 1, kToolsIniFailed, unlinked, binBefore},
+      {"a folder at the scratch file's name", "_temp_file.ini", 'D', false, 1, kScratchUnwritable, unlinked, binBefore},
       {"a link at the replacement's name", replacement, 'L', false, 1, kToolsIniFailed, unlinked, binBefore},
       {"a file at the replacement's name", replacement, 'F', false, 1, kToolsIniFailed, unlinked, binBefore},
       {"a folder at the replacement's name", replacement, 'D', false, 1, kToolsIniFailed, unlinked, binBefore},

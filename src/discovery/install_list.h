@@ -10,11 +10,11 @@
 
 namespace discovery {
 
-// One found installation, held by value. Both fields always end in a NUL
-// within their 260 bytes.
+// One found installation, held by value. Both fields are UTF-8 of at most
+// 259 UTF-16 units and always end in a NUL within their buffers.
 struct InstallRecord {
-  char name[platform::kRegTextSize] = {};
-  char location[platform::kRegTextSize] = {};
+  char name[platform::kRegTextBytes] = {};
+  char location[platform::kRegTextBytes] = {};
 
   std::string_view Name() const { return name; }
   std::string_view Location() const { return location; }

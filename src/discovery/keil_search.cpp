@@ -14,7 +14,7 @@ using platform::RegistryTree;
 std::optional<std::string> ReadKeilC51Path(RegistryTree tree) {
   platform::RegKey key = nullptr;
   if (platform::OpenKey(tree, kKeilC51Key, &key) != 0) return std::nullopt;
-  char path[platform::kRegTextSize];
+  char path[platform::kRegTextBytes];
   unsigned long byteCount = 0;
   const bool read = ReadTextValue(key, "Path", path, &byteCount);
   platform::CloseKey(key);

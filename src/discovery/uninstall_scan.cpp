@@ -24,7 +24,7 @@ void AddKeilInstalls(platform::RegistryTree tree, const std::string& rootPath, p
   if (platform::OpenKey(tree, rootPath + "\\" + entry.name, &productKey) != 0) return;
 
   unsigned long visited = 0;
-  char subKeyName[platform::kRegTextSize];
+  char subKeyName[platform::kRegTextBytes];
   for (unsigned long index = 0;
        platform::EnumSubKey(productKey, index, subKeyName, sizeof subKeyName) == 0; ++index) {
     platform::RegKey subKey = nullptr;
@@ -56,17 +56,21 @@ bool IsKitEntry(platform::RegKey entryKey) {
 
 }  // namespace
 
-bool ReadTextValue(platform::RegKey key, const char* valueName, char (&field)[platform::kRegTextSize],
+bool ReadTextValue(platform::RegKey key, const char* valueName, char (&field)[platform::kRegTextBytes],
                    unsigned long* byteCount) {
-  unsigned char data[platform::kRegTextSize];
+  unsigned char data[platform::kRegTextBytes];
   unsigned long size = sizeof data;
   if (platform::QueryValue(key, valueName, data, &size) != 0 || size > sizeof data) return false;
   *byteCount = size;
   const void* nul = std::memchr(data, '\0', size);
   const std::size_t textLength =
       nul != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - data) : size;
-  // Text that fills all 260 bytes has no room left for its NUL.
-  if (textLength >= sizeof field) return false;
+  // Text of 260 UTF-16 units has no room left for its NUL.
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < textLength; ++i) {
+    if ((data[i] & 0xc0) != 0x80) units += data[i] >= 0xf0 ? 2 : 1;
+  }
+  if (units >= platform::kRegTextSize || textLength >= sizeof field) return false;
   std::memset(field, 0, sizeof field);
   std::memcpy(field, data, textLength);
   return true;
@@ -110,7 +114,7 @@ void ScanUninstallRoot(const std::string& rootPath, platform::RegistryTree tree)
     if (tree != platform::RegistryTree::kUser) platform::WriteText("error\n", platform::kCodePageAnsi);
     return;
   }
-  char entryName[platform::kRegTextSize];
+  char entryName[platform::kRegTextBytes];
   for (unsigned long index = 0;
        platform::EnumSubKey(rootKey, index, entryName, sizeof entryName) == 0; ++index) {
     ClassifyUninstallEntry(rootPath, entryName, rootKey, tree);

@@ -44,11 +44,11 @@ InstallList ScanUserKeilEntries();
 // none does.
 bool ReadInstallLocation(platform::RegKey entryKey, InstallRecord& record);
 
-// Reads a value as text into a 260-byte field. Fails for a missing value and
-// for one whose text and NUL do not fit; a value stored without its NUL gets
-// one. On failure the field is left as it was. `byteCount` gets the number
+// Reads a value as UTF-8 text into a field. Fails for a missing value and
+// for one whose text and NUL are more than 260 UTF-16 units; a value stored
+// without its NUL gets one. On failure the field is left as it was. `byteCount` gets the number
 // of bytes the registry returned.
-bool ReadTextValue(platform::RegKey key, const char* valueName, char (&field)[platform::kRegTextSize],
+bool ReadTextValue(platform::RegKey key, const char* valueName, char (&field)[platform::kRegTextBytes],
                    unsigned long* byteCount);
 
 }  // namespace discovery

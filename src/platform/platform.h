@@ -3,7 +3,9 @@
 // Two implementations exist and exactly one is linked: platform_win32.cpp in
 // the Windows builds, platform_fake.cpp (an in-memory registry, a recorded
 // console and command interpreter, the real POSIX file system) in the native
-// build that runs the unit tests. Every text is 8-bit and passes unchanged.
+// build that runs the unit tests. Paths, names and registry texts are UTF-8
+// here and UTF-16 on the other side: any character Windows allows works on
+// any ANSI code page. Other texts pass as the bytes they are.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,10 @@ bool SetOutputCodePage(unsigned codePage);
 constexpr unsigned kCodePageAnsi = 0;  // the system's ANSI code page (CP_ACP)
 constexpr unsigned kCodePageGbk = 936;
 constexpr unsigned kCodePageUtf8 = 65001;
+// The program's own UTF-8 text (a path, a name): a console shows it as it
+// is, a pipe gets it in the ANSI code page ("?" for what that cannot
+// spell, as ever), the log holds it whole.
+constexpr unsigned kCodePageOwnText = 1;
 
 // Writes text that is in `codePage` to standard output. On a console it is
 // shown as written, whatever the console's own code page (converted to
@@ -53,6 +59,10 @@ std::optional<std::string> GetEnvironmentValue(const std::string& name);
 // are: "C:\Windows\system32".
 std::string SystemFolder();
 
+// An argument of the command line, as the C runtime gave it to wmain, in
+// UTF-8 (Windows only).
+std::string Utf8Argument(const wchar_t* argument);
+
 // Takes the process's own defences, before anything else runs: system DLLs
 // load from the system folder only, the search path never holds the
 // working directory first, and redirections (junctions, links) that a
@@ -70,11 +80,9 @@ class OutputObserver {
 };
 void SetOutputObserver(OutputObserver* observer);
 
-// Text of `codePage` as UTF-8 (bytes that do not convert become U+FFFD).
+// Text of `codePage` as UTF-8 (bytes that do not convert become U+FFFD);
+// kCodePageOwnText as it is.
 std::string ToUtf8(std::string_view bytes, unsigned codePage);
-
-// UTF-8 text in `codePage` (characters it cannot spell become "?").
-std::string FromUtf8(std::string_view text, unsigned codePage);
 
 // Starts the program at `path` (a full path, never searched for) with the
 // arguments, inheriting the console and the standard handles, and waits for
@@ -118,8 +126,10 @@ void SleepMilliseconds(unsigned milliseconds);
 struct RegistryKey;  // opaque; one per open key
 using RegKey = RegistryKey*;
 
-// Buffer size of every registry name and value read: 259 bytes and a NUL.
+// The longest registry name and value read: 259 UTF-16 units and a NUL.
 constexpr std::size_t kRegTextSize = 260;
+// A buffer for such a text in UTF-8: three bytes for each unit.
+constexpr std::size_t kRegTextBytes = kRegTextSize * 3;
 
 // The registry trees a key is read from.
 enum class RegistryTree {
@@ -129,22 +139,25 @@ enum class RegistryTree {
   kUser,       // HKEY_CURRENT_USER: the account the run runs as
 };
 
-// Opens <tree>\<path> for reading (RegOpenKeyExA, KEY_READ with the tree's
+// Opens <tree>\<path> for reading (RegOpenKeyExW, KEY_READ with the tree's
 // view flag). Result 0: *key is open.
 long OpenKey(RegistryTree tree, const std::string& path, RegKey* key);
 
-// Opens a subkey of an open key in the same view (RegOpenKeyA). Result 0:
+// Opens a subkey of an open key in the same view (RegOpenKeyExW). Result 0:
 // *key is open.
 long OpenSubKey(RegKey parent, const char* name, RegKey* key);
 
-// Names the subkey at `index` (RegEnumKeyA) into `name`, NUL-terminated,
-// `size` bytes at most. Result 0: found; anything else ends a walk.
+// Names the subkey at `index` (RegEnumKeyW) into `name`, UTF-8 and
+// NUL-terminated, `size` bytes at most (kRegTextBytes holds any). Result 0:
+// found; anything else ends a walk.
 long EnumSubKey(RegKey key, unsigned long index, char* name, unsigned long size);
 
-// Reads a value's raw data (RegQueryValueExA, no type asked). In: *size is
-// the buffer's size. Result 0: the data is in `data` and *size holds its byte
-// count (a string's NUL included). Missing or too big: non-zero, nothing
-// usable in `data`.
+// Reads a text value as UTF-8 (RegQueryValueExW, no type asked), when it
+// holds kRegTextSize UTF-16 units at most, its NUL included. In: *size is
+// the buffer's size (kRegTextBytes holds any). Result 0: the text is in
+// `data` and *size holds its byte count (its NUL included; 0 for a value
+// that holds no data at all). Missing or too big: non-zero, nothing usable
+// in `data`.
 long QueryValue(RegKey key, const char* valueName, unsigned char* data, unsigned long* size);
 
 void CloseKey(RegKey key);
@@ -178,9 +191,10 @@ long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value);
 // (RegDeleteKeyExA with the tree's view flag).
 long DeleteKey(RegistryTree tree, const std::string& path);
 
-// ---- Files (8-bit paths) -------------------------------------------------
+// ---- Files (UTF-8 paths) ---------------------------------------------------
 
-// The 8-bit file API opens no path of this many characters or more.
+// Paths this long or longer reach the wide file calls as "\\?\" forms of
+// their full, normalised path, which Windows takes up to 32767 characters.
 constexpr std::size_t kMaxPath = 260;
 
 enum class ReadResult { kRead, kMissing, kFailed };
@@ -200,11 +214,11 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes);
 std::string RandomName();
 
 // Moves `from` over `to` in one step, replacing an existing `to`
-// (MoveFileExA with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+// (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 // rename on POSIX). Both must lie in the same folder.
 bool ReplaceFileWith(const std::string& from, const std::string& to);
 
-// Deletes the file (DeleteFileA). False when it is still there or never was.
+// Deletes the file (DeleteFileW). False when it is still there or never was.
 bool RemoveFile(const std::string& path);
 
 // The names of the files (not folders) in a folder, and when `folders` is
@@ -216,7 +230,7 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names,
 // Creates a folder. Whatever stands at the name makes it fail.
 bool CreateFolder(const std::string& path);
 
-// The absolute form of a path (GetFullPathNameA): relative to the working
+// The absolute form of a path (GetFullPathNameW): relative to the working
 // directory, "." and ".." resolved. The path as given when that fails.
 std::string FullPath(const std::string& path);
 
@@ -246,11 +260,11 @@ LinkKind LinkKindOf(const std::string& path);
 // rights, read-only.
 bool IsHeldOpen(const std::string& path, bool forWriting);
 
-// Deletes an empty folder (RemoveDirectoryA). False when it is still there.
+// Deletes an empty folder (RemoveDirectoryW). False when it is still there.
 bool RemoveFolder(const std::string& path);
 
 // Marks a file or an empty folder for deletion at the next restart
-// (MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT; administrators only).
+// (MoveFileExW with MOVEFILE_DELAY_UNTIL_REBOOT; administrators only).
 bool DeleteAtRestart(const std::string& path);
 
 // Clears the file's read-only attribute. False when it could not.
@@ -258,7 +272,7 @@ bool ClearReadOnly(const std::string& path);
 
 // ---- The program's own image ---------------------------------------------
 
-// The running program's file (GetModuleFileNameA).
+// The running program's file (GetModuleFileNameW).
 std::string ProgramPath();
 
 // The RT_RCDATA resource number `id` of the running program, as the loader

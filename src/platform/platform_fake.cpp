@@ -208,9 +208,6 @@ std::string NativePath(const std::string& path) {
   return native;
 }
 
-// The 8-bit API opens no path of MAX_PATH characters or more; the native
-// file system would.
-bool TooLong(const std::string& path) { return path.size() >= platform::kMaxPath; }
 
 // Whether another process holds the file at the native path open.
 bool FileHeld(const std::string& nativePath) { return S().filesHeld.count(nativePath) > 0; }
@@ -373,14 +370,8 @@ std::string Recode(std::string_view text, const char* from, const char* to, std:
 
 // The fake machine is a Chinese Windows: its ANSI code page is 936.
 std::string ToUtf8(std::string_view bytes, unsigned codePage) {
-  if (codePage == kCodePageUtf8 || bytes.empty()) return std::string(bytes);
+  if (codePage == kCodePageUtf8 || codePage == kCodePageOwnText || bytes.empty()) return std::string(bytes);
   return Recode(bytes, "GBK", "UTF-8", "\xef\xbf\xbd");
-}
-
-// Back to GBK; a character it cannot spell becomes "?".
-std::string FromUtf8(std::string_view text, unsigned codePage) {
-  if (codePage == kCodePageUtf8 || text.empty()) return std::string(text);
-  return Recode(text, "UTF-8", "GBK", "?");
 }
 
 int RunProgram(const std::string& path, const std::string& arguments) {
@@ -564,7 +555,15 @@ long QueryValue(RegKey key, const char* valueName, unsigned char* data, unsigned
   const auto it = values.find(valueName == nullptr ? "" : valueName);
   if (it == values.end()) return kErrorFileNotFound;
   const std::string& bytes = it->second;
-  if (bytes.size() > *size) {
+  // The wide call reads kRegTextSize UTF-16 units at most: a byte that
+  // starts a character is one unit, one of four bytes (outside the Basic
+  // Multilingual Plane) two.
+  std::size_t units = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xc0) != 0x80) units += byte >= 0xf0 ? 2 : 1;
+  }
+  if (units > platform::kRegTextSize || bytes.size() > *size) {
     *size = static_cast<unsigned long>(bytes.size());
     return kErrorMoreData;
   }
@@ -581,7 +580,7 @@ void CloseKey(RegKey key) {
 
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   bytes->clear();
-  if (Enter(fake::Op::kReadWholeFile) || TooLong(path) || FileHeldWithoutSharing(NativePath(path))) {
+  if (Enter(fake::Op::kReadWholeFile) || FileHeldWithoutSharing(NativePath(path))) {
     return ReadResult::kFailed;
   }
   const int fd = ::open(NativePath(path).c_str(), O_RDONLY);
@@ -605,7 +604,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  if (Enter(fake::Op::kWriteWholeFile) || TooLong(path) || FileHeld(NativePath(path))) return false;
+  if (Enter(fake::Op::kWriteWholeFile) || FileHeld(NativePath(path))) return false;
   // Not synced: the native build only runs tests.
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
   const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -626,12 +625,12 @@ std::string RandomName() {
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
-  if (Enter(fake::Op::kReplaceFileWith) || TooLong(from) || TooLong(to) || FileHeld(NativePath(to))) return false;
+  if (Enter(fake::Op::kReplaceFileWith) || FileHeld(NativePath(to))) return false;
   return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
 bool RemoveFile(const std::string& path) {
-  if (Enter(fake::Op::kRemoveFile) || TooLong(path) || HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) {
+  if (Enter(fake::Op::kRemoveFile) || HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) {
     return false;
   }
   return ::unlink(NativePath(path).c_str()) == 0;
@@ -640,12 +639,12 @@ bool RemoveFile(const std::string& path) {
 bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
   names->clear();
   if (folders != nullptr) folders->clear();
-  if (Enter(fake::Op::kListFiles) || TooLong(folder)) return false;
+  if (Enter(fake::Op::kListFiles)) return false;
   return ListNativeFiles(NativePath(folder), names, folders);
 }
 
 bool RemoveFolder(const std::string& path) {
-  if (Enter(fake::Op::kRemoveFolder) || TooLong(path)) return false;
+  if (Enter(fake::Op::kRemoveFolder)) return false;
   return ::rmdir(NativePath(path).c_str()) == 0;
 }
 
@@ -674,7 +673,7 @@ std::string_view OwnImage() { return S().ownImage; }
 std::uint64_t OwnImageBase() { return S().ownImageBase; }
 
 bool CreateFolder(const std::string& path) {
-  if (Enter(fake::Op::kCreateFolder) || TooLong(path)) return false;
+  if (Enter(fake::Op::kCreateFolder)) return false;
   return ::mkdir(NativePath(path).c_str(), 0755) == 0;
 }
 
@@ -719,13 +718,13 @@ bool ReplaceDataResources(const std::string& path, const std::vector<DataResourc
 }
 
 bool IsFolder(const std::string& path) {
-  if (Enter(fake::Op::kIsFolder) || TooLong(path)) return false;
+  if (Enter(fake::Op::kIsFolder)) return false;
   struct stat info {};
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool IsFile(const std::string& path) {
-  if (Enter(fake::Op::kIsFile) || TooLong(path)) return false;
+  if (Enter(fake::Op::kIsFile)) return false;
   struct stat info {};
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -747,7 +746,7 @@ bool IsHeldOpen(const std::string& path, bool forWriting) {
 
 // Read-only is the owner's write permission bit here.
 bool ClearReadOnly(const std::string& path) {
-  if (Enter(fake::Op::kClearReadOnly) || TooLong(path)) return false;
+  if (Enter(fake::Op::kClearReadOnly)) return false;
   struct stat info {};
   const std::string native = NativePath(path);
   return ::stat(native.c_str(), &info) == 0 && ::chmod(native.c_str(), info.st_mode | S_IWUSR) == 0;
@@ -755,7 +754,7 @@ bool ClearReadOnly(const std::string& path) {
 
 LockResult TakeLock(const std::string& path, LockHandle* lock) {
   *lock = nullptr;
-  if (Enter(fake::Op::kTakeLock) || TooLong(path)) return LockResult::kFailed;
+  if (Enter(fake::Op::kTakeLock)) return LockResult::kFailed;
   const std::string native = NativePath(path);
   if (HeldByOther(native)) return LockResult::kHeld;
   const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);

@@ -1,8 +1,8 @@
 // Controls of the substitute platform layer that the native build links in
 // place of Win32. Tests fill the registry, read the transcript and make any
 // single operation fail. Files are real: the native file system, with a
-// Windows path's backslashes taken as folder separators; a path of MAX_PATH
-// characters or more fails, as the 8-bit API fails it.
+// Windows path's backslashes taken as folder separators; paths and names
+// are UTF-8, as the real seam gives them, and long ones work as there.
 //
 // The transcript holds "\n" exactly as the core passed it. On Windows the C
 // runtime turns each LF into CR LF on the way out, so unit expectations hold

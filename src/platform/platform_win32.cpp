@@ -17,6 +17,45 @@ namespace platform {
 namespace {
 
 HKEY ToHkey(RegKey key) { return reinterpret_cast<HKEY>(key); }
+
+// UTF-8 inside, UTF-16 at the system's calls. A text that is not UTF-8
+// (never one of ours) comes through as far as it converts.
+std::wstring Utf16(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (wideSize <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wideSize);
+  return wide;
+}
+
+// An unpaired surrogate becomes U+FFFD: said, never a crash.
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int utf8Size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (utf8Size <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), utf8Size, nullptr, nullptr);
+  return utf8;
+}
+
+// A path for the wide file calls: as it stands while it is short; from
+// MAX_PATH - 12 characters on (where CreateDirectory stops), the "\\?\"
+// form of its full, normalised path, which Windows takes up to 32767.
+std::wstring WidePath(std::string_view path) {
+  std::wstring wide = Utf16(path);
+  if (wide.size() < MAX_PATH - 12 || wide.starts_with(L"\\\\?\\")) return wide;
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return wide;
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 RegKey FromHkey(HKEY key) { return reinterpret_cast<RegKey>(key); }
 
 bool IsNotThere(DWORD error) {
@@ -34,6 +73,7 @@ struct HandleCloser {
 // page. The console takes UTF-16 as it is. Each LF becomes CR LF, as the
 // C runtime writes it.
 bool ToConsoleText(std::string_view bytes, unsigned codePage, std::wstring* wide) {
+  if (codePage == kCodePageOwnText) codePage = CP_UTF8;
   std::string lines;
   lines.reserve(bytes.size() + 16);
   for (const char c : bytes) {
@@ -86,6 +126,20 @@ void WriteText(std::string_view bytes, unsigned codePage) {
     WriteToConsole(out, wide);
     return;
   }
+  // The program's own text goes into a pipe in the ANSI code page, as the
+  // 8-bit text of earlier versions did.
+  std::string ansi;
+  if (codePage == kCodePageOwnText && !bytes.empty()) {
+    const std::wstring wideText = Utf16(bytes);
+    const int size = WideCharToMultiByte(CP_ACP, 0, wideText.data(), static_cast<int>(wideText.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    if (size > 0) {
+      ansi.assign(static_cast<std::size_t>(size), '\0');
+      WideCharToMultiByte(CP_ACP, 0, wideText.data(), static_cast<int>(wideText.size()), ansi.data(), size, nullptr,
+                          nullptr);
+      bytes = ansi;
+    }
+  }
   // fwrite rather than printf("%s"): a NUL byte in a script line must not
   // cut the line short. Same stream, same text mode, same buffering.
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -95,8 +149,8 @@ int RunCommand(const std::string& interpreter, const std::string& commandLine, c
   // The child writes straight to the inherited handles; what we buffered
   // must be out first or a redirected transcript comes out of order.
   std::fflush(stdout);
-  std::string line = "\"" + interpreter + "\" /c " + commandLine;
-  STARTUPINFOA startup{};
+  std::wstring line = Utf16("\"" + interpreter + "\" /c " + commandLine);
+  STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -108,8 +162,10 @@ int RunCommand(const std::string& interpreter, const std::string& commandLine, c
   PROCESS_INFORMATION process{};
   int exitCode = -1;
   // The program by its full path: CreateProcess searches for nothing then.
-  if (CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+  const std::wstring program = Utf16(interpreter);
+  const std::wstring start = Utf16(folder);
+  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.empty() ? nullptr : start.c_str(), &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
@@ -122,13 +178,14 @@ int RunCommand(const std::string& interpreter, const std::string& commandLine, c
 
 int RunProgram(const std::string& path, const std::string& arguments) {
   std::fflush(stdout);
-  std::string line = "\"" + path + "\" " + arguments;
-  STARTUPINFOA startup{};
+  std::wstring line = Utf16("\"" + path + "\" " + arguments);
+  STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
   int exitCode = -1;
   // By its full path: CreateProcess searches for nothing then.
-  if (CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  const std::wstring program = Utf16(path);
+  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
@@ -139,24 +196,27 @@ int RunProgram(const std::string& path, const std::string& arguments) {
 }
 
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
+  const std::wstring wideName = Utf16(name);
   SetLastError(ERROR_SUCCESS);
-  const DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
   if (size == 0) {
     if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
     return std::string();
   }
-  std::string value(size, '\0');
-  const DWORD length = GetEnvironmentVariableA(name.c_str(), value.data(), size);
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
   if (length == 0 || length >= size) return std::nullopt;
   value.resize(length);
-  return value;
+  return Utf8(value);
 }
 
 std::string SystemFolder() {
-  char folder[MAX_PATH + 1] = {};
-  const UINT length = GetSystemDirectoryA(folder, sizeof(folder));
-  return length > 0 && length < sizeof(folder) ? std::string(folder, length) : std::string("C:\\Windows\\system32");
+  wchar_t folder[MAX_PATH + 1] = {};
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+  return length > 0 && length <= MAX_PATH ? Utf8(std::wstring_view(folder, length)) : std::string("C:\\Windows\\system32");
 }
+
+std::string Utf8Argument(const wchar_t* argument) { return Utf8(argument); }
 
 void HardenProcess() {
   // Looked up at run time: older systems lack them, and the exe imports
@@ -209,15 +269,16 @@ std::string Recode(std::string_view text, unsigned from, unsigned to) {
 
 }  // namespace
 
-std::string ToUtf8(std::string_view bytes, unsigned codePage) { return Recode(bytes, codePage, CP_UTF8); }
-
-std::string FromUtf8(std::string_view text, unsigned codePage) { return Recode(text, CP_UTF8, codePage); }
+std::string ToUtf8(std::string_view bytes, unsigned codePage) {
+  if (codePage == kCodePageOwnText || codePage == CP_UTF8) return std::string(bytes);
+  return Recode(bytes, codePage, CP_UTF8);
+}
 
 bool OpenLog(const std::string& path) {
   CloseLog();
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
   // of the file as it is then, also while other runs append to it.
-  logFile = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  logFile = CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return logFile != INVALID_HANDLE_VALUE;
 }
@@ -280,27 +341,55 @@ long OpenKey(RegistryTree tree, const std::string& path, RegKey* key) {
   REGSAM access = KEY_READ;
   if (tree == RegistryTree::kMachine) access |= KEY_WOW64_64KEY;
   if (tree == RegistryTree::kMachine32) access |= KEY_WOW64_32KEY;
-  const LONG result = RegOpenKeyExA(hive, path.c_str(), 0, access, &opened);
+  const LONG result = RegOpenKeyExW(hive, Utf16(path).c_str(), 0, access, &opened);
   *key = result == ERROR_SUCCESS ? FromHkey(opened) : nullptr;
   return result;
 }
 
 long OpenSubKey(RegKey parent, const char* name, RegKey* key) {
   HKEY opened = nullptr;
-  const LONG result = RegOpenKeyA(ToHkey(parent), name, &opened);
+  // RegOpenKey's own rule: the parent's view, read and write asked, read
+  // when write is refused.
+  const std::wstring wideName = Utf16(name);
+  LONG result = RegOpenKeyExW(ToHkey(parent), wideName.c_str(), 0, MAXIMUM_ALLOWED, &opened);
   *key = result == ERROR_SUCCESS ? FromHkey(opened) : nullptr;
   return result;
 }
 
+// A UTF-16 text of `units` units (its NUL included, or none) into `out` as
+// UTF-8 with its NUL; false when it does not fit.
+bool Utf8Into(std::wstring_view wide, char* out, unsigned long size, unsigned long* written) {
+  const std::string utf8 = Utf8(wide);
+  if (utf8.size() + (wide.empty() || wide.back() != L'\0' ? 1 : 0) > size) return false;
+  std::copy(utf8.begin(), utf8.end(), out);
+  *written = static_cast<unsigned long>(utf8.size());
+  if (wide.empty() || wide.back() != L'\0') out[(*written)++] = '\0';
+  return true;
+}
+
 long EnumSubKey(RegKey key, unsigned long index, char* name, unsigned long size) {
-  return RegEnumKeyA(ToHkey(key), index, name, size);
+  wchar_t wide[kRegTextSize];
+  const LONG result = RegEnumKeyW(ToHkey(key), index, wide, kRegTextSize);
+  if (result != ERROR_SUCCESS) return result;
+  unsigned long written = 0;
+  return Utf8Into(std::wstring_view(wide), name, size, &written) ? ERROR_SUCCESS : ERROR_MORE_DATA;
 }
 
 long QueryValue(RegKey key, const char* valueName, unsigned char* data, unsigned long* size) {
-  DWORD byteCount = *size;
-  const LONG result = RegQueryValueExA(ToHkey(key), valueName, nullptr, nullptr, data, &byteCount);
-  *size = byteCount;
-  return result;
+  wchar_t wide[kRegTextSize];
+  DWORD byteCount = sizeof(wide);
+  const LONG result = RegQueryValueExW(ToHkey(key), Utf16(valueName).c_str(), nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(wide), &byteCount);
+  if (result != ERROR_SUCCESS) return result;
+  if (byteCount == 0) {
+    *size = 0;  // a value with no data at all
+    return ERROR_SUCCESS;
+  }
+  unsigned long written = 0;
+  const std::wstring_view text(wide, (byteCount + 1) / sizeof(wchar_t));
+  if (!Utf8Into(text, reinterpret_cast<char*>(data), *size, &written)) return ERROR_MORE_DATA;
+  *size = written;
+  return ERROR_SUCCESS;
 }
 
 void CloseKey(RegKey key) { RegCloseKey(ToHkey(key)); }
@@ -359,7 +448,7 @@ std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, un
 long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* created) {
   HKEY opened = nullptr;
   DWORD disposition = 0;
-  const LONG result = RegCreateKeyExW(HiveOf(tree), Widen(path, CP_ACP).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  const LONG result = RegCreateKeyExW(HiveOf(tree), Utf16(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                       KEY_READ | KEY_WRITE | ViewOf(tree), nullptr, &opened, &disposition);
   *key = result == ERROR_SUCCESS ? FromHkey(opened) : nullptr;
   *created = disposition == REG_CREATED_NEW_KEY;
@@ -367,7 +456,7 @@ long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* cr
 }
 
 long SetStringValue(RegKey key, const char* valueName, std::string_view text, unsigned codePage) {
-  const std::wstring wide = Widen(text, codePage);
+  const std::wstring wide = codePage == kCodePageOwnText ? Utf16(text) : Widen(text, codePage);
   return RegSetValueExW(ToHkey(key), Widen(valueName, CP_ACP).c_str(), 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(wide.c_str()),
                         static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
@@ -415,12 +504,12 @@ long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
 }
 
 long DeleteKey(RegistryTree tree, const std::string& path) {
-  return RegDeleteKeyExA(HiveOf(tree), path.c_str(), ViewOf(tree), 0);
+  return RegDeleteKeyExW(HiveOf(tree), Utf16(path).c_str(), ViewOf(tree), 0);
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   bytes->clear();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return IsNotThere(GetLastError()) ? ReadResult::kMissing : ReadResult::kFailed;
@@ -447,7 +536,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   HandleCloser closer{file};
@@ -479,36 +568,36 @@ std::string RandomName() {
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
          0;
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) != 0; }
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
   names->clear();
   if (folders != nullptr) folders->clear();
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(WidePath(folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
-    const std::string_view name = found.cFileName;
+    const std::string name = Utf8(found.cFileName);
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      names->emplace_back(name);
+      names->push_back(name);
     } else if (folders != nullptr && name != "." && name != "..") {
-      folders->emplace_back(name);
+      folders->push_back(name);
     }
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return true;
 }
 
-bool CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool CreateFolder(const std::string& path) { return CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0; }
 
-bool RemoveFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
 
 bool DeleteAtRestart(const std::string& path) {
-  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  return MoveFileExW(WidePath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }
 
 namespace {
@@ -520,8 +609,8 @@ HANDLE ownFile = INVALID_HANDLE_VALUE;
 bool HoldOwnFile() {
   const std::string path = ProgramPath();
   if (path.empty()) return false;
-  ownFile = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
+  ownFile = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
   return ownFile != INVALID_HANDLE_VALUE;
 }
 
@@ -561,17 +650,25 @@ std::string_view OwnImage() {
 std::uint64_t OwnImageBase() { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
 
 std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
-  if (length == 0 || length >= sizeof(full)) return path;
-  return std::string(full, length);
+  const std::wstring wide = Utf16(path);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return Utf8(full);
 }
 
 std::string ProgramPath() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-  if (length == 0 || length >= sizeof(path)) return {};
-  return std::string(path, length);
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  // A long path may come as "\\?\...": the plain form is the one said and kept.
+  if (path.starts_with(L"\\\\?\\UNC\\")) path = L"\\\\" + path.substr(8);
+  else if (path.starts_with(L"\\\\?\\")) path = path.substr(4);
+  return Utf8(path);
 }
 
 std::optional<std::string_view> OwnResource(unsigned id) {
@@ -599,11 +696,11 @@ bool ReplaceDataResources(const std::string& path, const std::vector<DataResourc
   // The ones there now, to take out: read from the file as data, whatever
   // its bitness, and let go of before the update opens it.
   std::vector<WORD> old;
-  HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE image = LoadLibraryExW(WidePath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (image == nullptr) return false;
   EnumResourceNamesA(image, MAKEINTRESOURCEA(10), CollectDataResource, reinterpret_cast<LONG_PTR>(&old));
   FreeLibrary(image);
-  HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
+  HANDLE update = BeginUpdateResourceW(WidePath(path).c_str(), FALSE);
   if (update == nullptr) return false;
   const WORD neutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
   bool done = true;
@@ -630,12 +727,12 @@ std::string FixedDriveLetters() {
 }
 
 bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool IsHeldOpen(const std::string& path, bool forWriting) {
-  HANDLE file = CreateFileA(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
@@ -646,16 +743,16 @@ bool IsHeldOpen(const std::string& path, bool forWriting) {
 }
 
 bool IsFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 LinkKind LinkKindOf(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return LinkKind::kNone;
   // The reparse tag stands in dwReserved0 of the file's find data.
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(WidePath(path).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return LinkKind::kLink;  // cannot tell: take it for the worst
   FindClose(search);
   return found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT
@@ -664,15 +761,15 @@ LinkKind LinkKindOf(const std::string& path) {
 }
 
 bool ClearReadOnly(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-  return SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) != 0;
+  return SetFileAttributesW(WidePath(path).c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) != 0;
 }
 
 LockResult TakeLock(const std::string& path, LockHandle* lock) {
   *lock = nullptr;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     *lock = new LockFile{file};
@@ -684,7 +781,7 @@ LockResult TakeLock(const std::string& path, LockHandle* lock) {
   }
   // A lock file whose holder is closing it (delete pending) refuses access;
   // without a lock file, access denied means no rights in the folder.
-  if (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
     return LockResult::kHeld;
   }
   return LockResult::kFailed;

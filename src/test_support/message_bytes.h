@@ -109,4 +109,7 @@ inline const std::string kUnrecognized = "\xce\xde\xb7\xa8\xca\xb6\xb1\xf0\xb5\x
 // "解出安装包内容失败:": /unpack failed.
 inline const std::string kUnpackFailed = "\xbd\xe2\xb3\xf6\xb0\xb2\xd7\xb0\xb0\xfc\xc4\xda\xc8\xdd\xca\xa7\xb0\xdc:";
 
+// "临时文件无法写入:": the scratch file cannot be written.
+inline const std::string kScratchUnwritable = "\xc1\xd9\xca\xb1\xce\xc4\xbc\xfe\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb:";
+
 }  // namespace testing_support::bytes

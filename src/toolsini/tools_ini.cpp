@@ -76,7 +76,7 @@ EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit
   for (int read = 1;; ++read) {
     const std::optional<std::string> newText = edit(*oldText);
     if (!newText) return EditResult::kNothingToDo;
-    if (!WriteInPlace(scratch, *newText)) return EditResult::kFailed;
+    if (!WriteInPlace(scratch, *newText)) return EditResult::kScratchFailed;
     // The scratch copy stays behind when TOOLS.INI could not be replaced,
     // for the user to put in place by hand.
     const std::string replacement = FreshNameBeside(toolsIniPath);

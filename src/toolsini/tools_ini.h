@@ -31,6 +31,7 @@ enum class EditResult {
   kFailed,       // TOOLS.INI is as it was; see ApplyToToolsIni for what is left
   kRefused,      // TOOLS.INI is a link (it points elsewhere): nothing was written through it
   kMissing,      // there is no TOOLS.INI at the path: none is made, and no scratch file
+  kScratchFailed,  // the scratch copy could not be written: TOOLS.INI is as it was
 };
 
 // A name beside `path` for a file of the run's own that is to replace it:

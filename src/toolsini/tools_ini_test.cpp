@@ -125,7 +125,7 @@ TEST_F(EditToolsIniTest, ScratchFileThatCannotBeWrittenLeavesToolsIniUnchanged) 
   // As in a read-only working directory.
   WriteBytes(ToolsIniOnDisk(), kBefore);
   fake::FailOperation(fake::Op::kWriteWholeFile);
-  EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kFailed);
+  EXPECT_EQ(EditOne(ToolsIni(), std::string(kEntry)), EditResult::kScratchFailed);
   EXPECT_EQ(ReadBytes(ToolsIniOnDisk()), kBefore);
   EXPECT_TRUE(KeilFolderHoldsOnlyToolsIni());
 }
