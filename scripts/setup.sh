@@ -6,7 +6,8 @@ set -euo pipefail
 # wine32:i386 is installed everywhere: it is needed where the kernel runs
 # 32-bit programs, and harmless where it does not (scripts/lib/wine.sh).
 packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev libclang-rt-14-dev libdtl-dev
-          g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 tmux hyperfine zip unzip diffutils osslsigncode openssl)
+          g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 tmux hyperfine zip unzip diffutils osslsigncode openssl
+          locales)
 
 missing_packages() {
   missing=()

@@ -250,6 +250,21 @@ TEST_F(LinkSectionTest, EachTextIsWrittenInItsOwnCodePage) {
                                           kLocation + "<1>" + k + "\n" + command + "\n{run " + command + "}<936>\n\n{run pause}");
 }
 
+// A Keil folder any ANSI code page may lack: its path is UTF-8 throughout,
+// said as the program's own text (shown as it is, "?" in a pipe that
+// cannot spell it), and the install lands.
+TEST_F(LinkSectionTest, AChineseFolderRunsThroughTheSameCode) {
+  fake::AddKey(discovery::kUninstallRoot32);
+  const std::string k = AddKeil("Keil", "\xe8\xbd\xaf\xe4\xbb\xb6");  // 软件
+  fs::create_directories(dir.Path() / "\xe8\xbd\xaf\xe4\xbb\xb6" / "C51" / "BIN");
+  WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
+  EXPECT_EQ(ToolsIni("\xe8\xbd\xaf\xe4\xbb\xb6"), kLinked);
+  EXPECT_EQ(ReadBytes(dir.Path() / "\xe8\xbd\xaf\xe4\xbb\xb6" / "C51" / "BIN" / "S51.DLL"), "driver");
+  EXPECT_NE(fake::TaggedTranscript().find(kLocation + "<1>" + k + "\n"), std::string::npos) << fake::TaggedTranscript();
+  fs::remove_all(dir.Path() / "DLL");
+}
+
 // Which installation a link section serves: the /keil= folder, else the
 // last record whose folder holds C51\BIN, else the last record.
 TEST_F(LinkSectionTest, ChoosesTheInstallation) {

@@ -174,6 +174,8 @@ TEST(ScanInstalledTools, KeilProductKeys) {
 TEST(ScanInstalledTools, TextSizes) {
   const std::string s259(259, 'x');
   const std::string s260(260, 'y');
+  std::string cn259;
+  for (int i = 0; i < 259; ++i) cn259 += "\xe8\xbd\xaf";  // 软
   RunCases({
       {"259-byte DisplayName read whole",
        [&] {
@@ -198,6 +200,20 @@ TEST(ScanInstalledTools, TextSizes) {
          fake::SetString(Entry(kRoot, "a"), "Directory", "C:\\Dir");
        },
        {}, {{"J-Link V3", "C:\\Dir"}}},
+      // Counted in UTF-16 units, as the wide call reads them: 259 Chinese
+      // characters are 777 bytes of UTF-8 and read whole; one outside the
+      // Basic Multilingual Plane counts twice.
+      {"259 Chinese characters read whole",
+       [&] { AddEntry(kRoot, "a", "J-Link V1", {{"InstallLocation", cn259}}); }, {}, {{"J-Link V1", cn259}}},
+      {"260 Chinese characters make the chain go on",
+       [&] { AddEntry(kRoot, "a", "J-Link V1", {{"InstallLocation", cn259 + "\xe8\xbd\xaf"}, {"LastInstallDir", "C:\\B"}}); },
+       {}, {{"J-Link V1", "C:\\B"}}},
+      {"a character outside the BMP counts twice",
+       [&] {
+         AddEntry(kRoot, "a", "J-Link V1",
+                  {{"InstallLocation", cn259.substr(0, 258 * 3) + "\xf0\x9f\x98\x80"}, {"LastInstallDir", "C:\\B"}});
+       },
+       {}, {{"J-Link V1", "C:\\B"}}},
       {"a number becomes the text of its bytes up to a NUL",
        [] {
          fake::SetString(Entry(kRoot, "a"), "DisplayName", "J-Link V4");
