@@ -59,9 +59,10 @@ std::optional<std::string> GetEnvironmentValue(const std::string& name);
 // are: "C:\Windows\system32".
 std::string SystemFolder();
 
-// An argument of the command line, as the C runtime gave it to wmain, in
-// UTF-8 (Windows only).
-std::string Utf8Argument(const wchar_t* argument);
+// The command line's arguments after the program's name, in UTF-8: on
+// Windows the wide command line, split by the C runtime as ever (quoting
+// unchanged); elsewhere `argv` as it is.
+std::vector<std::string> Arguments(int argc, char** argv);
 
 // Takes the process's own defences, before anything else runs: system DLLs
 // load from the system folder only, the search path never holds the

@@ -374,6 +374,8 @@ std::string ToUtf8(std::string_view bytes, unsigned codePage) {
   return Recode(bytes, "GBK", "UTF-8", "\xef\xbf\xbd");
 }
 
+std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
+
 int RunProgram(const std::string& path, const std::string& arguments) {
   if (Enter(fake::Op::kRunCommand)) return -1;
   Record("{start \"" + path + "\" " + arguments + "}");

@@ -216,7 +216,32 @@ std::string SystemFolder() {
   return length > 0 && length <= MAX_PATH ? Utf8(std::wstring_view(folder, length)) : std::string("C:\\Windows\\system32");
 }
 
-std::string Utf8Argument(const wchar_t* argument) { return Utf8(argument); }
+}  // namespace platform
+
+// The C runtime's own splitting of the wide command line (msvcrt, which the
+// program imports anyway; no header declares it).
+extern "C" {
+struct WideStartupInfo {
+  int newMode;
+};
+int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expandWildcards, WideStartupInfo* info);
+}
+
+namespace platform {
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int wideCount = 0;
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  WideStartupInfo info{0};
+  std::vector<std::string> arguments;
+  if (__wgetmainargs(&wideCount, &wide, &environment, 0, &info) < 0 || wide == nullptr) {
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);  // the 8-bit ones, then
+    return arguments;
+  }
+  for (int i = 1; i < wideCount; ++i) arguments.push_back(Utf8(wide[i]));
+  return arguments;
+}
 
 void HardenProcess() {
   // Looked up at run time: older systems lack them, and the exe imports
