@@ -1,7 +1,7 @@
 # Any path Windows can hold, on any ANSI code page: with Wine under
 # LC_ALL=en_US.UTF-8 (code page 1252, which cannot spell Chinese), a Keil
 # at C:\软件\Keil_v5 found in the uninstall list and named with /keil=; a
-# one-file kit packed into, run from and unpacked in C:\下载\ with another
+# one-file kit packed in C:\驱动\Kit into, run from and unpacked in C:\下载\ with another
 # working directory and a relative /log=; a named kit registered for the
 # Chinese folder and taken out by its QuietUninstallString; a one-file
 # install and /uninstall into a Keil folder longer than 260 characters.
@@ -77,8 +77,9 @@ check_main() {
     # working directory, its log beside it; unpacked there.
     rm -rf "$drive_c/下载" "$drive_c/elsewhere" && mkdir -p "$drive_c/下载" "$drive_c/elsewhere"
     chinese_keil
-    (cd "$drive_c/kit" && in_locale en_US.UTF-8 wine_exe LinkSetup.exe '/pack=C:\下载\套件.exe' </dev/null >"$out" 2>&1) ||
-      { echo "    $preset: /pack into C:\\下载 exited $?"; sed 's/^/      /' "$out"; failed=1; }
+    rm -rf "$drive_c/驱动" && mkdir -p "$drive_c/驱动" && cp -r "$drive_c/kit" "$drive_c/驱动/Kit"
+    (cd "$drive_c/驱动/Kit" && in_locale en_US.UTF-8 wine_exe LinkSetup.exe '/pack=C:\下载\套件.exe' </dev/null >"$out" 2>&1) ||
+      { echo "    $preset: /pack in C:\\驱动\\Kit into C:\\下载 exited $?"; sed 's/^/      /' "$out"; failed=1; }
     (cd "$drive_c/elsewhere" && in_locale en_US.UTF-8 wine_exe 'C:\下载\套件.exe' /S '/keil=C:\软件\Keil_v5' /log=run.log \
        </dev/null >"$out" 2>&1) || { echo "    $preset: the one-file kit in C:\\下载 exited $?"; sed 's/^/      /' "$out"; failed=1; }
     landed "$cn" || { echo "    $preset: the one-file kit did not land"; failed=1; }
@@ -124,6 +125,6 @@ check_main() {
     [ "$failed" = 0 ] && echo "    $preset: Chinese folders under code page 1252 and 936, a folder of 300 characters"
   done
   wine64_exe reg delete "$uninstall_key\\Keil uVision5" /f >/dev/null 2>&1
-  rm -rf "$drive_c/kit" "$drive_c/软件" "$drive_c/下载" "$drive_c/elsewhere" "$drive_c/Program Files/LinkSetup"
+  rm -rf "$drive_c/kit" "$drive_c/软件" "$drive_c/驱动" "$drive_c/下载" "$drive_c/elsewhere" "$drive_c/Program Files/LinkSetup"
   return $failed
 }
