@@ -260,6 +260,13 @@ for name in "${cases[@]}"; do
     fi
   done
 done
+# The presets whose exes a check runs: both where the machine runs 32-bit
+# code, else the 64-bit one alone, saying why (on standard error).
+runnable_presets() {
+  echo windows-x64
+  if [ "$WINE32" = 1 ]; then echo windows-x86; else echo "    the 32-bit exe is not run: $WINE32_REASON" >&2; fi
+}
+
 # Checks that are no folder of files: each script in checks/ defines
 # check_main, which runs in this prefix with the 64-bit exe (it runs on
 # every machine). They run with the whole suite, or when named ("crash").

@@ -3,18 +3,13 @@
 # program serves, the copy line reads as from the kit's folder, the driver
 # lands, and nothing is left in the working directory or beside the kit.
 # Both exes where the machine runs them. Sourced by run.sh, which provides
-# the prefix and its helpers; $1 is the 64-bit exe.
+# the prefix and its helpers (runnable_presets among them).
 
 check_main() {
-  local exe64="$1" failed=0 preset exe
+  local failed=0 preset exe
   local system32="$drive_c/windows/system32"
-  for preset in windows-x64 windows-x86; do
-    if [ "$preset" = windows-x86 ] && [ "$WINE32" = 0 ]; then
-      echo "    the 32-bit exe is not run: $WINE32_REASON"
-      continue
-    fi
+  for preset in $(runnable_presets); do
     exe="$top/build/$preset/LinkSetup.exe"
-    [ "$preset" = windows-x64 ] && exe="$exe64"
     rm -rf "$drive_c/Keil_v5" "$drive_c/beside" && cp -r "$top/kit/sample/Keil_v5" "$drive_c/"
     wine64_exe regedit /S "$(win_path "$top/kit/sample/registry.reg")" >/dev/null 2>&1
     mkdir -p "$drive_c/beside/DLL" && cp -r "$top/kit/CFG" "$drive_c/beside/" && cp "$top/kit/sample/DLL/"* "$drive_c/beside/DLL/"

@@ -8,7 +8,7 @@
 # folder and 1.0 in the other: the uninstall has the 2.1 copy take out its
 # own folder. An entry of the earlier form (one per kit and folder) is
 # folded in by a reinstall. Sourced by run.sh, which provides the prefix and
-# its helpers; $1 is the 64-bit exe. (The cases' own runs prove that a kit
+# its helpers (runnable_presets among them). (The cases' own runs prove that a kit
 # without the section registers nothing: run.sh compares the uninstall keys
 # before and after each.)
 
@@ -69,13 +69,9 @@ both_taken_out() {
 }
 
 check_main() {
-  local exe64="$1" failed=0 preset exe
+  local failed=0 preset exe
   local pending_key='HKLM\System\CurrentControlSet\Control\Session Manager'
-  for preset in windows-x64 windows-x86; do
-    if [ "$preset" = windows-x86 ] && [ "$WINE32" = 0 ]; then
-      echo "    the 32-bit exe is not run: $WINE32_REASON"
-      continue
-    fi
+  for preset in $(runnable_presets); do
     exe="$top/build/$preset/LinkSetup.exe"
     : >"$scratch/install.out"
     fresh_keils

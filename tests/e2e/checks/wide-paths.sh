@@ -7,7 +7,7 @@
 # install and /uninstall into a Keil folder longer than 260 characters.
 # Each checks the files, TOOLS.INI and the registry. Under zh_CN.UTF-8 (code
 # page 936) the same install says the folder in GBK bytes. Both exes where
-# the machine runs them. Sourced by run.sh; $1 is the 64-bit exe.
+# the machine runs them. Sourced by run.sh, which provides runnable_presets.
 
 uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 
@@ -37,20 +37,15 @@ taken_out() {
 }
 
 check_main() {
-  local exe64="$1" failed=0 preset exe
+  local failed=0 preset exe
   mkdir -p "$scratch/locales"
   for locale in en_US zh_CN; do
     localedef -i "$locale" -f UTF-8 "$scratch/locales/$locale.UTF-8" >/dev/null 2>&1 ||
       { echo "    no $locale.UTF-8 locale could be made"; return 1; }
   done
   local cn="$drive_c/软件/Keil_v5" out="$scratch/wide.out"
-  for preset in windows-x64 windows-x86; do
-    if [ "$preset" = windows-x86 ] && [ "$WINE32" = 0 ]; then
-      echo "    the 32-bit exe is not run: $WINE32_REASON"
-      continue
-    fi
+  for preset in $(runnable_presets); do
     exe="$top/build/$preset/LinkSetup.exe"
-    [ "$preset" = windows-x64 ] && exe="$exe64"
     rm -rf "$drive_c/kit" && mkdir -p "$drive_c/kit/DLL" && cp -r "$top/kit/CFG" "$drive_c/kit/" &&
       cp "$top/kit/sample/DLL/"* "$drive_c/kit/DLL/" && cp "$exe" "$drive_c/kit/LinkSetup.exe"
 
