@@ -357,6 +357,8 @@ std::string EntryKeyName(const KitIdentity& kit) {
   return "LinkSetup_" + Sha256Hex(kit.publisher + "|" + kit.name).substr(0, 16);
 }
 
+std::string EntryFullKeyName(const KitIdentity& kit) { return FullKeyName(EntryKeyName(kit)); }
+
 std::string FolderEntryKeyName(std::string_view kitName, std::string_view keilRoot) {
   std::string root = WithoutTrailingBackslashes(keilRoot);
   for (char& c : root) {

@@ -21,6 +21,10 @@ namespace app {
 // upgrade updates it; another publisher's kit of the same name gets another.
 std::string EntryKeyName(const KitIdentity& kit);
 
+// The entry's key as the registry editor names it:
+// "HKEY_LOCAL_MACHINE\SOFTWARE\...\Uninstall\<EntryKeyName>".
+std::string EntryFullKeyName(const KitIdentity& kit);
+
 // The key name of an entry of the earlier form, one per kit and Keil
 // folder: SHA-256 of the kit's name, "|", and the folder (ASCII letters in
 // lower case, without trailing backslashes).

@@ -12,7 +12,6 @@
 #include "app/registration.h"
 #include "app/run_log.h"
 #include "app/sections.h"
-#include "discovery/uninstall_scan.h"
 #include "platform/platform.h"
 
 #ifndef LINKSETUP_VERSION
@@ -77,8 +76,7 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
             std::to_string(exitCode));
     if (exitCode == -1) {
       // No copy of that version to run: the folder stays listed.
-      WriteField(messages::kRegisterFailed, "HKEY_LOCAL_MACHINE\\" + std::string(discovery::kUninstallRoot) + "\\" +
-                                                EntryKeyName(*kit));
+      WriteField(messages::kRegisterFailed, EntryFullKeyName(*kit));
       LogOnly("no kept copy of version " + other.version + " could be started for " + other.folder);
     }
     if (exitCode != 0) state.failed = true;

@@ -18,28 +18,35 @@ namespace {
 
 HKEY ToHkey(RegKey key) { return reinterpret_cast<HKEY>(key); }
 
-// UTF-8 inside, UTF-16 at the system's calls. A text that is not UTF-8
-// (never one of ours) comes through as far as it converts.
-std::wstring Utf16(std::string_view text) {
+// The Windows code page of a text of ours: the program's own text is UTF-8.
+unsigned CodePageOf(unsigned codePage) { return codePage == kCodePageOwnText ? CP_UTF8 : codePage; }
+
+// Text of a code page as UTF-16; empty when it does not convert.
+std::wstring Widen(std::string_view text, unsigned codePage) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int wideSize = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  const int wideSize = MultiByteToWideChar(CodePageOf(codePage), 0, text.data(), size, nullptr, 0);
   if (wideSize <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wideSize);
+  MultiByteToWideChar(CodePageOf(codePage), 0, text.data(), size, wide.data(), wideSize);
   return wide;
 }
 
-// An unpaired surrogate becomes U+FFFD: said, never a crash.
-std::string Utf8(std::wstring_view wide) {
+// UTF-16 in a code page: "?" for what it cannot spell; an unpaired
+// surrogate becomes U+FFFD in UTF-8: said, never a crash.
+std::string Narrow(std::wstring_view wide, unsigned codePage) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
-  const int utf8Size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (utf8Size <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), utf8Size, nullptr, nullptr);
-  return utf8;
+  const int narrowSize = WideCharToMultiByte(CodePageOf(codePage), 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (narrowSize <= 0) return {};
+  std::string narrow(static_cast<std::size_t>(narrowSize), '\0');
+  WideCharToMultiByte(CodePageOf(codePage), 0, wide.data(), size, narrow.data(), narrowSize, nullptr, nullptr);
+  return narrow;
 }
+
+// UTF-8 inside, UTF-16 at the system's calls.
+std::wstring Utf16(std::string_view text) { return Widen(text, CP_UTF8); }
+std::string Utf8(std::wstring_view wide) { return Narrow(wide, CP_UTF8); }
 
 // A path for the wide file calls: as it stands while it is short; from
 // MAX_PATH - 12 characters on (where CreateDirectory stops), the "\\?\"
@@ -73,18 +80,14 @@ struct HandleCloser {
 // page. The console takes UTF-16 as it is. Each LF becomes CR LF, as the
 // C runtime writes it.
 bool ToConsoleText(std::string_view bytes, unsigned codePage, std::wstring* wide) {
-  if (codePage == kCodePageOwnText) codePage = CP_UTF8;
   std::string lines;
   lines.reserve(bytes.size() + 16);
   for (const char c : bytes) {
     if (c == '\n') lines.push_back('\r');
     lines.push_back(c);
   }
-  const int size = static_cast<int>(lines.size());
-  const int wideSize = MultiByteToWideChar(codePage, 0, lines.data(), size, nullptr, 0);
-  if (wideSize <= 0) return false;
-  wide->assign(static_cast<std::size_t>(wideSize), L'\0');
-  return MultiByteToWideChar(codePage, 0, lines.data(), size, wide->data(), wideSize) != 0;
+  *wide = Widen(lines, codePage);
+  return !wide->empty();
 }
 
 // Older consoles refuse very long writes; the pieces never split a
@@ -130,15 +133,8 @@ void WriteText(std::string_view bytes, unsigned codePage) {
   // 8-bit text of earlier versions did.
   std::string ansi;
   if (codePage == kCodePageOwnText && !bytes.empty()) {
-    const std::wstring wideText = Utf16(bytes);
-    const int size = WideCharToMultiByte(CP_ACP, 0, wideText.data(), static_cast<int>(wideText.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    if (size > 0) {
-      ansi.assign(static_cast<std::size_t>(size), '\0');
-      WideCharToMultiByte(CP_ACP, 0, wideText.data(), static_cast<int>(wideText.size()), ansi.data(), size, nullptr,
-                          nullptr);
-      bytes = ansi;
-    }
+    ansi = Narrow(Utf16(bytes), CP_ACP);
+    if (!ansi.empty()) bytes = ansi;
   }
   // fwrite rather than printf("%s"): a NUL byte in a script line must not
   // cut the line short. Same stream, same text mode, same buffering.
@@ -274,29 +270,11 @@ void HardenProcess() {
 
 void SetOutputObserver(OutputObserver* newObserver) { observer = newObserver; }
 
-namespace {
-
-// Text of one code page in another, through UTF-16; as it stands when it
-// does not convert.
-std::string Recode(std::string_view text, unsigned from, unsigned to) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int wideSize = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
-  if (wideSize <= 0) return std::string(text);
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wideSize);
-  const int outSize = WideCharToMultiByte(to, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
-  if (outSize <= 0) return std::string(text);
-  std::string out(static_cast<std::size_t>(outSize), '\0');
-  WideCharToMultiByte(to, 0, wide.data(), wideSize, out.data(), outSize, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
-
+// As it stands when it does not convert.
 std::string ToUtf8(std::string_view bytes, unsigned codePage) {
-  if (codePage == kCodePageOwnText || codePage == CP_UTF8) return std::string(bytes);
-  return Recode(bytes, codePage, CP_UTF8);
+  if (CodePageOf(codePage) == CP_UTF8) return std::string(bytes);
+  const std::string utf8 = Utf8(Widen(bytes, codePage));
+  return utf8.empty() ? std::string(bytes) : utf8;
 }
 
 bool OpenLog(const std::string& path) {
@@ -421,26 +399,6 @@ void CloseKey(RegKey key) { RegCloseKey(ToHkey(key)); }
 
 namespace {
 
-std::wstring Widen(std::string_view text, unsigned codePage) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int wideSize = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-  if (wideSize <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), wideSize);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide, unsigned codePage) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int narrowSize = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (narrowSize <= 0) return {};
-  std::string narrow(static_cast<std::size_t>(narrowSize), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), size, narrow.data(), narrowSize, nullptr, nullptr);
-  return narrow;
-}
-
 REGSAM ViewOf(RegistryTree tree) {
   if (tree == RegistryTree::kMachine) return KEY_WOW64_64KEY;
   if (tree == RegistryTree::kMachine32) return KEY_WOW64_32KEY;
@@ -449,25 +407,30 @@ REGSAM ViewOf(RegistryTree tree) {
 
 HKEY HiveOf(RegistryTree tree) { return tree == RegistryTree::kUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
-}  // namespace
-
-std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, unsigned codePage) {
-  const std::wstring name = Widen(valueName, CP_ACP);
-  DWORD type = 0;
+// A value's data, read whole, as UTF-16 units, and its type; nullopt when
+// it cannot be read.
+std::optional<std::wstring> ReadWideValue(RegKey key, const char* valueName, DWORD* type) {
+  const std::wstring name = Utf16(valueName);
   DWORD size = 0;
-  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
-    return std::nullopt;
-  }
-  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-  DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &got) !=
+  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  std::wstring data(size / sizeof(wchar_t) + 2, L'\0');
+  DWORD got = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, type, reinterpret_cast<BYTE*>(data.data()), &got) !=
       ERROR_SUCCESS) {
     return std::nullopt;
   }
-  text.resize(got / sizeof(wchar_t));
-  while (!text.empty() && text.back() == L'\0') text.pop_back();
-  return Narrow(text, codePage);
+  data.resize(got / sizeof(wchar_t));
+  return data;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, unsigned codePage) {
+  DWORD type = 0;
+  std::optional<std::wstring> text = ReadWideValue(key, valueName, &type);
+  if (!text || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
+  while (!text->empty() && text->back() == L'\0') text->pop_back();
+  return Narrow(*text, codePage);
 }
 
 long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* created) {
@@ -481,8 +444,8 @@ long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* cr
 }
 
 long SetStringValue(RegKey key, const char* valueName, std::string_view text, unsigned codePage) {
-  const std::wstring wide = codePage == kCodePageOwnText ? Utf16(text) : Widen(text, codePage);
-  return RegSetValueExW(ToHkey(key), Widen(valueName, CP_ACP).c_str(), 0, REG_SZ,
+  const std::wstring wide = Widen(text, codePage);
+  return RegSetValueExW(ToHkey(key), Utf16(valueName).c_str(), 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(wide.c_str()),
                         static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
 }
@@ -490,33 +453,22 @@ long SetStringValue(RegKey key, const char* valueName, std::string_view text, un
 long SetMultiStringValue(RegKey key, const char* valueName, const std::vector<std::string>& texts) {
   std::wstring data;
   for (const std::string& text : texts) {
-    data += Widen(text, CP_UTF8);
+    data += Utf16(text);
     data.push_back(L'\0');
   }
   data.push_back(L'\0');
-  return RegSetValueExW(ToHkey(key), Widen(valueName, CP_ACP).c_str(), 0, REG_MULTI_SZ,
+  return RegSetValueExW(ToHkey(key), Utf16(valueName).c_str(), 0, REG_MULTI_SZ,
                         reinterpret_cast<const BYTE*>(data.c_str()), static_cast<DWORD>(data.size() * sizeof(wchar_t)));
 }
 
 std::optional<std::vector<std::string>> ReadMultiStringValue(RegKey key, const char* valueName) {
-  const std::wstring name = Widen(valueName, CP_ACP);
   DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      type != REG_MULTI_SZ) {
-    return std::nullopt;
-  }
-  std::wstring data(size / sizeof(wchar_t) + 2, L'\0');
-  DWORD got = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-  if (RegQueryValueExW(ToHkey(key), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &got) !=
-      ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  data.resize(got / sizeof(wchar_t));
+  const std::optional<std::wstring> data = ReadWideValue(key, valueName, &type);
+  if (!data || type != REG_MULTI_SZ) return std::nullopt;
   std::vector<std::string> texts;
-  for (std::size_t at = 0; at < data.size();) {
-    const std::size_t end = std::min(data.find(L'\0', at), data.size());
-    if (end > at) texts.push_back(Narrow(std::wstring_view(data).substr(at, end - at), CP_UTF8));
+  for (std::size_t at = 0; at < data->size();) {
+    const std::size_t end = std::min(data->find(L'\0', at), data->size());
+    if (end > at) texts.push_back(Utf8(std::wstring_view(*data).substr(at, end - at)));
     at = end + 1;
   }
   return texts;
@@ -524,7 +476,7 @@ std::optional<std::vector<std::string>> ReadMultiStringValue(RegKey key, const c
 
 long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
   const DWORD data = value;
-  return RegSetValueExW(ToHkey(key), Widen(valueName, CP_ACP).c_str(), 0, REG_DWORD,
+  return RegSetValueExW(ToHkey(key), Utf16(valueName).c_str(), 0, REG_DWORD,
                         reinterpret_cast<const BYTE*>(&data), sizeof(data));
 }
 
