@@ -55,7 +55,18 @@ void Build(std::string_view in) {
   }
 }
 
-bool Terminated(const char* field) { return std::memchr(field, '\0', platform::kRegTextSize) != nullptr; }
+// A field holds UTF-8 text of fewer than kRegTextSize UTF-16 units, NUL-ended
+// inside the field.
+bool WellFormed(const char (&field)[platform::kRegTextBytes]) {
+  const void* nul = std::memchr(field, '\0', sizeof field);
+  if (nul == nullptr) return false;
+  std::size_t units = 0;
+  for (const char* c = field; c != nul; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if ((byte & 0xc0) != 0x80) units += byte >= 0xf0 ? 2 : 1;
+  }
+  return units < platform::kRegTextSize;
+}
 
 }  // namespace
 
@@ -66,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   discovery::ScanInstalledTools();
   for (const auto* list : {&discovery::keilInstalls, &discovery::jlinkInstalls, &discovery::iarInstalls}) {
     for (const discovery::InstallRecord& record : *list) {
-      if (!Terminated(record.name) || !Terminated(record.location)) std::abort();
+      if (!WellFormed(record.name) || !WellFormed(record.location)) std::abort();
     }
   }
   if (fake::OpenKeyCount() != 0) std::abort();
