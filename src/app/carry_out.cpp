@@ -7,6 +7,7 @@
 
 #include "app/command.h"
 #include "app/messages.h"
+#include "app/say.h"
 #include "app/registration.h"
 #include "app/run_log.h"
 #include "platform/platform.h"
@@ -19,7 +20,11 @@ namespace {
 // folder kit there, beside the program otherwise.
 std::string ScratchPath() { return OwnFilePath(std::string(toolsini::kScratchPath)); }
 
-using platform::kCodePageGbk;
+// Deletes a driver file, read-only or not.
+platform::FileStatus RemoveDriverFile(const std::string& path) {
+  std::ignore = platform::ClearReadOnly(path);
+  return platform::RemoveFile(path);
+}
 
 // Another program holds a namesake open (uVision its loaded driver): the
 // copy would leave a mix of two versions. Says each such file; true when
@@ -27,7 +32,7 @@ using platform::kCodePageGbk;
 bool NoneHeldSaid(const KitFilesPlan& before, RunState& state) {
   if (NoneHeld(before)) return true;
   for (const KitFile& file : before.files) {
-    if (file.held) WriteField(messages::kDriverFileHeld, before.PathThere(file));
+    if (file.held) WriteField(state.language(), messages::kDriverFileHeld, before.PathThere(file));
   }
   state.failed = true;
   return false;
@@ -41,11 +46,11 @@ bool WriteDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan*
   if (before.files.empty()) return false;  // as `copy` says of an empty folder
   for (const KitFile& file : before.files) {
     const std::string path = before.PathThere(file);
-    WriteField(messages::kWritingDriverFile, path);
+    WriteField(state.language(), messages::kWritingDriverFile, path);
     // Looked at again right before: a link made since the section's own
     // look would carry the write elsewhere.
     if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {path})) {
-      WriteField(messages::kLinkRefused, *link);
+      WriteField(state.language(), messages::kLinkRefused, *link);
       break;
     }
     // One with the kit's bytes needs no writing: uVision may hold it open.
@@ -97,10 +102,11 @@ bool Changed(const KitFilesPlan& before, const KitFilesPlan& after) {
 }
 
 // A file the copy added goes again; one already gone is fine.
-bool DeleteAdded(const std::string& path) {
-  if (platform::ClearReadOnly(path) && platform::RemoveFile(path)) return true;
+platform::FileStatus DeleteAdded(const std::string& path) {
+  const platform::FileStatus removed = RemoveDriverFile(path);
   std::string unused;
-  return platform::ReadWholeFile(path, &unused) == platform::ReadResult::kMissing;
+  if (!removed && platform::ReadWholeFile(path, &unused) == platform::ReadResult::kMissing) return {};
+  return removed;
 }
 
 // Puts C51\BIN back as the look before the copy found it: each file the
@@ -115,39 +121,44 @@ void PutBack(const KitFilesPlan& before, const KitFilesPlan& after, RunState& st
     // Looked at again right before: a link made since the section's own
     // look would carry the write elsewhere.
     if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {path})) {
-      WriteField(messages::kLinkRefused, *link);
+      WriteField(state.language(), messages::kLinkRefused, *link);
       whole = false;
       continue;
     }
     bool done = false;
+    platform::FileStatus status;
     if (file.kept) {
       // As TOOLS.INI is replaced, so that a file is never half put back.
-      done = toolsini::WriteInPlace(path, file.bytesThere);
+      status = toolsini::WriteInPlace(path, file.bytesThere);
+      done = status.ok();
       if (done) LogOnly("put back: " + path);
     } else if (file.state == KitFileState::kAbsent) {
-      done = DeleteAdded(path);
+      status = DeleteAdded(path);
+      done = status.ok();
       if (done) LogOnly("deleted, the copy had added it: " + path);
     }
     if (!done) {
-      WriteField(messages::kRestoreFailed, path);
+      WriteField(state.language(), messages::kRestoreFailed, path);
+      if (!status.ok()) SayCause(state.language(), status);
       whole = false;
     }
   }
-  if (whole) platform::WriteText(messages::kDriverRestored, kCodePageGbk);
+  if (whole) Say(state.language(), messages::kDriverRestored);
   state.failed = true;
 }
 
 // One all-or-nothing replacement of TOOLS.INI with the section's change,
 // worked out again when another program changed the file meanwhile. What
 // the last application found is left in `change`.
-toolsini::EditResult ReplaceToolsIni(EditKind kind, ScriptBody body, RunState& state, ToolsIniChange* change) {
+toolsini::EditResult ReplaceToolsIni(EditKind kind, ScriptBody body, RunState& state, ToolsIniChange* change,
+                                     platform::FileStatus* failure) {
   return toolsini::ApplyToToolsIni(
       state.toolsIniPath,
       [&](std::string_view text) {
         *change = PlanToolsIniChange(kind, body, text);
         return change->after;
       },
-      ScratchPath());
+      ScratchPath(), failure);
 }
 
 bool IsFailure(toolsini::EditResult result) {
@@ -156,15 +167,18 @@ bool IsFailure(toolsini::EditResult result) {
 }
 
 // A failed edit is said with TOOLS.INI's path, or the scratch file's when
-// that is what could not be written; true when it failed.
-bool SaidEditFailed(toolsini::EditResult result, RunState& state) {
+// that is what could not be written, then the cause when a file step
+// failed; true when it failed.
+bool SaidEditFailed(toolsini::EditResult result, platform::FileStatus failure, RunState& state) {
   if (!IsFailure(result)) return false;
   if (result == toolsini::EditResult::kScratchFailed) {
-    WriteField(messages::kScratchUnwritable, platform::FullPath(ScratchPath()));
+    WriteField(state.language(), messages::kScratchUnwritable, platform::FullPath(ScratchPath()));
   } else {
-    WriteField(result == toolsini::EditResult::kRefused ? messages::kLinkRefused : messages::kToolsIniFailed,
+    WriteField(state.language(),
+               result == toolsini::EditResult::kRefused ? messages::kLinkRefused : messages::kToolsIniFailed,
                state.toolsIniPath);
   }
+  if (!failure.ok()) SayCause(state.language(), failure);
   state.failed = true;
   return true;
 }
@@ -172,12 +186,13 @@ bool SaidEditFailed(toolsini::EditResult result, RunState& state) {
 toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& state) {
   if (state.toolsIniPath.empty() || !MayEditToolsIni(kind, body)) return toolsini::EditResult::kNothingToDo;
   ToolsIniChange change;
-  const toolsini::EditResult result = ReplaceToolsIni(kind, body, state, &change);
-  if (SaidEditFailed(result, state)) return result;
+  platform::FileStatus failure;
+  const toolsini::EditResult result = ReplaceToolsIni(kind, body, state, &change, &failure);
+  if (SaidEditFailed(result, failure, state)) return result;
   // No TOOLS.INI is made where Keil has none: a link section's entries
   // find no place there, and a remove section has nothing to take out.
   if (result == toolsini::EditResult::kMissing) change = PlanToolsIniChange(kind, body, {});
-  for (const std::size_t index : change.unplaced) WriteLineField(messages::kEntryNotWritten, body[index]);
+  for (const std::size_t index : change.unplaced) WriteLineField(state.language(), messages::kEntryNotWritten, body[index]);
   if (!change.unplaced.empty()) state.failed = true;
   return result;
 }
@@ -193,10 +208,10 @@ void Install(ScriptBody body, RunState& state) {
   }
   KitFilesPlan after;
   if (!CopyDriverFiles(before, state, &after)) {
-    platform::WriteText(messages::kCopyFailed, kCodePageGbk);
+    Say(state.language(), messages::kCopyFailed);
     state.failed = true;
     if (!Changed(before, after)) return;
-    for (const std::string& name : NotDelivered(before, after)) WriteField(messages::kFileNotCopied, name);
+    for (const std::string& name : NotDelivered(before, after)) WriteField(state.language(), messages::kFileNotCopied, name);
     PutBack(before, after, state);
     return;
   }
@@ -211,22 +226,23 @@ void Install(ScriptBody body, RunState& state) {
 // failed, the files of the kit whose bytes C51\BIN holds too.
 void Uninstall(ScriptBody body, RunState& state) {
   ToolsIniChange change;
-  const toolsini::EditResult edit = ReplaceToolsIni(EditKind::kTakeOut, body, state, &change);
-  if (SaidEditFailed(edit, state)) return;
+  platform::FileStatus failure;
+  const toolsini::EditResult edit = ReplaceToolsIni(EditKind::kTakeOut, body, state, &change, &failure);
+  if (SaidEditFailed(edit, failure, state)) return;
   // A Keil folder that lost its TOOLS.INI: the files still go, and the run
   // says what it could not do.
   if (edit == toolsini::EditResult::kMissing) {
-    WriteField(messages::kToolsIniFailed, state.toolsIniPath);
+    WriteField(state.language(), messages::kToolsIniFailed, state.toolsIniPath);
     state.failed = true;
   }
   bool found = edit == toolsini::EditResult::kUpdated;
   if (found) {
-    for (const std::string& line : change.removed) WriteLineField(messages::kRemovedLine, line);
+    for (const std::string& line : change.removed) WriteLineField(state.language(), messages::kRemovedLine, line);
   }
 
   const KitFilesPlan plan = PlanKitFiles(state.keilRoot);
   if (!plan.kitListed) {
-    platform::WriteText(messages::kNoDllFolder, kCodePageGbk);
+    Say(state.language(), messages::kNoDllFolder);
     state.failed = true;
     return;
   }
@@ -236,28 +252,31 @@ void Uninstall(ScriptBody body, RunState& state) {
       case KitFileState::kAbsent:
         break;
       case KitFileState::kDiffers:
-        WriteField(messages::kFileDiffers, installed);
+        WriteField(state.language(), messages::kFileDiffers, installed);
         break;
       case KitFileState::kSame:
         found = true;
         if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {plan.PathThere(file)})) {
-          WriteField(messages::kLinkRefused, *link);
+          WriteField(state.language(), messages::kLinkRefused, *link);
           state.failed = true;
           break;
         }
-        if (platform::ClearReadOnly(plan.PathThere(file)) && platform::RemoveFile(plan.PathThere(file))) {
-          WriteField(messages::kFileDeleted, installed);
-          break;
+        if (const platform::FileStatus removed = RemoveDriverFile(plan.PathThere(file)); !removed) {
+          WriteField(state.language(), messages::kDeleteFailed, installed);
+          SayCause(state.language(), removed);
+          state.failed = true;
+        } else {
+          WriteField(state.language(), messages::kFileDeleted, installed);
         }
-        [[fallthrough]];
+        break;
       case KitFileState::kUnreadable:
         found = true;
-        WriteField(messages::kDeleteFailed, installed);
+        WriteField(state.language(), messages::kDeleteFailed, installed);
         state.failed = true;
         break;
     }
   }
-  if (!found) WriteField(messages::kNothingOfKit, state.keilRoot);
+  if (!found) WriteField(state.language(), messages::kNothingOfKit, state.keilRoot);
 }
 
 }  // namespace
@@ -265,7 +284,7 @@ void Uninstall(ScriptBody body, RunState& state) {
 void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
   // An elevated run writes nowhere that a standard user could redirect.
   if (const std::optional<std::string> link = LinkBelowRoot(state.keilRoot)) {
-    WriteField(messages::kLinkRefused, *link);
+    WriteField(state.language(), messages::kLinkRefused, *link);
     LogOnly("nothing written to this Keil installation: " + *link + " is a link that points elsewhere");
     state.failed = true;
     return;

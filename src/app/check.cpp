@@ -4,6 +4,8 @@
 
 #include "app/kit.h"
 #include "app/registration.h"
+#include "app/run_options.h"
+#include "app/say.h"
 #include "platform/platform.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/text_diff.h"
@@ -12,10 +14,6 @@
 
 namespace app {
 namespace {
-
-using platform::kCodePageAnsi;
-
-void Say(std::string_view text) { platform::WriteText(text, kCodePageAnsi); }
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -66,44 +64,40 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-void Warn(RunState& state, std::size_t lineNumber, std::string_view text) {
-  std::string warning = "warning: ";
-  if (lineNumber != 0) warning += "line " + std::to_string(lineNumber) + ": ";
-  warning.append(text).push_back('\n');
-  Say(warning);
+void Warn(RunState& state, std::size_t lineNumber, const Phrase& finding) {
+  if (lineNumber != 0) {
+    Say(state.language(), messages::kWarningAtLine, {Number(lineNumber)});
+  } else {
+    Say(state.language(), messages::kWarning);
+  }
+  Say(state.language(), finding);
+  platform::WriteText("\n", platform::kCodePageGbk);
   ++state.warnings;
 }
 
-std::optional<std::string> LintMarkerLine(std::string_view line, std::string_view marker) {
+std::optional<Phrase> LintMarkerLine(std::string_view line, std::string_view marker) {
   std::string_view rest = line;
   if (rest.starts_with("\xef\xbb\xbf")) rest.remove_prefix(3);
   const std::size_t first = rest.find_first_not_of(" \t");
   const std::size_t last = rest.find_last_not_of(" \t");
   if (first != std::string_view::npos && rest.substr(first, last - first + 1) == marker) return std::nullopt;
-  return "this line acts as " + Quoted(marker) + " although it holds other text; a comment must not spell a marker out";
+  return Phrase(messages::kMarkerSpelledOut, {Quoted(marker)});
 }
 
-std::vector<std::string> LintEntryLine(std::string_view line, bool removeMode, std::string_view toolsIni,
-                                       std::span<const ScriptTag> scriptTags) {
-  std::vector<std::string> findings;
+std::vector<Phrase> LintEntryLine(std::string_view line, bool removeMode, std::string_view toolsIni,
+                                  std::span<const ScriptTag> scriptTags) {
+  std::vector<Phrase> findings;
   const std::optional<std::string_view> tag = toolsini::LineTagOf(line);
   if (!tag) {
-    if (!IsBlank(line)) {
-      findings.push_back(line.starts_with('#') ? "ignored: the line starts with \"#\", so it is no entry"
-                                                : "ignored: no \"#\" starts a tag, so the line is no entry");
-    }
+    if (!IsBlank(line)) findings.push_back(line.starts_with('#') ? messages::kLineStartsWithHash : messages::kLineWithoutTag);
     return findings;
   }
+  const Arg quotedTag = ScriptText(Quoted(*tag));
   const std::string_view fromHash = line.substr(line.find('#'));
-  if (tag->size() < fromHash.size()) {
-    findings.push_back("the tag is cut to " + Quoted(*tag) + ", not " + Quoted(fromHash) +
-                       ": a tag holds at most as many characters as stand in front of its \"#\"" +
-                       " plus its run of \"#\"");
-  }
+  if (tag->size() < fromHash.size()) findings.push_back({messages::kTagCut, {quotedTag, ScriptText(Quoted(fromHash))}});
   for (const ScriptTag& other : scriptTags) {
     if (other.tag != *tag && other.tag.starts_with(*tag)) {
-      findings.push_back("the tag " + Quoted(*tag) + " is a prefix of the tag " + Quoted(other.tag) + " on line " +
-                         std::to_string(other.lineNumber) + ": it also finds that line's entry");
+      findings.push_back({messages::kTagIsPrefix, {quotedTag, ScriptText(Quoted(other.tag)), Number(other.lineNumber)}});
     }
   }
 
@@ -112,25 +106,36 @@ std::vector<std::string> LintEntryLine(std::string_view line, bool removeMode, s
   const std::string_view key = EntryKey(line);
   bool first = true;
   for (const ReachedLine& reached : LinesAfterC51(toolsIni)) {
-    const std::string where = (reached.inC51 ? "the [C51] line " : "the line after [C51]'s section ") + Quoted(reached.text);
+    const Arg where = Nested(reached.inC51 ? messages::kC51Line : messages::kLineAfterC51, ScriptText(Quoted(reached.text)));
     if (toolsini::Holds(reached.text, *tag)) {
       const bool sameEntry = reached.inC51 && EntryKey(reached.text) == key;
       if (!removeMode && !first) {
-        findings.push_back("the tag " + Quoted(*tag) + " also matches " + where + ", which this line would not replace");
+        findings.push_back({messages::kTagAlsoMatchesKept, {quotedTag, where}});
       } else if (!sameEntry) {
-        findings.push_back("the tag " + Quoted(*tag) + " also matches " + where + ", another entry, which this line would " +
-                           (removeMode ? "remove" : "replace"));
+        findings.push_back(
+            {removeMode ? messages::kTagAlsoMatchesRemoved : messages::kTagAlsoMatchesReplaced, {quotedTag, where}});
       }
       first = false;
     } else if (!removeMode && reached.inC51 && !key.empty() && reached.text.starts_with(key) &&
                reached.text.substr(key.size()).starts_with('=')) {
-      findings.push_back("the key " + Quoted(key) + " is already used by " + where);
+      findings.push_back({messages::kKeyUsed, {ScriptText(Quoted(key)), where}});
     }
   }
   return findings;
 }
 
 namespace {
+
+// A section kind's name in messages.
+const Message& SectionName(SectionKind kind) {
+  switch (kind) {
+    case SectionKind::kPrint: return messages::kPrintSection;
+    case SectionKind::kLink: return messages::kLinkSection;
+    case SectionKind::kRemove: return messages::kRemoveSection;
+    case SectionKind::kKit: break;
+  }
+  return messages::kKitSection;
+}
 
 // The script line number (from 1) of the section's begin line, which stands
 // right in front of the body.
@@ -141,11 +146,9 @@ std::size_t SectionLineOf(ScriptBody body, const RunState& state) {
 // A folder in DLL\ is no driver file: every reader of the kit passes it over.
 void WarnFoldersInKit(RunState& state) {
   for (const std::string& folder : FoldersInKit()) {
-    Warn(state, 0, "DLL\\" + folder + " is a folder: only the files directly in DLL are driver files, it is passed over");
+    Warn(state, 0, {messages::kDllSubfolder, {folder}});
   }
 }
-
-constexpr std::string_view kNoDriverFile = "the folder DLL holds no file: nothing would be copied";
 
 // The driver files that the copy would bring into C51\BIN, and which of
 // them would replace a file there; warns when the copy could not happen.
@@ -153,37 +156,35 @@ void ShowDriverCopy(RunState& state) {
   WarnFoldersInKit(state);
   const std::string& keilRoot = state.keilRoot;
   if (!BuildCopyCommand(keilRoot)) {
-    Warn(state, 0, "the Keil folder " + Quoted(keilRoot) + " cannot be put on a command line safely: no file would be copied");
+    Warn(state, 0, {messages::kKeilFolderUnsafe, {Quoted(keilRoot)}});
     return;
   }
   const KitFilesPlan plan = PlanKitFiles(keilRoot);
   if (!plan.kitListed || plan.files.empty()) {
-    Warn(state, 0, kNoDriverFile);
+    Warn(state, 0, messages::kNoDriverFile);
     return;
   }
   if (!plan.binListed) {
-    Warn(state, 0, "there is no folder " + Quoted(plan.bin) + ": the copy would fail");
+    Warn(state, 0, {messages::kNoBinFolder, {Quoted(plan.bin)}});
     return;
   }
-  std::string listing = "would copy into " + plan.bin + ":\n";
+  const Language language = state.language();
+  Say(language, messages::kWouldCopyInto, {plan.bin});
   std::vector<std::string> held;
   for (const KitFile& file : plan.files) {
-    listing += "    " + file.name;
+    platform::WriteText("    " + file.name, platform::kCodePageOwnText);
     if (file.held) {
-      listing += "  (held open by another program: cannot be replaced)\n";
+      Say(language, messages::kListedHeld);
       held.push_back(plan.PathThere(file));
     } else if (file.state == KitFileState::kAbsent) {
-      listing += "  (new)\n";
+      Say(language, messages::kListedNew);
     } else if (file.state == KitFileState::kSame) {
-      listing += "  (the same bytes are there: left as it is)\n";
+      Say(language, messages::kListedSame);
     } else {
-      listing += "  (replaces the file there)\n";
+      Say(language, messages::kListedReplaces);
     }
   }
-  Say(listing);
-  for (const std::string& path : held) {
-    Warn(state, 0, path + " is held open by another program: an install would stop before the copy; close it (Keil uVision) first");
-  }
+  for (const std::string& path : held) Warn(state, 0, {messages::kHeldBeforeCopy, {path}});
 }
 
 // The section's TOOLS.INI as the earlier sections of the dry run would have
@@ -197,11 +198,11 @@ const std::string* PlannedToolsIni(ScriptBody body, RunState& state) {
   }
   if (state.plannedToolsIniMissing) {
     // No run makes a TOOLS.INI where Keil has none.
-    Warn(state, SectionLineOf(body, state), "there is no " + state.toolsIniPath + ": nothing would be written there");
+    Warn(state, SectionLineOf(body, state), {messages::kNoToolsIniThere, {state.toolsIniPath}});
     return nullptr;
   }
   if (!state.plannedToolsIni) {
-    Warn(state, SectionLineOf(body, state), "cannot read " + state.toolsIniPath + ": it would not be updated");
+    Warn(state, SectionLineOf(body, state), {messages::kToolsIniUnreadable, {state.toolsIniPath}});
     return nullptr;
   }
   return &*state.plannedToolsIni;
@@ -209,17 +210,17 @@ const std::string* PlannedToolsIni(ScriptBody body, RunState& state) {
 
 // Shows the section's change to the planned TOOLS.INI as a unified diff
 // ("no change" for nullopt) and makes `after` the planned text.
-void ShowPlannedChange(ScriptBody body, std::string_view kind, std::optional<std::string> after, RunState& state) {
+void ShowPlannedChange(ScriptBody body, const Message& kind, std::optional<std::string> after, RunState& state) {
   const std::string& before = *state.plannedToolsIni;
-  Say(std::string(kind) + " section at line " + std::to_string(SectionLineOf(body, state)) + ", " +
-      state.toolsIniPath + ":\n");
+  const Language language = state.language();
+  Say(language, messages::kSectionAtLine, {Number(SectionLineOf(body, state)), Nested(kind), state.toolsIniPath});
   const std::string diff = after ? toolsini::UnifiedDiff(before, *after) : std::string();
   if (!diff.empty()) {
-    Say(diff);
+    platform::WriteText(diff, platform::kCodePageAnsi);
   } else if (after && *after != before) {
-    Say("no change but line ends: every line would end in CR LF\n");
+    Say(language, messages::kNoChangeButLineEnds);
   } else {
-    Say("no change\n");
+    Say(language, messages::kNoChange);
   }
   if (after) state.plannedToolsIni = std::move(after);
 }
@@ -229,25 +230,23 @@ void ShowPlannedChange(ScriptBody body, std::string_view kind, std::optional<std
 void ShowSectionEdit(ScriptBody body, EditKind kind, RunState& state) {
   const bool removeMode = kind == EditKind::kRemove;
   if (state.toolsIniPath.empty()) {
-    if (removeMode) Warn(state, SectionLineOf(body, state), "a remove section before any link section does nothing");
+    if (removeMode) Warn(state, SectionLineOf(body, state), messages::kRemoveBeforeLink);
     return;
   }
   const std::string* before = PlannedToolsIni(body, state);
   if (before == nullptr) return;
   for (const std::string& line : body) {
     if (HoldsAnyMarker(line)) continue;  // said as a marker that stands inside a section
-    for (const std::string& finding : LintEntryLine(line, removeMode, *before, state.entryTags)) {
+    for (const Phrase& finding : LintEntryLine(line, removeMode, *before, state.entryTags)) {
       Warn(state, state.LineNumber(line), finding);
     }
   }
 
   ToolsIniChange change = PlanToolsIniChange(kind, body, *before);
   for (const std::size_t index : change.unplaced) {
-    Warn(state, state.LineNumber(body[index]),
-         "the entry would not be written: TOOLS.INI has no line at or after \"[C51]\", outside marker blocks, "
-         "that holds its tag or \"TDRV\"");
+    Warn(state, state.LineNumber(body[index]), messages::kEntryWithoutPlace);
   }
-  ShowPlannedChange(body, removeMode ? "remove" : "link", std::move(change.after), state);
+  ShowPlannedChange(body, removeMode ? messages::kRemoveSection : messages::kLinkSection, std::move(change.after), state);
 }
 
 // The kit section: a name, known keys, values a registry entry can show;
@@ -257,7 +256,7 @@ void LintKitSections(const ScriptLines& lines, const std::vector<Section>& secti
   for (const Section& section : sections) {
     if (section.kind != SectionKind::kKit) continue;
     if (!first) {
-      Warn(state, section.beginLine + 1, "only the first kit section counts: this one is passed over");
+      Warn(state, section.beginLine + 1, messages::kOnlyFirstKitSection);
       continue;
     }
     first = false;
@@ -269,17 +268,20 @@ void LintKitSections(const ScriptLines& lines, const std::vector<Section>& secti
       const auto& [key, value] = *entry;
       const std::size_t number = state.LineNumber(line);
       if (std::find(std::begin(kKitKeys), std::end(kKitKeys), key) == std::end(kKitKeys)) {
-        Warn(state, number, Quoted(key) + " is no key of a kit section (Name, Publisher, Version): it is passed over");
+        Warn(state, number, {messages::kUnknownKitKey, {ScriptText(Quoted(key))}});
         continue;
       }
       if (!IsKitValue(value)) {
-        Warn(state, number, "the value of " + key + " holds a control character or more than " +
-                                std::to_string(kMaxKitValue) + " characters: it is passed over");
+        Warn(state, number, {messages::kBadKitValue, {key, Number(kMaxKitValue)}});
+        continue;
+      }
+      if (key == "Language" && !KitLanguage(value, 0)) {
+        Warn(state, number, {messages::kUnknownLanguage, {KitText(Quoted(value))}});
         continue;
       }
       named = named || (key == "Name" && !value.empty());
     }
-    if (!named) Warn(state, section.beginLine + 1, "the kit section gives no Name=: the kit registers nothing");
+    if (!named) Warn(state, section.beginLine + 1, messages::kKitWithoutName);
   }
 }
 
@@ -293,30 +295,27 @@ bool IsBodyLine(ScriptBody body, std::string_view line) {
 // although it is none of the body's lines.
 void ShowUninstall(ScriptBody body, RunState& state) {
   const KitFilesPlan plan = PlanKitFiles(state.keilRoot);
-  if (!plan.kitListed) Warn(state, 0, "there is no folder DLL: the files of the kit cannot be told");
-  std::string listing;
+  if (!plan.kitListed) Warn(state, 0, messages::kNoDllToTell);
+  if (!plan.files.empty()) Say(state.language(), messages::kKitFilesIn, {plan.bin});
   for (const KitFile& file : plan.files) {
     const std::string installed = plan.bin + "\\" + file.name;
     switch (file.state) {
-      case KitFileState::kAbsent: listing += "    not there: " + installed + "\n"; break;
-      case KitFileState::kSame: listing += "    would delete " + installed + "\n"; break;
-      case KitFileState::kDiffers: listing += "    would keep " + installed + ": its bytes differ from the kit's\n"; break;
-      case KitFileState::kUnreadable: listing += "    cannot compare " + installed + ": it would not be deleted\n"; break;
+      case KitFileState::kAbsent: Say(state.language(), messages::kNotThere, {installed}); break;
+      case KitFileState::kSame: Say(state.language(), messages::kWouldDelete, {installed}); break;
+      case KitFileState::kDiffers: Say(state.language(), messages::kWouldKeep, {installed}); break;
+      case KitFileState::kUnreadable: Say(state.language(), messages::kCannotCompare, {installed}); break;
     }
   }
-  if (!plan.files.empty()) Say("the kit's files in " + plan.bin + ":\n" + listing);
 
   const std::string* before = PlannedToolsIni(body, state);
   if (before == nullptr) return;
   ToolsIniChange change = PlanToolsIniChange(EditKind::kTakeOut, body, *before);
   for (const std::string& line : change.removed) {
     if (!IsBodyLine(body, line)) {
-      Warn(state, SectionLineOf(body, state),
-           "the line " + Quoted(line) + " holds one of this section's tags but is none of its lines: it would be "
-           "taken out too");
+      Warn(state, SectionLineOf(body, state), {messages::kAlsoTakenOut, {ScriptText(Quoted(line))}});
     }
   }
-  ShowPlannedChange(body, "link", std::move(change.after), state);
+  ShowPlannedChange(body, messages::kLinkSection, std::move(change.after), state);
 }
 
 }  // namespace
@@ -324,9 +323,7 @@ void ShowUninstall(ScriptBody body, RunState& state) {
 void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
   if (!state.toolsIniPath.empty()) {
     if (const std::optional<std::string> link = LinkBelowRoot(state.keilRoot)) {
-      Warn(state, SectionLineOf(body, state),
-           Quoted(*link) + " is a link that points elsewhere: for safety a run would write nothing to this Keil "
-           "installation");
+      Warn(state, SectionLineOf(body, state), {messages::kLinkElsewhere, {Quoted(*link)}});
     }
   }
   switch (kind) {
@@ -342,7 +339,7 @@ void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
       break;
   }
   if (kind != EditKind::kRemove) {
-    if (const std::optional<std::string> warning = ShowRegistration(state)) Warn(state, SectionLineOf(body, state), *warning);
+    if (const std::optional<Phrase> warning = ShowRegistration(state)) Warn(state, SectionLineOf(body, state), *warning);
   }
 }
 
@@ -357,18 +354,17 @@ void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, 
       }
     }
   }
-  if (sections.empty()) Warn(state, 0, "the script has no section: a run does nothing");
+  if (sections.empty()) Warn(state, 0, messages::kNoSection);
   for (const Section& section : sections) {
     for (std::size_t i = section.beginLine + 1; i < section.endLine; ++i) {
       const Markers* opened = SectionOpenedBy(lines[i]);
       if (opened == nullptr) continue;
-      std::string finding = Quoted(opened->begin);
-      finding.append(" stands inside the ").append(KindName(section.kind)).append(" section begun at line ");
-      finding.append(std::to_string(section.beginLine + 1)).append(", which has no end line before it: it is ");
-      finding.append(section.kind == SectionKind::kPrint ? "printed as text"
-                     : section.kind == SectionKind::kKit ? "read as a line of the kit's name"
-                                                         : "read as an entry");
-      Warn(state, i + 1, finding);
+      const Message& readAs = section.kind == SectionKind::kPrint ? messages::kReadAsText
+                              : section.kind == SectionKind::kKit ? messages::kReadAsKitLine
+                                                                  : messages::kReadAsEntry;
+      Warn(state, i + 1,
+           {messages::kMarkerInsideSection,
+            {Quoted(opened->begin), Number(section.beginLine + 1), Nested(SectionName(section.kind)), Nested(readAs)}});
     }
     if (const auto finding = LintMarkerLine(lines[section.beginLine], section.beginMarker)) {
       Warn(state, section.beginLine + 1, *finding);
@@ -388,29 +384,28 @@ void ShowFindingsWithoutKeil(RunState& state) {
                   [](const Section& section) { return section.kind == SectionKind::kLink; })) {
     WarnFoldersInKit(state);
     std::vector<std::string> names;
-    if (!ListKitFiles(&names) || names.empty()) Warn(state, 0, kNoDriverFile);
+    if (!ListKitFiles(&names) || names.empty()) Warn(state, 0, messages::kNoDriverFile);
   }
   for (const Section& section : state.restOfScript) {
     if (!isEdit(section) || (state.options.uninstall && section.kind == SectionKind::kRemove)) continue;
     for (const std::string& line : BodyOf(state.script, section)) {
       if (HoldsAnyMarker(line)) continue;  // said as a marker that stands inside a section
       // Against no TOOLS.INI: the findings about the line itself.
-      for (const std::string& finding : LintEntryLine(line, section.kind == SectionKind::kRemove, {}, state.entryTags)) {
+      for (const Phrase& finding : LintEntryLine(line, section.kind == SectionKind::kRemove, {}, state.entryTags)) {
         Warn(state, state.LineNumber(line), finding);
       }
     }
   }
 }
 
-void ShowOneFileKit() {
+void ShowOneFileKit(Language language) {
   const EmbeddedKit* kit = OneFileKit();
   if (kit == nullptr) return;
-  std::string text = "one-file kit " + platform::ProgramPath() + ":\n";
-  text += "    CFG\\Link_Info.ini  " + std::to_string(kit->script.size()) + " bytes\n";
+  Say(language, messages::kOneFileKitAt, {platform::ProgramPath()});
+  Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(kit->script.size())});
   for (const PackedFile& file : kit->files) {
-    text += "    DLL\\" + file.name + "  " + std::to_string(file.bytes.size()) + " bytes\n";
+    Say(language, messages::kSizeLine, {"DLL\\" + file.name, Number(file.bytes.size())});
   }
-  platform::WriteText(text, platform::kCodePageOwnText);
 }
 
 }  // namespace app

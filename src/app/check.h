@@ -10,6 +10,7 @@
 
 #include "app/plan.h"
 #include "app/run_state.h"
+#include "app/say.h"
 #include "app/script.h"
 
 namespace app {
@@ -28,16 +29,16 @@ void ShowFindingsWithoutKeil(RunState& state);
 
 // /check of a one-file kit says so first, with the size of each file it
 // holds.
-void ShowOneFileKit();
+void ShowOneFileKit(Language language);
 
 // The script's own findings, before any section runs: markers among other
 // text, begin markers inside another section, a script without sections.
 // Also notes every entry's tag for LintEntryLine.
 void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state);
 
-// Writes "warning: line N: <text>" (no line part when `lineNumber` is 0)
-// and counts it.
-void Warn(RunState& state, std::size_t lineNumber, std::string_view text);
+// Writes "warning: line N: <finding>" (no line part when `lineNumber` is 0)
+// in the run's language and counts it.
+void Warn(RunState& state, std::size_t lineNumber, const Phrase& finding);
 
 // The text in double quotes.
 std::string Quoted(std::string_view text);
@@ -45,14 +46,14 @@ std::string Quoted(std::string_view text);
 // Warnings for a begin or end line that holds its marker among other text
 // (a comment that spells a marker out). Blanks and a leading byte-order mark
 // around the marker are fine.
-std::optional<std::string> LintMarkerLine(std::string_view line, std::string_view marker);
+std::optional<Phrase> LintMarkerLine(std::string_view line, std::string_view marker);
 
 // Warnings for one line of a link (add) or remove section: no entry, a tag
 // cut short, a tag that also finds other lines (in TOOLS.INI after [C51],
 // as far as the edit reaches, or another script line's tag that it is a
 // prefix of), and, for an add, an entry key that another driver line in the
 // [C51] section already uses.
-std::vector<std::string> LintEntryLine(std::string_view line, bool removeMode, std::string_view toolsIni,
-                                       std::span<const ScriptTag> scriptTags);
+std::vector<Phrase> LintEntryLine(std::string_view line, bool removeMode, std::string_view toolsIni,
+                                  std::span<const ScriptTag> scriptTags);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
 #include "toolsini/line_edit.h"
+#include "test_support/english_check.h"
 #include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
@@ -17,8 +18,20 @@
 namespace app {
 namespace {
 
+using testing_support::EnglishCheck;
+
 namespace fs = std::filesystem;
 using testing_support::ReadBytes;
+
+// A line's findings as the English run says them.
+std::vector<std::string> EnglishFindings(std::string_view line, bool removeMode, std::string_view toolsIni,
+                                         std::span<const ScriptTag> tags) {
+  std::vector<std::string> texts;
+  for (const Phrase& finding : LintEntryLine(line, removeMode, toolsIni, tags)) {
+    texts.push_back(TextOf(Language::kEnglish, finding));
+  }
+  return texts;
+}
 using testing_support::TempWorkDir;
 using testing_support::WriteBytes;
 
@@ -80,7 +93,7 @@ TEST(LintEntryLine, OneFindingPerRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LintEntryLine(c.line, c.removeMode, toolsIni, tags), c.findings);
+    EXPECT_EQ(EnglishFindings(c.line, c.removeMode, toolsIni, tags), c.findings);
   }
 }
 
@@ -113,7 +126,7 @@ TEST(LintEntryLine, AgreesWithTheEdit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<std::string> findings = LintEntryLine(c.line, c.removeMode, c.toolsIni, {});
+    const std::vector<std::string> findings = EnglishFindings(c.line, c.removeMode, c.toolsIni, {});
     EXPECT_EQ(findings.size(), c.findings);
     const std::optional<std::string> after = toolsini::EditToolsIniText(c.toolsIni, c.line, c.removeMode);
     ASSERT_TRUE(after);
@@ -143,7 +156,7 @@ class CheckRunTest : public ::testing::Test {
   int Check(const std::string& script) {
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", script);
     const std::string toolsIni = ReadBytes(dir.Path() / "Keil" / "TOOLS.INI");
-    const int exitCode = RunScript(Mode::kCheck);
+    const int exitCode = RunScript(EnglishCheck());
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), toolsIni);
     const fs::path driver = dir.Path() / "Keil" / "C51" / "BIN" / "z51.dll";
     if (fs::exists(driver.parent_path())) EXPECT_EQ(ReadBytes(driver), "old");
@@ -162,8 +175,7 @@ TEST_F(CheckRunTest, ShowsTheCopyAndEachSectionsDiff) {
                   "[REMOVE_BEGIN]\nTDRV8=BIN\\USB.DLL #USB\n[REMOVE_END]\n"
                   "[REMOVE_BEGIN]\nTDRV8=BIN\\USB.DLL #USB\n[REMOVE_END]\n"),
             0);
-  const std::string records = "Keil\xb0\xb2\xd7\xb0\xbc\xc7\xc2\xbc:\n    \xc3\xfb\xb3\xc6:Keil\n    \xce\xbb\xd6\xc3:" +
-                              root + "\n";
+  const std::string records = "Keil installation records:\n    name: Keil\n    folder: " + root + "\n";
   EXPECT_EQ(fake::Transcript(),
             records + "would copy into " + root + "\\C51\\BIN:\n    Z51.CHM  (new)\n    Z51.DLL  (replaces the file there)\n" +
                 "link section at line 1, " + root + "\\TOOLS.INI:\n" +
@@ -190,7 +202,7 @@ TEST_F(CheckRunTest, ExitCodes) {
   EXPECT_EQ(Check("[LINK_BEGIN]\n[LINK_END]\n"), 2);
 
   fs::remove_all(dir.Path() / "CFG");
-  EXPECT_EQ(RunScript(Mode::kCheck), 1) << "no script";
+  EXPECT_EQ(RunScript(EnglishCheck()), 1) << "no script";
 }
 
 TEST_F(CheckRunTest, UnreadableToolsIniIsAWarningPerSection) {
@@ -275,8 +287,8 @@ TEST_F(CheckRunTest, FindingsWithoutKeil) {
       "warning: line 2: ignored: no \"#\" starts a tag, so the line is no entry\n"
       "warning: line 3: the tag is cut to \"#LO\", not \"#LONGTAG\": a tag holds at most as many characters as stand "
       "in front of its \"#\" plus its run of \"#\"\n"
-      "warning: line 4: the tag \"#Q\" is a prefix of the tag \"#QRS\" on line 7: it also finds that line's entry\n" +
-      testing_support::bytes::kNoKeil + testing_support::bytes::kKeilHint + "\n\n";
+      "warning: line 4: the tag \"#Q\" is a prefix of the tag \"#QRS\" on line 7: it also finds that line's entry\n"
+      "No record of a Keil installation was found\nUse /keil=<Keil folder> to say where Keil is\n\n\n";
   EXPECT_EQ(fake::Transcript(), expected);
 }
 

@@ -13,11 +13,14 @@
 #include "discovery/keil_search.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
+#include "test_support/english_check.h"
 #include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
 
 namespace app {
 namespace {
+
+using testing_support::EnglishCheck;
 
 namespace fs = std::filesystem;
 using testing_support::ReadBytes;
@@ -204,8 +207,8 @@ TEST_F(KeilChoiceTest, CheckAndTheLogNameTheSource) {
   fake::SetFixedDrives("C");
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\n[LINK_END]\n");
   WriteBytes(dir.Path() / "DLL" / "Z.DLL", "z");
-  EXPECT_EQ(RunScript(Mode::kCheck), 0);
-  EXPECT_NE(fake::Transcript().find(kInstallLocation + "C:\\Keil_v5\nKeil found through a usual folder, C:\\Keil_v5\n"),
+  EXPECT_EQ(RunScript(EnglishCheck()), 0);
+  EXPECT_NE(fake::Transcript().find("Keil installation: C:\\Keil_v5\nKeil found through a usual folder, C:\\Keil_v5\n"),
             std::string::npos)
       << fake::Transcript();
 

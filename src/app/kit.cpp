@@ -136,17 +136,15 @@ std::optional<KitToc> ParseToc(std::string_view text) {
   return toc;
 }
 
-std::optional<std::string> RefusedNames(const std::vector<std::string>& names) {
+std::optional<Phrase> RefusedNames(const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    if (name.empty() || name == "." || name == "..") return "\"" + name + "\" is no file name";
-    if (HoldsForbiddenCharacter(name)) return "\"" + name + "\" holds a character that no file name may hold";
-    if (name.back() == '.' || name.back() == ' ') return "\"" + name + "\" ends in a dot or a blank";
-    if (IsDeviceName(name)) return "\"" + name + "\" is the name of a device";
+    if (name.empty() || name == "." || name == "..") return Phrase(messages::kNameNoFileName, {name});
+    if (HoldsForbiddenCharacter(name)) return Phrase(messages::kNameForbiddenCharacter, {name});
+    if (name.back() == '.' || name.back() == ' ') return Phrase(messages::kNameEndsInDot, {name});
+    if (IsDeviceName(name)) return Phrase(messages::kNameOfDevice, {name});
     for (std::size_t j = 0; j < i; ++j) {
-      if (toolsini::EqualsIgnoringCase(names[j], name)) {
-        return "\"" + names[j] + "\" and \"" + name + "\" are one name to Windows";
-      }
+      if (toolsini::EqualsIgnoringCase(names[j], name)) return Phrase(messages::kNamesAlike, {names[j], name});
     }
   }
   return std::nullopt;
@@ -215,19 +213,19 @@ std::string KitPath(std::string_view relative) {
   return path;
 }
 
-std::optional<std::string> ReadFolderKit(FolderKit* kit) {
-  if (ReadKitScript(&kit->script) != platform::ReadResult::kRead) {
-    return "the install script CFG\\Link_Info.ini is missing or cannot be read";
-  }
+std::optional<Phrase> ReadFolderKit(FolderKit* kit) {
+  if (ReadKitScript(&kit->script) != platform::ReadResult::kRead) return Phrase(messages::kReasonScriptMissing);
   std::vector<std::string> names;
   // Without a DLL folder the kit has no driver files.
   kit->dllListed = ListKitFiles(&names);
   kit->folders = FoldersInKit();
   if (!kit->dllListed) names.clear();
-  if (std::optional<std::string> refused = RefusedNames(names)) return refused;
+  if (std::optional<Phrase> refused = RefusedNames(names)) return refused;
   for (const std::string& name : names) {
     KitFileBytes file{name, {}};
-    if (ReadKitFile(name, &file.bytes) != platform::ReadResult::kRead) return "DLL\\" + name + " cannot be read";
+    if (ReadKitFile(name, &file.bytes) != platform::ReadResult::kRead) {
+      return Phrase(messages::kReasonCannotRead, {"DLL\\" + name});
+    }
     kit->files.push_back(std::move(file));
   }
   return std::nullopt;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/say.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -50,7 +51,7 @@ std::optional<KitToc> ParseToc(std::string_view text);
 // or that ends in a dot or a blank, one that holds a character no file name
 // may hold (a path separator above all), or two names equal without regard
 // to case. nullopt when all may be.
-std::optional<std::string> RefusedNames(const std::vector<std::string>& names);
+std::optional<Phrase> RefusedNames(const std::vector<std::string>& names);
 
 // A table of contents for the script and driver files, in byte order of
 // the names.
@@ -128,7 +129,7 @@ struct FolderKit {
   bool dllListed = false;            // DLL\ could be listed
   std::vector<std::string> folders;  // folders in DLL\, passed over
 };
-std::optional<std::string> ReadFolderKit(FolderKit* kit);
+std::optional<Phrase> ReadFolderKit(FolderKit* kit);
 
 // ---- What the run asks of its kit -------------------------------------------
 

@@ -200,7 +200,8 @@ TEST_F(OneFileKitTest, FailuresLeaveTheDriverAsItWas) {
        // The three writes, the scratch copy, then every try of the move over
        // TOOLS.INI.
        [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 5, toolsini::kMoveTries); },
-       [](OneFileKitTest& t) { return t.Writes(t.kAll) + kToolsIniFailed + t.root + "\\TOOLS.INI\n" + kDriverRestored; },
+       [](OneFileKitTest& t) { return t.Writes(t.kAll) + kToolsIniFailed + t.root + "\\TOOLS.INI\n" + kInjectedCause + kDriverRestored;
+       },
        kBefore, kToolsIni},
       {"C51\\BIN is a link",
        [](OneFileKitTest& t) {
@@ -272,7 +273,7 @@ TEST_F(OneFileKitTest, UninstallAndCheck) {
   fake::Reset();
   testing_support::RegisterKeil(root, "Keil");
   HoldKit();
-  EXPECT_EQ(Run({"/check", "/uninstall"}), 0);
+  EXPECT_EQ(Run({"/check", "/uninstall", "/lang=en"}), 0);
   EXPECT_TRUE(fake::Transcript().starts_with("one-file kit C:\\Kit\\LinkSetup.exe:\n"
                                              "    CFG\\Link_Info.ini  " + std::to_string(kScript.size()) + " bytes\n"
                                              "    DLL\\Z0.CHM  4 bytes\n    DLL\\ZA.DLL  2 bytes\n    DLL\\ZB.DLL  2 bytes\n"))
@@ -290,9 +291,10 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   const std::string packed = ReadBytes(dir.Path() / "out" / "kit.exe");
   EXPECT_EQ(fake::ResourcesOf(packed), Payload(kScript, Driver()));
   EXPECT_TRUE(packed.starts_with(ProgramFile(true)));
-  EXPECT_EQ(fake::Transcript(), kPacked + dir.Path().string() + "\\out\\kit.exe\n"
-                                "    CFG\\Link_Info.ini  " + std::to_string(kScript.size()) + " bytes\n"
-                                "    DLL\\Z0.CHM  4 bytes\n    DLL\\ZA.DLL  2 bytes\n    DLL\\ZB.DLL  2 bytes\n");
+  EXPECT_EQ(fake::Transcript(), kPacked + dir.Path().string() + "\\out\\kit.exe\n" +
+                                "    CFG\\Link_Info.ini  " + std::to_string(kScript.size()) + kBytes + "\n" +
+                                "    DLL\\Z0.CHM  4" + kBytes + "\n    DLL\\ZA.DLL  2" + kBytes + "\n    DLL\\ZB.DLL  2" +
+                                kBytes + "\n");
   EXPECT_EQ(testing_support::ReadFiles(dir.Path() / "out").size(), 1u) << "nothing left beside it";
   EXPECT_EQ(Run({"/pack=out\\again.exe"}), 0);
   EXPECT_EQ(ReadBytes(dir.Path() / "out" / "again.exe"), packed) << "the same kit twice: the same bytes";
@@ -313,7 +315,7 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   EXPECT_TRUE(fake::Transcript().starts_with(kUnpackFailed)) << "a folder that exists is refused";
   fake::Reset();
   EXPECT_EQ(Run({"/unpack=elsewhere"}), 1);
-  EXPECT_EQ(fake::Transcript(), kUnpackFailed + "this program holds no kit\n");
+  EXPECT_EQ(fake::Transcript(), kUnpackFailed + kNoKitInside + "\n");
   EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere"));
 
   // A failed /unpack leaves no folder behind, whichever write failed.
@@ -341,7 +343,7 @@ TEST_F(OneFileKitTest, VersionAndUsageOfAOneFileKit) {
   fake::Reset();
   HoldKit();
   EXPECT_EQ(Run({"/?"}), 0);
-  EXPECT_EQ(fake::Transcript(), UsageText(true));
+  EXPECT_EQ(fake::Transcript(), UsageText(Language::kChinese, true));
   const std::vector<fake::Op> calls = fake::CallLog();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), fake::Op::kReadWholeFile), 0) << "no folder kit is read";
 }
@@ -352,7 +354,7 @@ TEST_F(OneFileKitTest, PackPassesOverAFolderInDll) {
   for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
   WriteBytes(dir.Path() / "DLL" / "SUB" / "inner.dll", "x");
   fs::create_directories(dir.Path() / "out");
-  EXPECT_EQ(Run({"/pack=out\\kit.exe"}), 0);
+  EXPECT_EQ(Run({"/pack=out\\kit.exe", "/lang=en"}), 0);
   EXPECT_TRUE(fake::Transcript().starts_with("warning: DLL\\SUB is a folder")) << fake::Transcript();
   const std::optional<std::map<unsigned, std::string>> packed = fake::ResourcesOf(ReadBytes(dir.Path() / "out" / "kit.exe"));
   ASSERT_TRUE(packed);

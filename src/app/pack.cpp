@@ -7,6 +7,7 @@
 #include "app/check.h"
 #include "app/kit.h"
 #include "app/messages.h"
+#include "app/say.h"
 #include "app/program_file.h"
 #include "app/script.h"
 #include "platform/platform.h"
@@ -16,13 +17,17 @@
 namespace app {
 namespace {
 
-int Failed(const std::string& reason) {
-  WriteField(messages::kPackFailed, reason);
+int Failed(Language language, const Phrase& reason) {
+  Say(language, messages::kPackFailed);
+  Say(language, reason);
+  platform::WriteText("\n", platform::kCodePageGbk);
   return 1;
 }
 
-int UnpackFailed(const std::string& reason) {
-  WriteField(messages::kUnpackFailed, reason);
+int UnpackFailed(Language language, const Phrase& reason) {
+  Say(language, messages::kUnpackFailed);
+  Say(language, reason);
+  platform::WriteText("\n", platform::kCodePageGbk);
   return 1;
 }
 
@@ -33,25 +38,25 @@ constexpr std::string_view kTocStart = "LinkSetup kit 1\nscript ";
 
 // Shows the script's findings, as /check does without Keil; the reason
 // when no run could use the kit.
-std::optional<std::string> KitRefused(const FolderKit& kit) {
+std::optional<Phrase> KitRefused(const FolderKit& kit, Language language) {
   ScriptLines lines;
   switch (SplitScript(platform::ReadResult::kRead, kit.script, &lines)) {
     case ScriptLoad::kLoaded: break;
-    case ScriptLoad::kMissing: return "the install script CFG\\Link_Info.ini cannot be read";
-    case ScriptLoad::kUtf16: return "the install script CFG\\Link_Info.ini is UTF-16: save it as UTF-8 or ANSI";
+    case ScriptLoad::kMissing: return Phrase(messages::kReasonScriptUnreadable);
+    case ScriptLoad::kUtf16: return Phrase(messages::kReasonScriptUtf16);
   }
   const std::vector<Section> sections = FrameSections(lines);
-  RunState state(RunOptions(Mode::kCheck), lines);
+  RunOptions check(Mode::kCheck);
+  check.language = language;
+  RunState state(check, lines);
   state.restOfScript = sections;
   LintScript(lines, sections, state);
   ShowFindingsWithoutKeil(state);
   const bool links = std::any_of(sections.begin(), sections.end(),
                                  [](const Section& section) { return section.kind == SectionKind::kLink; });
-  if (links && kit.files.empty()) return "the script has a link section, but DLL holds no file to pack";
+  if (links && kit.files.empty()) return Phrase(messages::kReasonNoFileToPack);
   for (const KitFileBytes& file : kit.files) {
-    if (file.bytes.find(kTocStart) != std::string::npos) {
-      return "DLL\\" + file.name + " is a one-file kit: a setup never ships inside a setup";
-    }
+    if (file.bytes.find(kTocStart) != std::string::npos) return Phrase(messages::kReasonSetupInSetup, {file.name});
   }
   return std::nullopt;
 }
@@ -64,28 +69,28 @@ bool IsInside(std::string path, std::string folder) {
   return path.size() > folder.size() && toolsini::EqualsIgnoringCase(std::string_view(path).substr(0, folder.size()), folder);
 }
 
-std::string SizeLine(const std::string& name, std::size_t size) {
-  return "    " + name + "  " + std::to_string(size) + " bytes\n";
-}
+
 
 }  // namespace
 
 namespace {
 
 // Why the one-file kit may not go to `output`; nullopt when it may.
-std::optional<std::string> OutputRefused(const std::string& output, const std::string& base) {
-  if (IsRunningProgram(output)) return output + " is the running program";
-  if (toolsini::EqualsIgnoringCase(output, base)) return output + " is the program it is made of";
-  if (platform::LinkKindOf(output) == platform::LinkKind::kLink) return output + " is a link";
-  if (platform::LinkKindOf(FolderOf(output)) == platform::LinkKind::kLink) return "the folder of " + output + " is a link";
-  if (platform::IsFolder(output)) return output + " is a folder";
+std::optional<Phrase> OutputRefused(const std::string& output, const std::string& base) {
+  if (IsRunningProgram(output)) return Phrase(messages::kReasonRunningProgram, {output});
+  if (toolsini::EqualsIgnoringCase(output, base)) return Phrase(messages::kReasonBaseItself, {output});
+  if (platform::LinkKindOf(output) == platform::LinkKind::kLink) return Phrase(messages::kReasonIsLink, {output});
+  if (platform::LinkKindOf(FolderOf(output)) == platform::LinkKind::kLink) {
+    return Phrase(messages::kReasonFolderIsLink, {output});
+  }
+  if (platform::IsFolder(output)) return Phrase(messages::kReasonIsFolder, {output});
   return std::nullopt;
 }
 
 }  // namespace
 
-bool WritePackedProgram(const std::string& image, const std::string& script, std::vector<KitFileBytes> files,
-                        const std::string& output, KitToc* toc) {
+std::optional<Phrase> WritePackedProgram(const std::string& image, const std::string& script,
+                                         std::vector<KitFileBytes> files, const std::string& output, KitToc* toc) {
   *toc = MakeToc(script, &files);
   std::vector<platform::DataResource> resources = {{kTocResource, FormatToc(*toc)}, {kScriptResource, script}};
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -93,75 +98,89 @@ bool WritePackedProgram(const std::string& image, const std::string& script, std
   }
   // As TOOLS.INI is replaced: the path holds the old file or the whole kit.
   const std::string fresh = toolsini::FreshNameBeside(output);
-  if (!platform::WriteWholeFile(fresh, image) || !platform::ReplaceDataResources(fresh, resources) ||
-      !platform::ReplaceFileWith(fresh, output)) {
-    std::ignore = platform::RemoveFile(fresh);
-    return false;
+  std::optional<Phrase> failed;
+  if (const platform::FileStatus written = platform::WriteWholeFile(fresh, image); !written) {
+    failed = Phrase(messages::kReasonCannotWrite, {output, CauseOf(written)});
+  } else if (!platform::ReplaceDataResources(fresh, resources)) {
+    failed = Phrase(messages::kReasonCannotWriteProgram, {output});
+  } else if (const platform::FileStatus moved = platform::ReplaceFileWith(fresh, output); !moved) {
+    failed = Phrase(messages::kReasonCannotWrite, {output, CauseOf(moved)});
   }
-  return true;
+  if (failed) std::ignore = platform::RemoveFile(fresh);
+  return failed;
+}
+
+// The kit's files and their sizes, as /pack and /check list them.
+void SayKitSizes(Language language, std::size_t scriptSize, const std::vector<TocEntry>& files) {
+  Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(scriptSize)});
+  for (const TocEntry& file : files) Say(language, messages::kSizeLine, {"DLL\\" + file.name, Number(file.size)});
 }
 
 int PackKit(const RunOptions& options) {
+  const Language language = options.language;
   FolderKit kit;
-  if (std::optional<std::string> reason = ReadFolderKit(&kit)) return Failed(*reason);
-  if (std::optional<std::string> reason = KitRefused(kit)) return Failed(*reason);
+  if (std::optional<Phrase> reason = ReadFolderKit(&kit)) return Failed(language, *reason);
+  if (std::optional<Phrase> reason = KitRefused(kit, language)) return Failed(language, *reason);
   std::string& script = kit.script;
   std::vector<KitFileBytes>& files = kit.files;
 
   const std::string output = platform::FullPath(*options.packOutput);
   // The next pack would ship this one as a driver file.
-  if (IsInside(output, platform::FullPath(KitPath(kDriverFolder)))) return Failed(output + " is inside the kit's DLL folder");
+  if (IsInside(output, platform::FullPath(KitPath(kDriverFolder)))) {
+    return Failed(language, Phrase(messages::kReasonInsideDll, {output}));
+  }
   const std::string base = platform::FullPath(options.packBase.value_or(platform::ProgramPath()));
-  if (std::optional<std::string> reason = OutputRefused(output, base)) return Failed(*reason);
+  if (std::optional<Phrase> reason = OutputRefused(output, base)) return Failed(language, *reason);
   std::string image;
-  if (platform::ReadWholeFile(base, &image) != platform::ReadResult::kRead) return Failed(base + " cannot be read");
+  if (platform::ReadWholeFile(base, &image) != platform::ReadResult::kRead) {
+    return Failed(language, Phrase(messages::kReasonCannotRead, {base}));
+  }
   std::optional<std::string> unsigned_ = WithoutSignature(std::move(image));
-  if (!unsigned_) return Failed(base + " is no Windows program, or its signature stands where none may");
+  if (!unsigned_) return Failed(language, Phrase(messages::kReasonNotAProgram, {base}));
 
   KitToc toc;
-  if (!WritePackedProgram(*unsigned_, script, std::move(files), output, &toc)) {
-    return Failed(output + " cannot be written");
+  if (std::optional<Phrase> reason = WritePackedProgram(*unsigned_, script, std::move(files), output, &toc)) {
+    return Failed(language, *reason);
   }
-  WriteField(messages::kPacked, output);
-  std::string list = SizeLine("CFG\\Link_Info.ini", script.size());
-  for (const TocEntry& file : toc.files) list += SizeLine("DLL\\" + file.name, file.size);
-  platform::WriteText(list, platform::kCodePageOwnText);
+  WriteField(language, messages::kPacked, output);
+  SayKitSizes(language, script.size(), toc.files);
   return 0;
 }
 
 int UnpackKit(const RunOptions& options) {
+  const Language language = options.language;
   const EmbeddedKit* kit = OneFileKit();
-  if (kit == nullptr) return UnpackFailed("this program holds no kit");
+  if (kit == nullptr) return UnpackFailed(language, Phrase(messages::kReasonNoKit));
   const std::string folder = platform::FullPath(*options.unpackFolder);
   // A folder made here is empty: no link can wait inside it.
-  if (!platform::CreateFolder(folder)) return UnpackFailed(folder + " exists already or cannot be made");
+  if (!platform::CreateFolder(folder)) return UnpackFailed(language, Phrase(messages::kReasonFolderNotNew, {folder}));
   std::vector<std::string> written;  // what a failure takes out again, files first
-  const auto failed = [&](const std::string& reason) {
-    for (auto path = written.rbegin(); path != written.rend(); ++path) {
-      if (!platform::RemoveFile(*path)) std::ignore = platform::RemoveFolder(*path);
+  const auto failed = [&](const std::string& path, platform::FileStatus status) {
+    for (auto made = written.rbegin(); made != written.rend(); ++made) {
+      if (!platform::RemoveFile(*made)) std::ignore = platform::RemoveFolder(*made);
     }
     std::ignore = platform::RemoveFolder(folder);
-    return UnpackFailed(reason);
+    return UnpackFailed(language, Phrase(messages::kReasonCannotWrite, {path, CauseOf(status)}));
   };
   for (const std::string sub : {"\\CFG", "\\DLL"}) {
-    if (!platform::CreateFolder(folder + sub)) return failed(folder + " cannot be written");
+    if (const platform::FileStatus made = platform::CreateFolder(folder + sub); !made) return failed(folder + sub, made);
     written.push_back(folder + sub);
   }
   const std::string scriptPath = folder + "\\CFG\\Link_Info.ini";
-  if (!platform::WriteWholeFile(scriptPath, kit->script)) {
+  if (const platform::FileStatus done = platform::WriteWholeFile(scriptPath, kit->script); !done) {
     std::ignore = platform::RemoveFile(scriptPath);
-    return failed(scriptPath + " cannot be written");
+    return failed(scriptPath, done);
   }
   written.push_back(scriptPath);
   for (const PackedFile& file : kit->files) {
     const std::string path = folder + "\\DLL\\" + file.name;
-    if (!platform::WriteWholeFile(path, file.bytes)) {
+    if (const platform::FileStatus done = platform::WriteWholeFile(path, file.bytes); !done) {
       std::ignore = platform::RemoveFile(path);
-      return failed(path + " cannot be written");
+      return failed(path, done);
     }
     written.push_back(path);
   }
-  WriteField(messages::kUnpacked, folder);
+  WriteField(language, messages::kUnpacked, folder);
   return 0;
 }
 

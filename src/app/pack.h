@@ -14,9 +14,9 @@ namespace app {
 
 // Writes the program `image` holding the kit to `output`, as a new file
 // beside it that is then moved there. `toc` gets its table of contents.
-// False when that failed: nothing of it is left, `output` is as it was.
-bool WritePackedProgram(const std::string& image, const std::string& script, std::vector<KitFileBytes> files,
-                        const std::string& output, KitToc* toc);
+// Why not when that failed: nothing of it is left, `output` is as it was.
+std::optional<Phrase> WritePackedProgram(const std::string& image, const std::string& script,
+                                         std::vector<KitFileBytes> files, const std::string& output, KitToc* toc);
 
 // Makes the one-file kit at options.packOutput, written as a new file beside
 // it and moved there, so that the path holds the whole kit or what it held

@@ -65,7 +65,7 @@ class PutBackTest : public ::testing::Test {
 };
 
 TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
-  const std::string failed = kToolsIniFailed + root + "\\TOOLS.INI\n";
+  const std::string failed = kToolsIniFailed + root + "\\TOOLS.INI\n" + kInjectedCause;
   struct Case {
     const char* name;
     std::function<void(PutBackTest&)> arrange;
@@ -109,7 +109,7 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
       {"and one file cannot be put back",
        // The moves over TOOLS.INI, then ZA.DLL's (Z0.CHM is deleted).
        [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 2, toolsini::kMoveTries + 1); },
-       [&](PutBackTest& t) { return t.Copy() + failed + kRestoreFailed + t.BinPath("ZA.DLL") + "\n"; },
+       [&](PutBackTest& t) { return t.Copy() + failed + kRestoreFailed + t.BinPath("ZA.DLL") + "\n" + kInjectedCause; },
        {{"MON51.DLL", "keil"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b1"}, {"ZC.DLL", "c1"}}, kToolsIni, 1},
       {"an entry that finds no place keeps the files",
        [](PutBackTest& t) { WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", "[ARM]\r\n"); },
@@ -144,7 +144,7 @@ TEST_F(PutBackTest, TheLogNamesEachFileKeptPutBackOrDeleted) {
 TEST_F(PutBackTest, CheckListsWhatTheCopyWouldDoToEachFile) {
   WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "ZC.DLL", "c2");
   fake::HoldFile(BinPath("ZB.DLL"), true);
-  EXPECT_EQ(Run({"/check"}), 1);
+  EXPECT_EQ(Run({"/check", "/lang=en"}), 1);
   const std::string transcript = fake::Transcript();
   EXPECT_NE(transcript.find("would copy into " + root + "\\C51\\BIN:\n"
                             "    Z0.CHM  (new)\n"

@@ -7,6 +7,7 @@
 
 #include "app/kit.h"
 #include "app/messages.h"
+#include "app/say.h"
 #include "app/program_file.h"
 #include "app/pack.h"
 #include "app/plan.h"
@@ -160,9 +161,12 @@ std::vector<EarlierEntry> EarlierEntries(const KitIdentity& kit) {
 }
 
 // A folder of the kept copy's way: made when missing; never a link.
-std::optional<std::string> MakeFolder(const std::string& folder) {
-  if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return folder + " is a link";
-  if (!platform::IsFolder(folder) && !platform::CreateFolder(folder)) return folder + " cannot be made";
+std::optional<Phrase> MakeFolder(const std::string& folder) {
+  if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return Phrase(messages::kReasonIsLink, {folder});
+  if (platform::IsFolder(folder)) return std::nullopt;
+  if (const platform::FileStatus made = platform::CreateFolder(folder); !made) {
+    return Phrase(messages::kReasonCannotMake, {folder, CauseOf(made)});
+  }
   return std::nullopt;
 }
 
@@ -176,27 +180,27 @@ std::optional<std::string> OwnBytes() {
 
 // Writes the kept copy: a one-file kit byte for byte (its signature stays),
 // a folder kit packed into one. The reason when it cannot.
-std::optional<std::string> KeepCopy(const KeptCopy& kept) {
+std::optional<Phrase> KeepCopy(const KeptCopy& kept) {
   for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
-    if (std::optional<std::string> refused = MakeFolder(folder)) return refused;
+    if (std::optional<Phrase> refused = MakeFolder(folder)) return refused;
   }
-  if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return kept.file + " is a link";
+  if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return Phrase(messages::kReasonIsLink, {kept.file});
   // Run from the kept copy itself: it is in place already.
   if (OneFileKit() != nullptr && IsRunningProgram(kept.file)) return std::nullopt;
   const std::optional<std::string> own = OwnBytes();
-  if (!own) return "the program's file is not the program that runs (it was replaced since the run started)";
+  if (!own) return Phrase(messages::kReasonReplaced);
   if (OneFileKit() != nullptr) {
-    if (!toolsini::WriteInPlace(kept.file, *own)) return kept.file + " cannot be written";
+    if (const platform::FileStatus written = toolsini::WriteInPlace(kept.file, *own); !written) {
+      return Phrase(messages::kReasonCannotWrite, {kept.file, CauseOf(written)});
+    }
     return std::nullopt;
   }
   FolderKit kit;
-  if (std::optional<std::string> reason = ReadFolderKit(&kit)) return reason;
+  if (std::optional<Phrase> reason = ReadFolderKit(&kit)) return reason;
   const std::optional<std::string> image = WithoutSignature(*own);
+  if (!image) return Phrase(messages::kReasonCannotWriteProgram, {kept.file});
   KitToc toc;
-  if (!image || !WritePackedProgram(*image, kit.script, std::move(kit.files), kept.file, &toc)) {
-    return kept.file + " cannot be written";
-  }
-  return std::nullopt;
+  return WritePackedProgram(*image, kit.script, std::move(kit.files), kept.file, &toc);
 }
 
 // The driver files' size in KiB, rounded up.
@@ -224,9 +228,9 @@ std::string InstallDate() {
 // Deletes a kept copy and its folder. One that is the running program
 // cannot delete itself: it goes under a new name, and that and its folder
 // at the next restart. The reason when it failed.
-std::optional<std::string> RemoveKeptCopy(const KeptCopy& kept) {
+std::optional<Phrase> RemoveKeptCopy(const KeptCopy& kept) {
   for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
-    if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return folder + " is a link";
+    if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return Phrase(messages::kReasonIsLink, {folder});
   }
   if (platform::IsFile(kept.file) || platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) {
     if (IsRunningProgram(kept.file)) {
@@ -234,12 +238,14 @@ std::optional<std::string> RemoveKeptCopy(const KeptCopy& kept) {
       const std::string parked = kept.folder + "\\" + platform::RandomName() + ".remove";
       if (!platform::ReplaceFileWith(kept.file, parked) || !platform::DeleteAtRestart(parked) ||
           !platform::DeleteAtRestart(kept.folder)) {
-        return kept.file + " cannot be marked for deletion";
+        return Phrase(messages::kReasonCannotMarkForDeletion, {kept.file});
       }
       LogOnly("the kept copy " + kept.file + " is deleted at the next restart");
       return std::nullopt;
     }
-    if (!platform::RemoveFile(kept.file)) return kept.file + " cannot be deleted";
+    if (const platform::FileStatus removed = platform::RemoveFile(kept.file); !removed) {
+      return Phrase(messages::kReasonCannotDelete, {kept.file, CauseOf(removed)});
+    }
     LogOnly("deleted the kept copy " + kept.file);
   }
   std::ignore = platform::RemoveFolder(kept.folder);
@@ -249,9 +255,9 @@ std::optional<std::string> RemoveKeptCopy(const KeptCopy& kept) {
 // Deletes the kept copies of the versions that no listed folder holds; all
 // of them for an empty list, and then the folders around them when no
 // other kit keeps a copy there.
-std::optional<std::string> RemoveUnneededCopies(const std::string& keyName, const std::vector<ListedFolder>& list) {
+std::optional<Phrase> RemoveUnneededCopies(const std::string& keyName, const std::vector<ListedFolder>& list) {
   const std::optional<KeptCopy> any = KeptCopyOf(keyName, "");
-  if (!any) return "the Program Files folder is not in the registry";
+  if (!any) return Phrase(messages::kReasonNoProgramFiles);
   std::vector<std::string> files;
   std::vector<std::string> versions;
   if (platform::LinkKindOf(any->keyFolder) == platform::LinkKind::kNone) {
@@ -264,7 +270,7 @@ std::optional<std::string> RemoveUnneededCopies(const std::string& keyName, cons
     KeptCopy kept = *any;
     kept.folder = kept.keyFolder + "\\" + folder;
     kept.file = kept.folder + "\\LinkSetup.exe";
-    if (std::optional<std::string> reason = RemoveKeptCopy(kept)) return reason;
+    if (std::optional<Phrase> reason = RemoveKeptCopy(kept)) return reason;
   }
   if (list.empty()) {
     std::ignore = platform::RemoveFolder(any->keyFolder);
@@ -341,8 +347,8 @@ std::optional<platform::RegKey> OpenEntry(const std::string& keyName, bool* crea
   return key;
 }
 
-void WriteUtf8Field(std::string_view message, const std::string& text) {
-  platform::WriteText(message, platform::kCodePageGbk);
+void WriteUtf8Field(Language language, const Message& message, const std::string& text) {
+  Say(language, message);
   platform::WriteText(text + "\n", kCodePageUtf8);
 }
 
@@ -394,23 +400,22 @@ void RegisterKit(RunState& state) {
   const KitIdentity& kit = *state.kit;
   const std::string root = KeilFolderOf(state.keilRoot);
   const std::string keyName = EntryKeyName(kit);
-  const auto fail = [&](const std::string& reason) {
-    WriteField(messages::kRegisterFailed, FullKeyName(keyName));
-    LogOnly("not registered: " + reason);
+  const Language language = state.options.language;
+  const auto fail = [&](const Phrase& reason) {
+    WriteField(language, messages::kRegisterFailed, FullKeyName(keyName));
+    SayReason(language, reason);
+    LogOnly("not registered: " + TextOf(Language::kEnglish, reason));
     state.failed = true;
   };
-  if (!IsSafeInQuotes(root)) {
-    return fail("the Keil folder holds a double quote, a percent sign or a control character: it is never put on "
-                "a command line");
-  }
+  if (!IsSafeInQuotes(root)) return fail(messages::kReasonKeilUnsafe);
   const std::optional<KeptCopy> kept = KeptCopyOf(keyName, kit.version);
-  if (!kept) return fail("the Program Files folder is not in the registry");
+  if (!kept) return fail(messages::kReasonNoProgramFiles);
   std::vector<ListedFolder> list = ListedFolders(kit);
   std::erase_if(list, [&](const ListedFolder& listed) { return SameFolder(listed.folder, root); });
   list.push_back({root, kit.version});
 
   const bool copyWasThere = platform::IsFile(kept->file);
-  if (std::optional<std::string> reason = KeepCopy(*kept)) return fail(*reason);
+  if (std::optional<Phrase> reason = KeepCopy(*kept)) return fail(*reason);
   bool created = false;
   const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
   const bool written = key && WriteEntry(*key, kit, list, kept->file);
@@ -421,10 +426,12 @@ void RegisterKit(RunState& state) {
       std::ignore = platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName));
       if (!copyWasThere) std::ignore = RemoveKeptCopy(*kept);
     }
-    return fail("the registry refused a value");
+    return fail(messages::kReasonRegistryRefusedValue);
   }
-  if (std::optional<std::string> reason = RemoveUnneededCopies(keyName, list)) LogOnly("kept copy not removed: " + *reason);
-  WriteUtf8Field(messages::kRegistered, EntryValue(KeyPath(keyName), "DisplayName").value_or(kit.name));
+  if (std::optional<Phrase> reason = RemoveUnneededCopies(keyName, list)) {
+    LogOnly("kept copy not removed: " + TextOf(Language::kEnglish, *reason));
+  }
+  WriteUtf8Field(language, messages::kRegistered, EntryValue(KeyPath(keyName), "DisplayName").value_or(kit.name));
   LogOnly("registered: " + FullKeyName(keyName) + " for " + root + ", the kit kept as " + kept->file);
 }
 
@@ -440,27 +447,29 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot) {
   std::erase_if(list, [&](const ListedFolder& listed) { return SameFolder(listed.folder, root); });
   if (list.size() == before) return false;
   const std::string displayName = EntryValue(KeyPath(keyName), "DisplayName").value_or(kit.name);
-  const auto fail = [&](const std::string& reason) {
-    WriteField(messages::kRegisterFailed, FullKeyName(keyName));
-    LogOnly("not removed from Apps & features: " + reason);
+  const Language language = state.options.language;
+  const auto fail = [&](const Phrase& reason) {
+    WriteField(language, messages::kRegisterFailed, FullKeyName(keyName));
+    SayReason(language, reason);
+    LogOnly("not removed from Apps & features: " + TextOf(Language::kEnglish, reason));
     state.failed = true;
     return false;
   };
   // The key (or the folder in its list) first, then the kept copies: an
   // entry never points at a copy that is gone.
   if (list.empty()) {
-    if (platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName)) != 0) return fail("the registry refused");
+    if (platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName)) != 0) return fail(messages::kReasonRegistryRefused);
   } else {
     const std::optional<KeptCopy> latest = KeptCopyOf(keyName, list.back().version);
     bool created = false;
     const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
     const bool written = latest && key && WriteEntry(*key, kit, list, latest->file);
     if (key) platform::CloseKey(*key);
-    if (!written) return fail("the registry refused a value");
+    if (!written) return fail(messages::kReasonRegistryRefusedValue);
   }
-  if (std::optional<std::string> reason = RemoveUnneededCopies(keyName, list)) return fail(*reason);
+  if (std::optional<Phrase> reason = RemoveUnneededCopies(keyName, list)) return fail(*reason);
   if (list.empty()) {
-    WriteUtf8Field(messages::kUnregistered, displayName);
+    WriteUtf8Field(language, messages::kUnregistered, displayName);
     LogOnly("removed from Apps & features: " + FullKeyName(keyName));
   } else {
     LogOnly("taken out of " + FullKeyName(keyName) + "'s list: " + root);
@@ -468,39 +477,42 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot) {
   return true;
 }
 
-std::optional<std::string> ShowRegistration(const RunState& state) {
+std::optional<Phrase> ShowRegistration(const RunState& state) {
   if (!state.kit) return std::nullopt;
+  const Language language = state.options.language;
   const KitIdentity& kit = *state.kit;
   const std::string root = KeilFolderOf(state.keilRoot);
   const std::string keyName = EntryKeyName(kit);
+  const std::string fullKeyName = FullKeyName(keyName);
   const std::optional<KeptCopy> kept = KeptCopyOf(keyName, kit.version);
-  const std::string keptFile = kept ? kept->file : "(no Program Files folder in the registry)";
   std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
-  std::string said;
-  for (const EarlierEntry& earlier : EarlierEntries(kit)) {
-    said += "would fold in the entry " + FullKeyName(earlier.keyName) + " for " + earlier.listed.folder + "\n";
-    list.insert(list.begin(), earlier.listed);
-  }
-  std::string listed;
-  for (const ListedFolder& folder : list) listed += "\n    " + folder.folder + "|" + folder.version;
-  said += FullKeyName(keyName) + " lists " + (list.empty() ? std::string("no Keil folder") : std::to_string(list.size()) + ":") + listed + "\n";
+  const std::vector<EarlierEntry> earlier = EarlierEntries(kit);
+  for (const EarlierEntry& entry : earlier) list.insert(list.begin(), entry.listed);
+  // What the entry lists, once the earlier entries are folded in.
+  const auto sayList = [&] {
+    for (const EarlierEntry& entry : earlier) {
+      Say(language, messages::kWouldFoldIn, {FullKeyName(entry.keyName), entry.listed.folder});
+    }
+    if (list.empty()) return Say(language, messages::kListsNoFolder, {fullKeyName});
+    Say(language, messages::kListsFolders, {fullKeyName, Number(list.size())});
+    std::string listed;
+    for (const ListedFolder& folder : list) listed += "\n    " + folder.folder + "|" + folder.version;
+    platform::WriteText(listed + "\n", kCodePageOwnText);
+  };
   if (state.options.uninstall) {
     const bool isListed = std::any_of(list.begin(), list.end(),
                                       [&](const ListedFolder& folder) { return SameFolder(folder.folder, root); });
     if (!isListed) return std::nullopt;
-    said += "would take " + root + " out of the list, and remove the entry and the kept copies when the list is empty\n";
-    platform::WriteText(said, kCodePageOwnText);
+    sayList();
+    Say(language, messages::kWouldTakeOutOfList, {root});
     return std::nullopt;
   }
-  if (!IsSafeInQuotes(root)) {
-    return "the Keil folder holds a double quote, a percent sign or a control character: the kit would not be "
-           "registered";
-  }
-  platform::WriteText("would register in Apps & features: " + FullKeyName(keyName) + ", shown as ", kCodePageOwnText);
-  platform::WriteText(kit.name + "\n", kCodePageUtf8);
-  platform::WriteText(said + "would list " + root + "|", kCodePageOwnText);
-  platform::WriteText(kit.version + "\n", kCodePageUtf8);
-  platform::WriteText("would keep a copy of the kit as " + keptFile + "\n", kCodePageOwnText);
+  if (!IsSafeInQuotes(root)) return Phrase(messages::kKeilFolderUnsafeToRegister);
+  Say(language, messages::kWouldRegister, {fullKeyName, KitText(kit.name)});
+  sayList();
+  Say(language, messages::kWouldList, {root, KitText(kit.version)});
+  Say(language, messages::kWouldKeepCopy,
+      {kept ? Arg(kept->file) : Nested(messages::kNoProgramFilesShown)});
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/run_state.h"
+#include "app/say.h"
 #include "app/script.h"
 
 namespace app {
@@ -66,6 +67,6 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot);
 // /check: says what a run would register, the folders listed and where the
 // copy would go, or, with /uninstall, what it would remove. A warning when
 // the kit could not be registered.
-std::optional<std::string> ShowRegistration(const RunState& state);
+std::optional<Phrase> ShowRegistration(const RunState& state);
 
 }  // namespace app

@@ -358,31 +358,43 @@ TEST_F(RegistrationTest, RegistrationThatFailsKeepsTheDriver) {
   struct Case {
     const char* name;
     std::function<void(RegistrationTest&)> arrange;
+    std::string reason;  // as the English run says it, but for a leading path
   };
+  const std::string replaced = "the program's file is not the program that runs (it was replaced since the run started)";
   const Case cases[] = {
-      {"the registry refuses a value", [](RegistrationTest&) { fake::FailOperation(fake::Op::kSetValue); }},
+      {"the registry refuses a value", [](RegistrationTest&) { fake::FailOperation(fake::Op::kSetValue); },
+       "the registry refused a value"},
       {"the program's file was replaced since the start",
        [](RegistrationTest&) {
          std::string other = testing_support::ProgramFile();
          other[0x205] ^= 1;
          fake::SetOwnFile(other);
-       }},
-      {"the program's file cannot be opened", [](RegistrationTest&) { fake::SetOwnFile(std::nullopt); }},
+       },
+       replaced},
+      {"the program's file cannot be opened", [](RegistrationTest&) { fake::SetOwnFile(std::nullopt); }, replaced},
       {"no Program Files folder in the registry",
-       [](RegistrationTest&) { fake::SetValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", ""); }},
+       [](RegistrationTest&) { fake::SetValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", ""); },
+       "the Program Files folder is not in the registry"},
       {"the kept copy's folder is a link",
        [](RegistrationTest& t) {
          fs::create_directories(t.dir.Path() / "elsewhere");
          fs::create_directory_symlink(t.dir.Path() / "elsewhere", t.dir.Path() / "C:" / "Program Files" / "LinkSetup");
-       }},
+       },
+       "\\LinkSetup is a link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     c.arrange(*this);
-    EXPECT_EQ(Run(), 1);
-    EXPECT_TRUE(fake::Transcript().ends_with(kRegisterFailed + "HKEY_LOCAL_MACHINE\\" + Key() + "\n" + kInstallFailed + "\n\n"))
-        << fake::Transcript();
+    EXPECT_EQ(Run({"/S", "/lang=en"}), 1);
+    // The failure, then its reason on screen, then the run's end.
+    const std::string transcript = fake::Transcript();
+    const std::string failed = "Registering the uninstall information failed: HKEY_LOCAL_MACHINE\\" + Key() + "\n";
+    const std::string end = "\nThe install failed, see the messages above\n\n\n";
+    ASSERT_NE(transcript.find(failed + "    reason: "), std::string::npos) << transcript;
+    const std::string reason = transcript.substr(transcript.find(failed) + failed.size() + 12);
+    EXPECT_TRUE(reason.ends_with(c.reason + end)) << reason;
+    EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), std::count(end.begin(), end.end(), '\n'));
     EXPECT_EQ(Bin(), (Files{{"MON51.DLL", "keil"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}})) << "the driver stays";
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kLinked);
     EXPECT_TRUE(!fs::exists(dir.Path() / "elsewhere") || fs::is_empty(dir.Path() / "elsewhere"));
@@ -432,7 +444,7 @@ TEST_F(RegistrationTest, TheScanPassesOverKitEntries) {
 }
 
 TEST_F(RegistrationTest, CheckSaysWhatWouldBeRegistered) {
-  EXPECT_EQ(Run({"/check"}), 0);
+  EXPECT_EQ(Run({"/check", "/lang=en"}), 0);
   const std::string transcript = fake::Transcript();
   EXPECT_NE(transcript.find("would register in Apps & features: HKEY_LOCAL_MACHINE\\" + Key() +
                             ", shown as Zantor Driver\nHKEY_LOCAL_MACHINE\\" + Key() + " lists no Keil folder\n"
@@ -443,7 +455,7 @@ TEST_F(RegistrationTest, CheckSaysWhatWouldBeRegistered) {
   EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Program Files" / "LinkSetup"));
 
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Run({"/check", "/uninstall"}), 0);
+  EXPECT_EQ(Run({"/check", "/uninstall", "/lang=en"}), 0);
   EXPECT_NE(fake::Transcript().find("HKEY_LOCAL_MACHINE\\" + Key() + " lists 1:\n    " + root + "|2.1\nwould take " +
                                     root + " out of the list, and remove the entry and the kept copies when the list "
                                     "is empty\n"),
@@ -467,7 +479,7 @@ TEST_F(RegistrationTest, CheckLintsTheKitSection) {
     SCOPED_TRACE(c.warning);
     SetUp();
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", c.section + kLink);
-    EXPECT_EQ(Run({"/check"}), 1);
+    EXPECT_EQ(Run({"/check", "/lang=en"}), 1);
     EXPECT_NE(fake::Transcript().find(c.warning), std::string::npos) << fake::Transcript();
   }
   // Two hundred characters are fine, counted as characters, not bytes.
@@ -475,7 +487,7 @@ TEST_F(RegistrationTest, CheckLintsTheKitSection) {
   std::string twoHundred;
   for (int i = 0; i < 200; ++i) twoHundred += "\xe4\xbd\xa0";
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[KIT_BEGIN]\nName=" + twoHundred + "\n[KIT_END]\n" + kLink);
-  EXPECT_EQ(Run({"/check"}), 0) << fake::Transcript();
+  EXPECT_EQ(Run({"/check", "/lang=en"}), 0) << fake::Transcript();
 }
 
 }  // namespace

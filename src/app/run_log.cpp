@@ -1,5 +1,7 @@
 #include "app/run_log.h"
 
+#include "app/say.h"
+
 #ifndef LINKSETUP_VERSION
 #define LINKSETUP_VERSION "unknown"
 #endif
@@ -11,8 +13,9 @@ RunLog* activeLog = nullptr;
 
 }  // namespace
 
-RunLog::RunLog(const std::string& path, const std::vector<std::string>& arguments) : path_(path) {
-  working_ = !path.empty() && platform::OpenLog(path);
+RunLog::RunLog(const std::string& path, const std::vector<std::string>& arguments, Language language)
+    : path_(path), language_(language) {
+  working_ = !path.empty() && platform::OpenLog(path).ok();
   if (!working_) {
     GiveUp();
     return;
@@ -77,8 +80,7 @@ void RunLog::GiveUp() {
     activeLog = nullptr;
     platform::SetOutputObserver(nullptr);
   }
-  platform::WriteText("log: cannot write to \"" + path_ + "\"; the run goes on without a log\n",
-                      platform::kCodePageOwnText);
+  Say(language_, messages::kLogUnwritable, {path_});
 }
 
 void LogOnly(std::string_view line) {

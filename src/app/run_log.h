@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/messages.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -15,8 +16,9 @@ class RunLog : public platform::OutputObserver {
  public:
   // Starts the log at `path` with the date and time, the version and the
   // arguments, and from then on sees every text the run writes. A log that
-  // cannot be opened is said once on the console; the run goes on.
-  RunLog(const std::string& path, const std::vector<std::string>& arguments);
+  // cannot be opened is said once on the console, in the run's language;
+  // the run goes on.
+  RunLog(const std::string& path, const std::vector<std::string>& arguments, Language language);
   ~RunLog() override;
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
@@ -34,6 +36,7 @@ class RunLog : public platform::OutputObserver {
   void GiveUp();
 
   std::string path_;
+  Language language_;
   std::string pending_;  // text of a line not yet ended
   bool working_ = false;
 };

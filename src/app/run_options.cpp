@@ -1,5 +1,6 @@
 #include "app/run_options.h"
 
+#include "app/messages.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
 
@@ -58,6 +59,9 @@ bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
     parsed.packBase = value;
   } else if (IsOneOf(name, {"unpack"})) {
     parsed.unpackFolder = value;
+  } else if (IsOneOf(name, {"lang"})) {
+    parsed.askedLanguage = LanguageNamed(value);
+    return parsed.askedLanguage.has_value();
   } else {
     return false;  // unknown, or a value after a flag
   }
@@ -111,8 +115,31 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   options.uninstall = parsed.uninstall;
   options.keilRoot = std::move(parsed.keilRoot);
   options.logPath = std::move(parsed.logPath);
+  options.askedLanguage = parsed.askedLanguage;
   options.arguments = std::move(parsed.arguments);
   return options;
+}
+
+std::optional<Language> LanguageNamed(std::string_view name) {
+  if (toolsini::EqualsIgnoringCase(name, "zh")) return Language::kChinese;
+  if (toolsini::EqualsIgnoringCase(name, "en")) return Language::kEnglish;
+  return std::nullopt;
+}
+
+std::optional<Language> KitLanguage(std::string_view value, unsigned uiLanguage) {
+  if (toolsini::EqualsIgnoringCase(value, "auto")) {
+    return (uiLanguage & 0x3ff) == platform::kPrimaryLanguageChinese ? Language::kChinese : Language::kEnglish;
+  }
+  return LanguageNamed(value);
+}
+
+Language ChooseLanguage(std::optional<Language> asked, std::optional<std::string_view> kitValue,
+                        unsigned uiLanguage) {
+  if (asked) return *asked;
+  if (kitValue) {
+    if (const std::optional<Language> kit = KitLanguage(*kitValue, uiLanguage)) return *kit;
+  }
+  return Language::kChinese;
 }
 
 std::string KeilFolderOf(std::string_view typed) {
@@ -123,28 +150,10 @@ std::string KeilFolderOf(std::string_view typed) {
   return folder;
 }
 
-std::string UsageText(bool oneFileKit) {
-  std::string text = "LinkSetup installs a debug adapter's driver into Keil C51, as its install script says.\n";
-  text += oneFileKit ? "This program holds its kit inside itself: the script and the driver files.\n"
-                     : "The kit is CFG\\Link_Info.ini and the files of DLL\\ in the working directory,\n"
-                       "or beside the program when the working directory holds none.\n";
-  text +=
-      "\n"
-      "  (no argument)     install, then wait for a key\n"
-      "  /S                install without asking or pausing\n"
-      "  /check            show what an install would do, change nothing (exit 0: fine, 1: warnings, 2: no Keil)\n"
-      "  /uninstall        take out what this kit put in (with /S: without pausing)\n"
-      "  /keil=PATH        use the Keil installation in PATH\n"
-      "  /log=PATH         append the run's transcript to PATH (UTF-8)\n"
-      "  /pack=FILE        pack the kit into the one-file kit FILE\n"
-      "  /base=EXE         with /pack=: make FILE of a copy of EXE, not of this program\n"
-      "  /unpack=FOLDER    write this program's own kit into the new FOLDER\n"
-      "  /version          the program's version, and a one-file kit's\n"
-      "  /?, /h, /help     this text\n"
-      "\n"
-      "Options start with /, -- or -; any other argument stops the run (exit code 1639).\n"
-      "Exit code 0: done; 1: something did not happen (the run says what); 1618: another\n"
-      "LinkSetup kept TOOLS.INI busy for 30 seconds, try again later.\n";
+std::string UsageText(Language language, bool oneFileKit) {
+  std::string text(messages::kUsageIntro.In(language));
+  text += (oneFileKit ? messages::kUsageOneFileKit : messages::kUsageFolderKit).In(language);
+  text += messages::kUsageOptions.In(language);
   return text;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/messages.h"
+
 namespace app {
 
 enum class Mode {
@@ -46,6 +48,10 @@ struct RunOptions {
   std::optional<std::string> packBase;
   // /unpack=FOLDER: the folder to make for the program's own kit.
   std::optional<std::string> unpackFolder;
+  // /lang=zh or /lang=en: the language the run's messages are asked in.
+  std::optional<Language> askedLanguage;
+  // The run's language, chosen once the kit is read (ChooseLanguage).
+  Language language = Language::kChinese;
   // kRefused: the first argument that was not understood, as typed.
   std::string refusedArgument;
   // The arguments as given, for the log.
@@ -67,8 +73,22 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments);
 // trailing backslashes dropped but for a drive root's own ("C:\").
 std::string KeilFolderOf(std::string_view typed);
 
-// The usage text, in English: every option, one line each. A one-file kit
-// says that its kit is inside the program.
-std::string UsageText(bool oneFileKit);
+// "zh" or "en", without regard to case; nullopt for anything else.
+std::optional<Language> LanguageNamed(std::string_view name);
+
+// The language a kit section's "Language=" value asks for: "zh", "en", or
+// "auto" (Chinese when the primary language of the user's interface
+// language `uiLanguage`, a LANGID, is Chinese, any Chinese; else English).
+// nullopt for any other value.
+std::optional<Language> KitLanguage(std::string_view value, unsigned uiLanguage);
+
+// The run's language: /lang= first, else the kit's Language= (an unknown
+// value counts as none), else Chinese.
+Language ChooseLanguage(std::optional<Language> asked, std::optional<std::string_view> kitValue,
+                        unsigned uiLanguage);
+
+// The usage text: every option, one line each. A one-file kit says that its
+// kit is inside the program.
+std::string UsageText(Language language, bool oneFileKit);
 
 }  // namespace app

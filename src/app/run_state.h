@@ -22,6 +22,9 @@ struct RunState {
     return static_cast<std::size_t>(&line - script.data()) + 1;
   }
 
+  // The language of the run's messages.
+  Language language() const { return options.language; }
+
   const RunOptions options;
   const ScriptLines& script;
   // What the kit's first kit section names it; nullopt: it registers nothing.

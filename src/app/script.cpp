@@ -125,4 +125,17 @@ std::optional<KitIdentity> KitIdentityOf(const ScriptLines& lines, const std::ve
   return std::nullopt;
 }
 
+std::optional<std::string> KitLanguageOf(const ScriptLines& lines, const std::vector<Section>& sections) {
+  for (const Section& section : sections) {
+    if (section.kind != SectionKind::kKit) continue;
+    std::optional<std::string> language;
+    for (const std::string& line : BodyOf(lines, section)) {
+      const auto entry = KitLine(line);
+      if (entry && entry->first == "Language" && IsKitValue(entry->second)) language = entry->second;
+    }
+    return language;  // only the first kit section counts
+  }
+  return std::nullopt;
+}
+
 }  // namespace app

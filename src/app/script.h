@@ -90,7 +90,7 @@ struct KitIdentity {
 };
 
 // The keys a kit section knows.
-inline constexpr std::string_view kKitKeys[] = {"Name", "Publisher", "Version"};
+inline constexpr std::string_view kKitKeys[] = {"Name", "Publisher", "Version", "Language"};
 // The longest value a kit section may give.
 inline constexpr std::size_t kMaxKitValue = 200;
 
@@ -105,5 +105,9 @@ std::optional<std::pair<std::string, std::string>> KitLine(std::string_view line
 // The identity the first kit section gives; nullopt when there is none, or
 // it names no kit (no "Name=", or an empty one).
 std::optional<KitIdentity> KitIdentityOf(const ScriptLines& lines, const std::vector<Section>& sections);
+
+// The "Language=" value of the first kit section (zh, en or auto, for the
+// run's messages); nullopt when it gives none.
+std::optional<std::string> KitLanguageOf(const ScriptLines& lines, const std::vector<Section>& sections);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/command.h"
 #include "app/kit.h"
 #include "app/messages.h"
+#include "app/say.h"
 #include "app/pack.h"
 #include "app/registration.h"
 #include "app/run_log.h"
@@ -20,6 +21,14 @@
 
 namespace app {
 namespace {
+
+// The kit section's Language= value of the kit in use, when `loaded`.
+std::optional<std::string> KitLanguageValue(bool loaded) {
+  if (!loaded) return std::nullopt;
+  ScriptLines lines;
+  if (LoadKitScript(&lines) != ScriptLoad::kLoaded) return std::nullopt;
+  return KitLanguageOf(lines, FrameSections(lines));
+}
 
 int ExitCode(const RunState& state) {
   if (state.options.dryRun) {
@@ -34,7 +43,7 @@ int ExitCode(const RunState& state) {
 // then the two line feeds and the pause.
 int EndRun(const RunOptions& options, int exitCode) {
   if (!options.dryRun && exitCode == 1) {
-    platform::WriteText(options.uninstall ? messages::kUninstallFailed : messages::kInstallFailed, platform::kCodePageGbk);
+    Say(options.language, options.uninstall ? messages::kUninstallFailed : messages::kInstallFailed);
   }
   platform::WriteText("\n\n", platform::kCodePageGbk);
   if (options.pauseAtEnd) std::ignore = RunCommand("pause");
@@ -76,8 +85,10 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
             std::to_string(exitCode));
     if (exitCode == -1) {
       // No copy of that version to run: the folder stays listed.
-      WriteField(messages::kRegisterFailed, EntryFullKeyName(*kit));
-      LogOnly("no kept copy of version " + other.version + " could be started for " + other.folder);
+      const Phrase reason(messages::kReasonNoKeptCopy, {KitText(other.version), other.folder});
+      WriteField(state.language(), messages::kRegisterFailed, EntryFullKeyName(*kit));
+      SayReason(state.language(), reason);
+      LogOnly(TextOf(Language::kEnglish, reason));
     }
     if (exitCode != 0) state.failed = true;
   }
@@ -98,12 +109,12 @@ int RunScriptLogged(const RunOptions& options, KitKind kit) {
   switch (options.mode) {
     case Mode::kRefused:
       // Nothing is read, locked or written: a typo never installs.
-      WriteField(messages::kUnrecognizedArgument, options.refusedArgument);
-      platform::WriteText(UsageText(kit == KitKind::kOneFile), platform::kCodePageAnsi);
+      WriteField(options.language, messages::kUnrecognizedArgument, options.refusedArgument);
+      platform::WriteText(UsageText(options.language, kit == KitKind::kOneFile), platform::kCodePageGbk);
       if (options.pauseAtEnd) std::ignore = RunCommand("pause");
       return kExitBadArguments;
     case Mode::kUsage:
-      platform::WriteText(UsageText(kit == KitKind::kOneFile), platform::kCodePageAnsi);
+      platform::WriteText(UsageText(options.language, kit == KitKind::kOneFile), platform::kCodePageGbk);
       return 0;
     case Mode::kVersion:
       return ShowVersion(kit);
@@ -114,7 +125,7 @@ int RunScriptLogged(const RunOptions& options, KitKind kit) {
   }
   if (kit == KitKind::kDamaged) {
     // Caught damage, not tampering: only the signature vouches for that.
-    WriteField(messages::kKitDamaged, platform::ProgramPath());
+    WriteField(options.language, messages::kKitDamaged, platform::ProgramPath());
     if (options.mode == Mode::kUnpack) return 1;
     return EndRun(options, 1);
   }
@@ -122,18 +133,18 @@ int RunScriptLogged(const RunOptions& options, KitKind kit) {
   ScriptLines lines;
   const ScriptLoad load = LoadKitScript(&lines);
   RunState state(options, lines);
-  if (options.dryRun && kit == KitKind::kOneFile) ShowOneFileKit();
+  if (options.dryRun && kit == KitKind::kOneFile) ShowOneFileKit(options.language);
   switch (load) {
     case ScriptLoad::kLoaded:
       if (options.uninstall && !options.keilRoot && !options.dryRun && UninstallEverywhere(lines, state)) break;
       WalkScript(lines, state);
       break;
     case ScriptLoad::kMissing:
-      platform::WriteText(messages::kNoScript, platform::kCodePageGbk);
+      Say(options.language, messages::kNoScript);
       state.failed = true;
       break;
     case ScriptLoad::kUtf16:
-      platform::WriteText(messages::kScriptUtf16, platform::kCodePageGbk);
+      Say(options.language, messages::kScriptUtf16);
       state.failed = true;
       break;
   }
@@ -192,10 +203,14 @@ int RunScript(const RunOptions& givenOptions) {
   const bool readsKit = options.mode != Mode::kRefused && options.mode != Mode::kUsage &&
                         options.mode != Mode::kVersion && options.mode != Mode::kUnpack;
   if (kit == KitKind::kFolder && readsKit) folderKit.emplace(FindFolderKit());
+  // One language for the whole run, before its first word. A folder kit
+  // speaks only once loaded: /? and a refused command line never read one.
+  options.language = ChooseLanguage(options.askedLanguage, KitLanguageValue(kit == KitKind::kOneFile || folderKit.has_value()),
+                                    platform::UserInterfaceLanguage());
   std::optional<RunLog> log;
   if (options.logPath) {
     log.emplace(kit == KitKind::kFolder ? OwnFilePath(*options.logPath) : BesideProgram(*options.logPath),
-                options.arguments);
+                options.arguments, options.language);
   }
   const int exitCode = RunScriptLogged(options, kit);
   if (log) log->Finish(exitCode);

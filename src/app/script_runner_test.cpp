@@ -109,7 +109,7 @@ TEST(RunScript, ModesEndTheRunTheirOwnWay) {
       {Mode::kInstall, printed + kEnd},
       {Mode::kUnattended, printed + "\n\n"},
       {Mode::kCheck, printed + "\n\n"},
-      {Mode::kUsage, UsageText(false)},
+      {Mode::kUsage, UsageText(Language::kChinese, false)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
@@ -249,7 +249,7 @@ TEST(RunScript, RefusedArgumentsReadAndWriteNothing) {
     fake::Reset();
     const RunOptions options = ParseArguments(c.arguments);
     EXPECT_EQ(RunScript(options), kExitBadArguments);
-    std::string expected = testing_support::bytes::kUnrecognized + options.refusedArgument + "\n" + UsageText(false);
+    std::string expected = testing_support::bytes::kUnrecognized + options.refusedArgument + "\n" + UsageText(Language::kChinese, false);
     if (c.pauses) expected += "{run pause}";
     EXPECT_EQ(fake::Transcript(), expected);
     for (const fake::Op op : fake::CallLog()) {
@@ -269,12 +269,14 @@ TEST(RunScript, VersionAndUsage) {
   fake::Reset();
   EXPECT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/version"})), 0);
   EXPECT_EQ(fake::Transcript(), "LinkSetup " LINKSETUP_VERSION "\n");
-  const std::string usage = UsageText(false);
-  for (const std::string_view option : {"/check", "/S", "/uninstall", "/keil=", "/log=", "/pack=", "/base=",
-                                        "/unpack=", "/version", "/?"}) {
-    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  for (const Language language : {Language::kChinese, Language::kEnglish}) {
+    const std::string usage = UsageText(language, false);
+    for (const std::string_view option : {"/check", "/S", "/uninstall", "/keil=", "/log=", "/pack=", "/base=",
+                                          "/unpack=", "/lang=zh|en", "/version", "/?"}) {
+      EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
   }
-  EXPECT_NE(UsageText(true).find("inside itself"), std::string::npos);
+  EXPECT_NE(UsageText(Language::kEnglish, true).find("inside itself"), std::string::npos);
 }
 
 // A shortcut whose "Start in" is another folder: the kit beside the

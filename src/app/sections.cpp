@@ -9,6 +9,7 @@
 #include "app/kit.h"
 #include "app/command.h"
 #include "app/messages.h"
+#include "app/say.h"
 #include "app/plan.h"
 #include "app/registration.h"
 #include "app/run_log.h"
@@ -25,9 +26,9 @@ using platform::kCodePageGbk;
 
 // uVision writes TOOLS.INI back when it exits, undoing the edits, and holds
 // the driver DLLs it has loaded: the user is asked to close it first.
-bool SayWhetherUvisionRuns() {
+bool SayWhetherUvisionRuns(const RunState& state) {
   if (!IsUvisionRunning(platform::ListProcessNames())) return false;
-  platform::WriteText(messages::kUvisionRuns, kCodePageGbk);
+  Say(state.language(), messages::kUvisionRuns);
   return true;
 }
 
@@ -37,12 +38,14 @@ std::optional<std::string> FindKeilElsewhere(const RunState& state) {
   const std::optional<discovery::FoundKeil> found =
       discovery::LookFurtherForKeil([](const std::string& root) { return platform::IsFolder(BinFolderOf(root)); });
   if (!found) return std::nullopt;
-  WriteField(messages::kInstallLocation, found->root);
-  const std::string source = "Keil found through " + discovery::DescribeSource(*found);
+  WriteField(state.language(), messages::kInstallLocation, found->root);
   if (state.options.dryRun) {
-    platform::WriteText(source + "\n", platform::kCodePageOwnText);
+    const Message& through = found->source == discovery::KeilSource::kKeilKey     ? messages::kFoundByKeilKey
+                             : found->source == discovery::KeilSource::kUserEntry ? messages::kFoundByUserEntry
+                                                                                  : messages::kFoundByUsualFolder;
+    Say(state.language(), through, {found->where});
   } else {
-    LogOnly(source);
+    LogOnly("Keil found through " + discovery::DescribeSource(*found));
   }
   return found->root;
 }
@@ -74,13 +77,13 @@ std::optional<std::string> NamedKeilRoot(const std::string& named, RunState& sta
   // TOOLS.INI; a folder with neither is a Keil that is gone.
   const bool gone = !isFolder || (!holdsToolsIni && !platform::IsFolder(BinFolderOf(named)));
   if (holdsToolsIni || (state.options.uninstall && !gone)) {
-    WriteField(messages::kInstallLocation, named);
+    WriteField(state.language(), messages::kInstallLocation, named);
     return named;
   }
   const std::optional<std::string> above = isFolder ? KeilFolderAbove(named) : std::nullopt;
   if (state.options.dryRun) ShowFindingsWithoutKeil(state);
-  WriteField(isFolder ? messages::kNotKeilFolder : messages::kKeilFolderMissing, named);
-  if (above) WriteField(messages::kKeilFolderMaybe, *above);
+  WriteField(state.language(), isFolder ? messages::kNotKeilFolder : messages::kKeilFolderMissing, named);
+  if (above) WriteField(state.language(), messages::kKeilFolderMaybe, *above);
   // Windows' uninstall of a kit whose Keil is gone: its entry and kept
   // copy go, and that is all there is to do.
   const bool unregistered = state.options.uninstall && !state.options.dryRun && gone && UnregisterKit(state, named);
@@ -94,10 +97,10 @@ std::optional<std::string> FindKeilRoot(RunState& state) {
   discovery::ScanInstalledTools();
   const discovery::InstallList keilSnapshot = discovery::keilInstalls;
   std::vector<std::string> locations;
-  if (!keilSnapshot.empty()) platform::WriteText(messages::kKeilRecords, kCodePageGbk);
+  if (!keilSnapshot.empty()) Say(state.language(), messages::kKeilRecords);
   for (const discovery::InstallRecord& record : keilSnapshot) {
-    WriteField(messages::kRecordName, record.Name());
-    WriteField(messages::kRecordLocation, record.Location());
+    WriteField(state.language(), messages::kRecordName, record.Name());
+    WriteField(state.language(), messages::kRecordLocation, record.Location());
     locations.emplace_back(record.Location());
   }
   if (state.options.keilRoot) return NamedKeilRoot(*state.options.keilRoot, state);
@@ -107,12 +110,12 @@ std::optional<std::string> FindKeilRoot(RunState& state) {
   }
   if (locations.empty()) {
     SayNoKeil(state);
-    platform::WriteText(messages::kNoKeilFound, kCodePageGbk);
-    platform::WriteText(messages::kKeilHint, kCodePageGbk);
+    Say(state.language(), messages::kNoKeilFound);
+    Say(state.language(), messages::kKeilHint);
     return std::nullopt;
   }
   const std::size_t chosen = serving.value_or(locations.size() - 1);
-  if (chosen + 1 != locations.size()) WriteField(messages::kInstallLocation, locations[chosen]);
+  if (chosen + 1 != locations.size()) WriteField(state.language(), messages::kInstallLocation, locations[chosen]);
   return locations[chosen];
 }
 
@@ -132,10 +135,10 @@ LockOutcome TakeSectionLock(RunState& state, platform::LockHandle* lock) {
     }
     if (result == platform::LockResult::kTaken) return LockOutcome::kTaken;
     if (result == platform::LockResult::kFailed) return LockOutcome::kFailed;
-    if (!state.saidWaiting) platform::WriteText(messages::kWaitingForLock, kCodePageGbk);
+    if (!state.saidWaiting) Say(state.language(), messages::kWaitingForLock);
     state.saidWaiting = true;
     if (state.lockWaitedMs >= kLockWaitMs) {
-      WriteField(messages::kLockBusy, state.toolsIniPath);
+      WriteField(state.language(), messages::kLockBusy, state.toolsIniPath);
       state.lockBusy = true;
       return LockOutcome::kBusy;
     }
@@ -175,7 +178,7 @@ bool UnderLock(RunState& state, bool guardAlways, Work&& work) {
     case LockOutcome::kBusy:
       return false;
     case LockOutcome::kFailed:
-      WriteField(messages::kToolsIniFailed, state.toolsIniPath);
+      WriteField(state.language(), messages::kToolsIniFailed, state.toolsIniPath);
       state.failed = true;
       return true;
   }
@@ -217,7 +220,7 @@ bool RunLinkSection(ScriptBody body, RunState& state) {
   // Used as it stands: a root ending in a backslash gives two in a row.
   state.toolsIniPath = *keilRoot + "\\TOOLS.INI";
 
-  const bool uvisionRuns = SayWhetherUvisionRuns();
+  const bool uvisionRuns = SayWhetherUvisionRuns(state);
   const EditKind kind = state.options.uninstall ? EditKind::kTakeOut : EditKind::kAdd;
   if (state.options.dryRun) {
     if (uvisionRuns) ++state.warnings;
@@ -233,7 +236,7 @@ bool RunRemoveSection(ScriptBody body, RunState& state) {
   if (state.options.uninstall) return true;  // nothing of it can be taken back
   if (state.linkFailed) {
     // Taking the old driver's lines out would leave uVision with none.
-    platform::WriteText(messages::kOldEntriesKept, kCodePageGbk);
+    Say(state.language(), messages::kOldEntriesKept);
     return true;
   }
   if (state.options.dryRun) {

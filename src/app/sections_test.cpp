@@ -182,14 +182,14 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
       {"command interpreter cannot start", [] { fake::SetCommandResult("copy", -1); },
        {"C", kCopyFailed, kOldEntriesKept}, 1},
       {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 2); },
-       {"C", "F", kOldEntriesKept}, 1},
+       {"C", "F", kInjectedCause, kOldEntriesKept}, 1},
       {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 2); },
        {"C", "F", kOldEntriesKept}, 1},
       {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile); },
-       {"C", "S", kOldEntriesKept}, 1},
+       {"C", "S", kInjectedCause, kOldEntriesKept}, 1},
       {"the remove section's replacement fails",
        [] { fake::FailOperation(fake::Op::kReplaceFileWith, 4); },  // the link section's two moves and the scratch copy's landed
-       {"C", "F"}, 1},
+       {"C", "F", kInjectedCause}, 1},
       {"uVision runs", [] { fake::SetProcesses({"explorer.exe", "UV4.exe"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
       {"uVision 2, any case", [] { fake::SetProcesses({"uV2.EXE"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
   };
@@ -376,8 +376,9 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nLIC0=x\r\n");
   fake::FailOperation(fake::Op::kReplaceFileWith, 2);  // the scratch copy lands, TOOLS.INI's move fails
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" + kFailedEnd)
-      << "a failed update says only that";
+  EXPECT_EQ(fake::Transcript(),
+            Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" + kInjectedCause + kFailedEnd)
+      << "a failed update says only that, and why";
 }
 
 // The copy counts by what arrived, not by the command interpreter's word.

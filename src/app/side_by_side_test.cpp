@@ -264,7 +264,8 @@ TEST_F(SideBySideTest, LogOfAFailedCopy) {
 }
 
 TEST_F(SideBySideTest, ALogThatCannotBeWrittenChangesNothingElse) {
-  const std::string said = "log: cannot write to \"";
+  // "无法写入日志\"": the log cannot be written (its path follows).
+  const std::string said = "\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb\xc8\xd5\xd6\xbe\"";
   struct Case {
     const char* name;
     std::string argument;

@@ -46,9 +46,13 @@ class UninstallTest : public ::testing::Test {
   std::string Start() const {
     return "{cp 65001}banner\n\n\n{cp 936}" + kRecords + kName + "Keil\n" + kLocation + root + "\n";
   }
-  int Uninstall(Mode mode = Mode::kUnattended) {
+  std::string EnglishStart() const {
+    return "{cp 65001}banner\n\n\n{cp 936}Keil installation records:\n    name: Keil\n    folder: " + root + "\n";
+  }
+  int Uninstall(Mode mode = Mode::kUnattended, std::optional<Language> language = std::nullopt) {
     RunOptions options(mode);
     options.uninstall = true;
+    options.askedLanguage = language;
     return RunScript(options);
   }
 
@@ -98,7 +102,7 @@ TEST_F(UninstallTest, EachFileByItsBytes) {
          WriteBytes(t.Bin("Z51.DLL"), "driver");
          fake::FailOperation(fake::Op::kRemoveFile, 2);  // the scratch file, then the driver file
        },
-       "F", false, 1},
+       "FC", false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,6 +114,7 @@ TEST_F(UninstallTest, EachFileByItsBytes) {
     const std::string said = c.said == "D" ? kFileDeleted + path
                              : c.said == "K" ? kFileDiffers + path
                              : c.said == "F" ? kDeleteFailed + path
+                             : c.said == "FC" ? kDeleteFailed + path + kInjectedCause
                                              : "";
     EXPECT_EQ(fake::Transcript(), Start() + kRemovedLine + kEntry + "\n" + said + (c.exitCode == 1 ? kUninstallFailed : "") + "\n\n");
     EXPECT_EQ(fs::exists(Bin("Z51.DLL")), !c.gone && c.said != "");
@@ -155,7 +160,8 @@ TEST_F(UninstallTest, FailuresKeepTheFilesAndSetTheExitCode) {
   WriteBytes(Bin("Z51.DLL"), "driver");
   fake::FailOperation(fake::Op::kReplaceFileWith, 2);  // the scratch copy lands, TOOLS.INI's move fails
   EXPECT_EQ(Uninstall(), 1);
-  EXPECT_EQ(fake::Transcript(), Start() + kToolsIniFailed + root + "\\TOOLS.INI\n" + kUninstallFailed + "\n\n");
+  EXPECT_EQ(fake::Transcript(),
+            Start() + kToolsIniFailed + root + "\\TOOLS.INI\n" + kInjectedCause + kUninstallFailed + "\n\n");
   EXPECT_EQ(ReadBytes(Bin("Z51.DLL")), "driver") << "no file goes while its entry stays";
   EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kInstalled);
 
@@ -185,9 +191,9 @@ TEST_F(UninstallTest, CheckShowsThePlanAndChangesNothing) {
   WriteBytes(Bin("Z51.CHM"), "older help");
   const std::string shared = "TDRV7=BIN\\OTHER.DLL #Z51";
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kInstalled + shared + "\r\n");
-  EXPECT_EQ(Uninstall(Mode::kCheck), 1);
+  EXPECT_EQ(Uninstall(Mode::kCheck, Language::kEnglish), 1);
   EXPECT_EQ(fake::Transcript(),
-            Start() + "the kit's files in " + root + "\\C51\\BIN:\n    would keep " + BinPath("Z51.CHM") +
+            EnglishStart() + "the kit's files in " + root + "\\C51\\BIN:\n    would keep " + BinPath("Z51.CHM") +
                 ": its bytes differ from the kit's\n    would delete " + BinPath("Z51.DLL") + "\n    not there: " +
                 BinPath("Z51.INF") + "\nwarning: line 4: the line \"" + shared +
                 "\" holds one of this section's tags but is none of its lines: it would be taken out too\n"
@@ -200,7 +206,7 @@ TEST_F(UninstallTest, CheckShowsThePlanAndChangesNothing) {
 
   SetUp();
   WriteBytes(Bin("Z51.DLL"), "driver");
-  EXPECT_EQ(Uninstall(Mode::kCheck), 0) << "only the kit's own line";
+  EXPECT_EQ(Uninstall(Mode::kCheck, Language::kEnglish), 0) << "only the kit's own line";
 }
 
 }  // namespace

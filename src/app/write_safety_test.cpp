@@ -135,7 +135,7 @@ TEST_F(WriteSafetyTest, PutBackStopsAtALink) {
 
 TEST_F(WriteSafetyTest, CheckWarnsForALink) {
   Link("Keil/C51/BIN", dir.Path() / "Outside" / "BIN");
-  EXPECT_EQ(Run(link, {"/check"}), 1);
+  EXPECT_EQ(Run(link, {"/check", "/lang=en"}), 1);
   EXPECT_NE(fake::Transcript().find("warning: line 1: \"" + root + "\\C51\\BIN\" is a link that points elsewhere: for "
                                     "safety a run would write nothing to this Keil installation\n"),
             std::string::npos)

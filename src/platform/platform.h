@@ -17,6 +17,24 @@
 
 namespace platform {
 
+// Why a file call failed, as far as a message can tell the user.
+enum class FileCause {
+  kNone,           // it did not fail
+  kFolderMissing,  // a folder of the path is not there
+  kHeld,           // another program holds the file open
+  kAccessDenied,   // no rights to it, or it is read-only
+  kDiskFull,
+  kOther,          // anything else: `code` says what
+};
+
+// The outcome of a file call: true when it did what it says, else why not.
+struct FileStatus {
+  FileCause cause = FileCause::kNone;
+  unsigned long code = 0;  // the system's error number (GetLastError) when it failed
+  bool ok() const { return cause == FileCause::kNone; }
+  explicit operator bool() const { return ok(); }
+};
+
 // ---- Console -------------------------------------------------------------
 
 // The console's output code page (GetConsoleOutputCP); 0 when there is none.
@@ -94,13 +112,18 @@ int RunProgram(const std::string& path, const std::string& arguments);
 
 // Opens (or creates) the log for appending, shared for reading and writing
 // with other processes that append to it too. Replaces an open log.
-bool OpenLog(const std::string& path);
+FileStatus OpenLog(const std::string& path);
 // Appends the bytes at the end of the log in one write. False when no log
 // is open or the write failed.
 bool AppendLog(std::string_view bytes);
 void CloseLog();
 
 // ---- Machine -------------------------------------------------------------
+
+// The language of the user's interface (GetUserDefaultUILanguage): a LANGID,
+// whose low 10 bits are the primary language.
+constexpr unsigned kPrimaryLanguageChinese = 0x04;
+unsigned UserInterfaceLanguage();
 
 // wProcessorArchitecture of the machine itself (GetNativeSystemInfo), also
 // for a 32-bit program on a 64-bit system.
@@ -207,9 +230,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes);
 
 // Creates the file new and writes the bytes, flushed to the disk. Whatever
 // stands at the name (a file, a folder, a link) makes it fail: nothing is
-// ever written through a link. False when any step failed; the file may
+// ever written through a link. Fails when any step failed; the file may
 // then exist with part of the bytes.
-bool WriteWholeFile(const std::string& path, std::string_view bytes);
+FileStatus WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // Sixteen random hexadecimal digits, for the names of a run's own files.
 std::string RandomName();
@@ -217,10 +240,10 @@ std::string RandomName();
 // Moves `from` over `to` in one step, replacing an existing `to`
 // (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 // rename on POSIX). Both must lie in the same folder.
-bool ReplaceFileWith(const std::string& from, const std::string& to);
+FileStatus ReplaceFileWith(const std::string& from, const std::string& to);
 
-// Deletes the file (DeleteFileW). False when it is still there or never was.
-bool RemoveFile(const std::string& path);
+// Deletes the file (DeleteFileW). Fails when it is still there or never was.
+FileStatus RemoveFile(const std::string& path);
 
 // The names of the files (not folders) in a folder, and when `folders` is
 // given the names of the folders in it (without "." and ".."). False when
@@ -229,7 +252,7 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names,
                std::vector<std::string>* folders = nullptr);
 
 // Creates a folder. Whatever stands at the name makes it fail.
-bool CreateFolder(const std::string& path);
+FileStatus CreateFolder(const std::string& path);
 
 // The absolute form of a path (GetFullPathNameW): relative to the working
 // directory, "." and ".." resolved. The path as given when that fails.

@@ -53,6 +53,8 @@ struct State {
   Node hkcu;
   std::string fixedDrives;
   std::string programPath = "C:\\Kit\\LinkSetup.exe";
+  unsigned uiLanguage = 0x0409;  // English (United States)
+  platform::FileStatus injectedFailure{platform::FileCause::kOther, 1117};  // ERROR_IO_DEVICE
   std::map<unsigned, std::string> ownResources;
   std::optional<std::string> ownFile;
   bool ownFileHeld = false;
@@ -222,6 +224,26 @@ bool HeldByOther(const std::string& nativePath) {
   return it != S().heldByOthers.end() && S().now < it->second;
 }
 
+// A failed POSIX call's errno as Windows would say it.
+platform::FileStatus ErrnoStatus() {
+  using platform::FileCause;
+  switch (errno) {
+    case ENOENT:
+    case ENOTDIR: return {FileCause::kFolderMissing, 3};  // ERROR_PATH_NOT_FOUND
+    case EACCES:
+    case EPERM:
+    case EROFS: return {FileCause::kAccessDenied, 5};  // ERROR_ACCESS_DENIED
+    case ENOSPC:
+    case EDQUOT: return {FileCause::kDiskFull, 112};  // ERROR_DISK_FULL
+    case EEXIST: return {FileCause::kOther, 80};      // ERROR_FILE_EXISTS
+    default: return {FileCause::kOther, static_cast<unsigned long>(errno)};
+  }
+}
+
+platform::FileStatus Status(bool done) { return done ? platform::FileStatus{} : ErrnoStatus(); }
+
+constexpr platform::FileStatus kHeldStatus{platform::FileCause::kHeld, 32};  // ERROR_SHARING_VIOLATION
+
 // The names of the files (not folders) in a native folder, sorted as
 // Windows lists an NTFS folder.
 bool ListNativeFiles(const std::string& native, std::vector<std::string>* names,
@@ -382,11 +404,11 @@ int RunProgram(const std::string& path, const std::string& arguments) {
   return S().programRunner ? S().programRunner(path, arguments) : -1;
 }
 
-bool OpenLog(const std::string& path) {
+FileStatus OpenLog(const std::string& path) {
   CloseLog();
-  if (Enter(fake::Op::kOpenLog)) return false;
+  if (Enter(fake::Op::kOpenLog)) return S().injectedFailure;
   S().logFd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  return S().logFd >= 0;
+  return Status(S().logFd >= 0);
 }
 
 bool AppendLog(std::string_view bytes) {
@@ -430,6 +452,8 @@ std::string LocalTimeText() { return "2026-12-14 18:03:59"; }
 std::uint64_t MonotonicMilliseconds() { return S().now; }
 
 void SleepMilliseconds(unsigned milliseconds) { S().now += milliseconds; }
+
+unsigned UserInterfaceLanguage() { return S().uiLanguage; }
 
 unsigned GetNativeArchitecture() {
   return Enter(fake::Op::kGetNativeArchitecture) ? 0 : S().architecture;
@@ -605,19 +629,25 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   return whole ? ReadResult::kRead : ReadResult::kFailed;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  if (Enter(fake::Op::kWriteWholeFile) || FileHeld(NativePath(path))) return false;
+FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
+  if (Enter(fake::Op::kWriteWholeFile)) return S().injectedFailure;
+  if (FileHeld(NativePath(path))) return kHeldStatus;
   // Not synced: the native build only runs tests.
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
   const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return ErrnoStatus();
   std::size_t done = 0;
+  FileStatus status;
   while (done < bytes.size()) {
     const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote <= 0) break;
+    if (wrote <= 0) {
+      status = wrote < 0 ? ErrnoStatus() : FileStatus{FileCause::kDiskFull, 112};
+      break;
+    }
     done += static_cast<std::size_t>(wrote);
   }
-  return ::close(fd) == 0 && done == bytes.size();
+  if (::close(fd) != 0 && status.ok()) status = ErrnoStatus();
+  return status;
 }
 
 std::string RandomName() {
@@ -626,16 +656,16 @@ std::string RandomName() {
   return name;
 }
 
-bool ReplaceFileWith(const std::string& from, const std::string& to) {
-  if (Enter(fake::Op::kReplaceFileWith) || FileHeld(NativePath(to))) return false;
-  return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
+  if (Enter(fake::Op::kReplaceFileWith)) return S().injectedFailure;
+  if (FileHeld(NativePath(to))) return kHeldStatus;
+  return Status(std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0);
 }
 
-bool RemoveFile(const std::string& path) {
-  if (Enter(fake::Op::kRemoveFile) || HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) {
-    return false;
-  }
-  return ::unlink(NativePath(path).c_str()) == 0;
+FileStatus RemoveFile(const std::string& path) {
+  if (Enter(fake::Op::kRemoveFile)) return S().injectedFailure;
+  if (HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) return kHeldStatus;
+  return Status(::unlink(NativePath(path).c_str()) == 0);
 }
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
@@ -674,9 +704,9 @@ std::string_view OwnImage() { return S().ownImage; }
 
 std::uint64_t OwnImageBase() { return S().ownImageBase; }
 
-bool CreateFolder(const std::string& path) {
-  if (Enter(fake::Op::kCreateFolder)) return false;
-  return ::mkdir(NativePath(path).c_str(), 0755) == 0;
+FileStatus CreateFolder(const std::string& path) {
+  if (Enter(fake::Op::kCreateFolder)) return S().injectedFailure;
+  return Status(::mkdir(NativePath(path).c_str(), 0755) == 0);
 }
 
 std::string FullPath(const std::string& path) {
@@ -892,6 +922,10 @@ std::optional<std::map<unsigned, std::string>> ResourcesOf(const std::string& by
   }
   return resources;
 }
+void SetUserInterfaceLanguage(unsigned langId) { S().uiLanguage = langId; }
+
+void SetFailureCause(platform::FileStatus status) { S().injectedFailure = status; }
+
 void SetNativeArchitecture(unsigned architecture) { S().architecture = architecture; }
 void SetProcesses(std::vector<std::string> names) { S().processes = std::move(names); }
 

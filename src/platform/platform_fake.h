@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace fake {
 
 enum class Op {
@@ -84,6 +86,8 @@ bool HasKey(std::string_view path);
 std::optional<std::string> ValueOf(std::string_view path, std::string_view valueName);
 
 void SetNativeArchitecture(unsigned architecture);
+// The LANGID that UserInterfaceLanguage reports (0x0409, English, by default).
+void SetUserInterfaceLanguage(unsigned langId);
 // The letters of the fixed drives that FixedDriveLetters reports ("CD");
 // none by default. A drive's root "C:\" is the folder "C:" of the working
 // directory, as every Windows path reaches the native file system.
@@ -113,6 +117,9 @@ void SetProcesses(std::vector<std::string> names);
 // Every call of `op` fails from its `nth` call on (1-based), or only
 // `times` calls from there when `times` is given; nth 0 clears it.
 void FailOperation(Op op, long nth = 1, long times = -1);
+// What a file call failed that way says of its cause (by default
+// FileCause::kOther, Windows error 1117).
+void SetFailureCause(platform::FileStatus status);
 // The n-th platform call overall (1-based) fails; 0 clears it.
 void FailCall(long n);
 // Runs `action` right before the `nth` call (1-based) of `op`, which then

@@ -75,6 +75,24 @@ struct HandleCloser {
   ~HandleCloser() { CloseHandle(handle); }
 };
 
+// What the last failed call's error means to the user.
+FileStatus LastFileStatus() {
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND: return {FileCause::kFolderMissing, error};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return {FileCause::kHeld, error};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return {FileCause::kAccessDenied, error};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return {FileCause::kDiskFull, error};
+    default: return {FileCause::kOther, error};
+  }
+}
+
+FileStatus Status(bool done) { return done ? FileStatus{} : LastFileStatus(); }
+
 // The C runtime would pass 8-bit text to a console in the console's code
 // page (Windows) or its own locale (Wine): wrong for text in any other code
 // page. The console takes UTF-16 as it is. Each LF becomes CR LF, as the
@@ -277,13 +295,13 @@ std::string ToUtf8(std::string_view bytes, unsigned codePage) {
   return utf8.empty() ? std::string(bytes) : utf8;
 }
 
-bool OpenLog(const std::string& path) {
+FileStatus OpenLog(const std::string& path) {
   CloseLog();
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
   // of the file as it is then, also while other runs append to it.
   logFile = CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return logFile != INVALID_HANDLE_VALUE;
+  return Status(logFile != INVALID_HANDLE_VALUE);
 }
 
 bool AppendLog(std::string_view bytes) {
@@ -331,6 +349,8 @@ std::string LocalTimeText() {
 std::uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
 
 void SleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
+
+unsigned UserInterfaceLanguage() { return GetUserDefaultUILanguage(); }
 
 unsigned GetNativeArchitecture() {
   SYSTEM_INFO info{};
@@ -512,19 +532,20 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   return ReadResult::kRead;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return LastFileStatus();
   HandleCloser closer{file};
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD wrote = 0;
     const DWORD want = static_cast<DWORD>(bytes.size() - done);
-    if (!::WriteFile(file, bytes.data() + done, want, &wrote, nullptr) || wrote == 0) return false;
+    if (!::WriteFile(file, bytes.data() + done, want, &wrote, nullptr)) return LastFileStatus();
+    if (wrote == 0) return {FileCause::kDiskFull, ERROR_DISK_FULL};
     done += wrote;
   }
-  return FlushFileBuffers(file) != 0;
+  return Status(FlushFileBuffers(file) != 0);
 }
 
 std::string RandomName() {
@@ -544,12 +565,12 @@ std::string RandomName() {
   return name;
 }
 
-bool ReplaceFileWith(const std::string& from, const std::string& to) {
-  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-         0;
+FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
+  return Status(MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) != 0; }
+FileStatus RemoveFile(const std::string& path) { return Status(DeleteFileW(WidePath(path).c_str()) != 0); }
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
   names->clear();
@@ -569,7 +590,7 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::
   return true;
 }
 
-bool CreateFolder(const std::string& path) { return CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0; }
+FileStatus CreateFolder(const std::string& path) { return Status(CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0); }
 
 bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
 

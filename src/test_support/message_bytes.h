@@ -112,4 +112,18 @@ inline const std::string kUnpackFailed = "\xbd\xe2\xb3\xf6\xb0\xb2\xd7\xb0\xb0\x
 // "临时文件无法写入:": the scratch file cannot be written.
 inline const std::string kScratchUnwritable = "\xc1\xd9\xca\xb1\xce\xc4\xbc\xfe\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb:";
 
+// "    原因:": the reason of the failure said just before (it follows).
+inline const std::string kReason = "    \xd4\xad\xd2\xf2:";
+// "    原因:Windows错误1117\n": the cause the fake platform gives a failure
+// it was told to make.
+inline const std::string kInjectedCause = kReason + "Windows\xb4\xed\xce\xf3" "1117\n";
+// "拒绝访问" (access is denied) and "文件夹不存在" (the folder does not exist).
+inline const std::string kAccessDenied = "\xbe\xdc\xbe\xf8\xb7\xc3\xce\xca";
+inline const std::string kFolderMissing = "\xce\xc4\xbc\xfe\xbc\xd0\xb2\xbb\xb4\xe6\xd4\xda";
+
+// "字节": bytes, after a file's size.
+inline const std::string kBytes = "\xd7\xd6\xbd\xda";
+// "此程序不含安装包": this program holds no kit.
+inline const std::string kNoKitInside = "\xb4\xcb\xb3\xcc\xd0\xf2\xb2\xbb\xba\xac\xb0\xb2\xd7\xb0\xb0\xfc";
+
 }  // namespace testing_support::bytes

@@ -10,10 +10,10 @@ namespace {
 
 // Moves the replacement over TOOLS.INI; Windows refuses while any program
 // holds TOOLS.INI open, which a reader does only for a moment.
-bool MoveIntoPlace(const std::string& replacement, const std::string& toolsIniPath) {
+platform::FileStatus MoveIntoPlace(const std::string& replacement, const std::string& toolsIniPath) {
   for (unsigned attempt = 1;; ++attempt) {
-    if (platform::ReplaceFileWith(replacement, toolsIniPath)) return true;
-    if (attempt == kMoveTries) return false;
+    const platform::FileStatus moved = platform::ReplaceFileWith(replacement, toolsIniPath);
+    if (moved || attempt == kMoveTries) return moved;
     platform::SleepMilliseconds(kMovePauseMs);
   }
 }
@@ -23,7 +23,7 @@ bool MoveIntoPlace(const std::string& replacement, const std::string& toolsIniPa
 // change out anew, as long as the reads allow) or turned into a link
 // (kRefused). The replacement is gone afterwards, moved or deleted.
 EditResult MoveOverToolsIni(const std::string& replacement, const std::string& toolsIniPath, std::string* oldText,
-                            int read) {
+                            int read, platform::FileStatus* failure) {
   EditResult result = EditResult::kFailed;
   std::string nowText;
   const platform::ReadResult looked = platform::ReadWholeFile(toolsIniPath, &nowText);
@@ -38,8 +38,10 @@ EditResult MoveOverToolsIni(const std::string& replacement, const std::string& t
     *oldText = std::move(nowText);
   } else if (platform::LinkKindOf(toolsIniPath) == platform::LinkKind::kLink) {
     result = EditResult::kRefused;
-  } else if (MoveIntoPlace(replacement, toolsIniPath)) {
+  } else if (const platform::FileStatus moved = MoveIntoPlace(replacement, toolsIniPath); moved) {
     return EditResult::kUpdated;
+  } else {
+    *failure = moved;
   }
   std::ignore = platform::RemoveFile(replacement);
   return result;
@@ -53,11 +55,12 @@ std::string FreshNameBeside(const std::string& path) {
   return fresh;
 }
 
-bool WriteInPlace(const std::string& path, std::string_view bytes) {
+platform::FileStatus WriteInPlace(const std::string& path, std::string_view bytes) {
   const std::string fresh = FreshNameBeside(path);
-  if (platform::WriteWholeFile(fresh, bytes) && platform::ReplaceFileWith(fresh, path)) return true;
-  std::ignore = platform::RemoveFile(fresh);
-  return false;
+  platform::FileStatus done = platform::WriteWholeFile(fresh, bytes);
+  if (done) done = platform::ReplaceFileWith(fresh, path);
+  if (!done) std::ignore = platform::RemoveFile(fresh);
+  return done;
 }
 
 std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath) {
@@ -66,7 +69,10 @@ std::optional<std::string> ReadToolsIni(const std::string& toolsIniPath) {
   return text;
 }
 
-EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit, const std::string& scratch) {
+EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit, const std::string& scratch,
+                           platform::FileStatus* failure) {
+  platform::FileStatus unused;
+  if (failure == nullptr) failure = &unused;
   std::optional<std::string> oldText = std::string();
   switch (platform::ReadWholeFile(toolsIniPath, &*oldText)) {
     case platform::ReadResult::kRead: break;
@@ -76,15 +82,19 @@ EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit
   for (int read = 1;; ++read) {
     const std::optional<std::string> newText = edit(*oldText);
     if (!newText) return EditResult::kNothingToDo;
-    if (!WriteInPlace(scratch, *newText)) return EditResult::kScratchFailed;
+    if (const platform::FileStatus written = WriteInPlace(scratch, *newText); !written) {
+      *failure = written;
+      return EditResult::kScratchFailed;
+    }
     // The scratch copy stays behind when TOOLS.INI could not be replaced,
     // for the user to put in place by hand.
     const std::string replacement = FreshNameBeside(toolsIniPath);
-    if (!platform::WriteWholeFile(replacement, *newText)) {
+    if (const platform::FileStatus written = platform::WriteWholeFile(replacement, *newText); !written) {
+      *failure = written;
       std::ignore = platform::RemoveFile(replacement);
       return EditResult::kFailed;
     }
-    const EditResult result = MoveOverToolsIni(replacement, toolsIniPath, &*oldText, read);
+    const EditResult result = MoveOverToolsIni(replacement, toolsIniPath, &*oldText, read, failure);
     if (result == EditResult::kNothingToDo) continue;  // changed since our read: work it out anew
     if (result == EditResult::kUpdated || result == EditResult::kMissing) std::ignore = platform::RemoveFile(scratch);
     return result;
@@ -92,12 +102,12 @@ EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit
 }
 
 EditResult EditToolsIni(bool removeMode, std::string toolsIniPath, std::span<const std::string> scriptLines,
-                        std::vector<std::size_t>* unplaced) {
+                        std::vector<std::size_t>* unplaced, platform::FileStatus* failure) {
   if (toolsIniPath.empty() || !AnyEntry(scriptLines)) return EditResult::kNothingToDo;
   return ApplyToToolsIni(toolsIniPath, [&](std::string_view oldText) {
     if (unplaced != nullptr) unplaced->clear();
     return EditToolsIniTextLines(oldText, scriptLines, removeMode, unplaced);
-  });
+  }, std::string(kScratchPath), failure);
 }
 
 }  // namespace toolsini

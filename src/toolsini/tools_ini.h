@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace toolsini {
 
 // Scratch copy of every edit's result, in the working directory unless the
@@ -41,8 +43,8 @@ std::string FreshNameBeside(const std::string& path);
 // Replaces the file at `path` whole: the bytes go into a file created new
 // under FreshNameBeside, which is then moved over `path` in one step. A link
 // that stands at `path` is replaced, its target never written; a folder
-// there fails it. False when it failed; nothing of ours is left then.
-bool WriteInPlace(const std::string& path, std::string_view bytes);
+// there fails it. Why not when it failed; nothing of ours is left then.
+platform::FileStatus WriteInPlace(const std::string& path, std::string_view bytes);
 
 // TOOLS.INI as an edit sees it: a missing file is empty text. nullopt when
 // it exists but cannot be read.
@@ -64,14 +66,17 @@ using TextEdit = std::function<std::optional<std::string>(std::string_view oldTe
 // written through a link that stands at its name. A TOOLS.INI that is not
 // there (or is gone before the move) is never made: kMissing.
 // The scratch copy goes to `scratchPath`.
+// `failure`, when given, gets the cause of a failed file step (kFailed,
+// kScratchFailed); it stays as it was when none failed or none is known.
 EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit,
-                           const std::string& scratchPath = std::string(kScratchPath));
+                           const std::string& scratchPath = std::string(kScratchPath),
+                           platform::FileStatus* failure = nullptr);
 
 // Adds (removeMode false) or removes a section's script lines in the
 // TOOLS.INI at `toolsIniPath`, as one ApplyToToolsIni. `unplaced`, when
 // given, gets the indexes of the add lines that found no place in the last
 // text the lines were applied to.
 EditResult EditToolsIni(bool removeMode, std::string toolsIniPath, std::span<const std::string> scriptLines,
-                        std::vector<std::size_t>* unplaced = nullptr);
+                        std::vector<std::size_t>* unplaced = nullptr, platform::FileStatus* failure = nullptr);
 
 }  // namespace toolsini
