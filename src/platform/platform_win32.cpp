@@ -565,12 +565,28 @@ std::string RandomName() {
   return name;
 }
 
-FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
-  return Status(MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0);
+namespace {
+
+// Windows says "access denied" also for a file that another program holds
+// open (a loaded DLL, an editor): that is said as held.
+FileStatus HeldOrAsSaid(FileStatus status, const std::string& path) {
+  if (status.cause == FileCause::kAccessDenied && IsHeldOpen(path, true)) return {FileCause::kHeld, status.code};
+  return status;
 }
 
-FileStatus RemoveFile(const std::string& path) { return Status(DeleteFileW(WidePath(path).c_str()) != 0); }
+}  // namespace
+
+FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
+  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return {};
+  }
+  return HeldOrAsSaid(LastFileStatus(), to);
+}
+
+FileStatus RemoveFile(const std::string& path) {
+  if (DeleteFileW(WidePath(path).c_str())) return {};
+  return HeldOrAsSaid(LastFileStatus(), path);
+}
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
   names->clear();

@@ -14,10 +14,14 @@
 // N files of .\DLL (by name) into DEST and says 1, as a copy stopped halfway
 // by a full disk does. With STAND_IN_MARK=FILE in its environment, each
 // command it is given first leaves FILE behind: proof that it ran.
+//   stand_in.exe /uilang
+// Prints the user's interface language (GetUserDefaultUILanguage) as four
+// hexadecimal digits: what a kit's Language=auto follows.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,6 +50,10 @@ int CopySome(int count, const std::string& destination) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (lstrcmpiA(argv[1], "/uilang") == 0) {
+    std::printf("%04x\n", static_cast<unsigned>(GetUserDefaultUILanguage()));
+    return 0;
+  }
   if (lstrcmpiA(argv[1], "/c") == 0) {
     char mark[MAX_PATH] = {};
     const DWORD markLength = GetEnvironmentVariableA("STAND_IN_MARK", mark, sizeof(mark));
