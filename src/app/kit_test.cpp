@@ -431,5 +431,48 @@ TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
   }
 }
 
+// A failed write says its cause, in the run's language.
+TEST_F(OneFileKitTest, PackingFailuresSayTheirCause) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string output;
+    std::string reason;  // English, after the output's path
+  };
+  const Case cases[] = {
+      {"the output's folder is missing", [] {}, "nowhere\\kit.exe", " cannot be written: the folder does not exist"},
+      {"the move is refused while another program holds the output",
+       [] {
+         fake::FailOperation(fake::Op::kReplaceFileWith);
+         fake::SetFailureCause({platform::FileCause::kHeld, 32});
+       },
+       "out\\kit.exe", " cannot be written: another program holds the file open"},
+      {"the disk is full",
+       [] {
+         fake::FailOperation(fake::Op::kWriteWholeFile);
+         fake::SetFailureCause({platform::FileCause::kDiskFull, 112});
+       },
+       "out\\kit.exe", " cannot be written: the disk is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+    for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+    fs::create_directories(dir.Path() / "out");
+    c.arrange();
+    EXPECT_EQ(Run({"/pack=" + c.output, "/lang=en"}), 1);
+    EXPECT_EQ(fake::Transcript(),
+              "Making the one-file kit failed: " + platform::FullPath(c.output) + c.reason + "\n");
+  }
+  SetUp();
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  EXPECT_EQ(Run({"/pack=nowhere\\kit.exe"}), 1);
+  // "无法写入": cannot be written.
+  EXPECT_EQ(fake::Transcript(), kPackFailed + "\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb" + platform::FullPath("nowhere\\kit.exe") +
+                                    ": " + kFolderMissing + "\n");
+}
+
 }  // namespace
 }  // namespace app
