@@ -7,9 +7,9 @@
 
 #include "app/command.h"
 #include "app/messages.h"
-#include "app/say.h"
 #include "app/registration.h"
 #include "app/run_log.h"
+#include "app/say.h"
 #include "platform/platform.h"
 #include "toolsini/tools_ini.h"
 

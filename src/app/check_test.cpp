@@ -9,11 +9,11 @@
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
-#include "toolsini/line_edit.h"
 #include "test_support/english_check.h"
 #include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
 #include "test_support/temp_dir.h"
+#include "toolsini/line_edit.h"
 
 namespace app {
 namespace {

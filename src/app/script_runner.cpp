@@ -8,10 +8,10 @@
 #include "app/command.h"
 #include "app/kit.h"
 #include "app/messages.h"
-#include "app/say.h"
 #include "app/pack.h"
 #include "app/registration.h"
 #include "app/run_log.h"
+#include "app/say.h"
 #include "app/sections.h"
 #include "platform/platform.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/platform.h"
 #include "discovery/uninstall_scan.h"
+#include "platform/platform.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
