@@ -216,6 +216,7 @@ void ShowPlannedChange(ScriptBody body, const Message& kind, std::optional<std::
   Say(language, messages::kSectionAtLine, {Number(SectionLineOf(body, state)), Nested(kind), state.toolsIniPath});
   const std::string diff = after ? toolsini::UnifiedDiff(before, *after) : std::string();
   if (!diff.empty()) {
+    Say(language, messages::kDiffHeader);
     platform::WriteText(diff, platform::kCodePageAnsi);
   } else if (after && *after != before) {
     Say(language, messages::kNoChangeButLineEnds);

@@ -677,6 +677,14 @@ inline constexpr Message kNoChangeButLineEnds{
     "\xc3\xbf\xd0\xd0\xb6\xbc\xbb\xe1\xd2\xd4" "CR LF" "\xbd\xe1\xce\xb2" "\n",
     "no change but line ends: every line would end in CR LF\n"};
 
+// --- TOOLS.INI 修改前\n
+// +++ TOOLS.INI 修改后\n
+inline constexpr Message kDiffHeader{
+    "--- TOOLS.INI " "\xd0\xde\xb8\xc4\xc7\xb0" "\n"
+    "+++ TOOLS.INI " "\xd0\xde\xb8\xc4\xba\xf3" "\n",
+    "--- TOOLS.INI before\n"
+    "+++ TOOLS.INI after\n"};
+
 // 没有改动\n
 inline constexpr Message kNoChange{
     "\xc3\xbb\xd3\xd0\xb8\xc4\xb6\xaf" "\n",

@@ -27,7 +27,6 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText) {
   diff.compose();
   diff.composeUnifiedHunks();
   std::ostringstream out;
-  out << "--- TOOLS.INI before\n+++ TOOLS.INI after\n";
   diff.printUnifiedFormat(out);
   return out.str();
 }

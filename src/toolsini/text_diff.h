@@ -7,9 +7,10 @@
 
 namespace toolsini {
 
-// The unified diff of the two texts' lines (3 lines of context), headed
-// "--- TOOLS.INI before" and "+++ TOOLS.INI after", each line ending in LF.
-// Empty when the lines are the same (line ends are not compared).
+// The hunks of the unified diff of the two texts' lines (3 lines of
+// context), each line ending in LF; the "---" and "+++" lines that name the
+// two texts are the caller's. Empty when the lines are the same (line ends
+// are not compared).
 std::string UnifiedDiff(std::string_view oldText, std::string_view newText);
 
 }  // namespace toolsini
