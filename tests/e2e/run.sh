@@ -267,6 +267,24 @@ runnable_presets() {
   if [ "$WINE32" = 1 ]; then echo windows-x86; else echo "    the 32-bit exe is not run: $WINE32_REASON" >&2; fi
 }
 
+# Runs a Wine program under a Unix locale that make_locales made: Wine takes
+# its ANSI code page and interface language from it.
+in_locale() {
+  local locale="$1"
+  shift
+  LC_ALL="$locale" LOCPATH="$scratch/locales" "$@"
+}
+
+# Makes en_US.UTF-8 (code page 1252, English) and zh_CN.UTF-8 (code page
+# 936, Chinese) in the scratch folder, whatever the machine has installed.
+make_locales() {
+  mkdir -p "$scratch/locales"
+  for locale in en_US zh_CN; do
+    localedef -i "$locale" -f UTF-8 "$scratch/locales/$locale.UTF-8" >/dev/null 2>&1 ||
+      { echo "    no $locale.UTF-8 locale could be made"; return 1; }
+  done
+}
+
 # Checks that are no folder of files: each script in checks/ defines
 # check_main, which runs in this prefix with the 64-bit exe (it runs on
 # every machine). They run with the whole suite, or when named ("crash").

@@ -6,15 +6,8 @@
 # interface language follows the Unix locale (the stand-in program reads it
 # back); a packing failure in each language names its cause. /check in
 # Chinese is the case check-sample-kit. Both exes where the machine runs
-# them. Sourced by run.sh, which provides runnable_presets;
-# LINKSETUP_E2E_OUT=DIR keeps the outputs there.
-
-# Runs a Wine program under a Unix locale of our own.
-in_locale() {
-  local locale="$1"
-  shift
-  LC_ALL="$locale" LOCPATH="$scratch/locales" "$@"
-}
+# them. Sourced by run.sh, which provides runnable_presets, make_locales and
+# in_locale; LINKSETUP_E2E_OUT=DIR keeps the outputs there.
 
 # The sample Keil at C:\Keil_v5, in the uninstall list.
 sample_keil() {
@@ -48,11 +41,7 @@ english_as_expected() {
 
 check_main() {
   local failed=0 preset exe rc
-  mkdir -p "$scratch/locales"
-  for locale in en_US zh_CN; do
-    localedef -i "$locale" -f UTF-8 "$scratch/locales/$locale.UTF-8" >/dev/null 2>&1 ||
-      { echo "    no $locale.UTF-8 locale could be made"; return 1; }
-  done
+  make_locales || return 1
   local out="$scratch/languages.out" kit="$drive_c/kit"
   # "安装记录:" (installation records) in GBK: the Chinese report.
   local chinese_records

@@ -7,16 +7,10 @@
 # install and /uninstall into a Keil folder longer than 260 characters.
 # Each checks the files, TOOLS.INI and the registry. Under zh_CN.UTF-8 (code
 # page 936) the same install says the folder in GBK bytes. Both exes where
-# the machine runs them. Sourced by run.sh, which provides runnable_presets.
+# the machine runs them. Sourced by run.sh, which provides runnable_presets,
+# make_locales and in_locale.
 
 uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
-
-# Runs a Wine program under a Unix locale of our own.
-in_locale() {
-  local locale="$1"
-  shift
-  LC_ALL="$locale" LOCPATH="$scratch/locales" "$@"
-}
 
 # A sample Keil at C:\<folder>, registered in the uninstall list (written
 # through the wide registry call, as an installer would).
@@ -38,11 +32,7 @@ taken_out() {
 
 check_main() {
   local failed=0 preset exe
-  mkdir -p "$scratch/locales"
-  for locale in en_US zh_CN; do
-    localedef -i "$locale" -f UTF-8 "$scratch/locales/$locale.UTF-8" >/dev/null 2>&1 ||
-      { echo "    no $locale.UTF-8 locale could be made"; return 1; }
-  done
+  make_locales || return 1
   local cn="$drive_c/软件/Keil_v5" out="$scratch/wide.out"
   for preset in $(runnable_presets); do
     exe="$top/build/$preset/LinkSetup.exe"
