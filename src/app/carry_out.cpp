@@ -16,9 +16,9 @@
 namespace app {
 namespace {
 
-// Where the scratch copy of every edit goes: the working directory for a
-// folder kit there, beside the program otherwise.
-std::string ScratchPath() { return OwnFilePath(std::string(toolsini::kScratchPath)); }
+// Where the scratch copy of every edit goes: where the kit stands, the
+// working directory for a folder kit there, beside the program otherwise.
+std::string ScratchPath(const RunState& state) { return state.kit.OwnFilePath(toolsini::kScratchPath); }
 
 // Deletes a driver file, read-only or not.
 platform::FileStatus RemoveDriverFile(const std::string& path) {
@@ -55,13 +55,13 @@ bool WriteDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan*
     }
     // One with the kit's bytes needs no writing: uVision may hold it open.
     if (file.state == KitFileState::kSame) continue;
-    std::string bytes;
-    if (ReadKitFile(file.name, &bytes) != platform::ReadResult::kRead) break;
+    const kit::KitFileBytes* bytes = state.kit.Find(file.name);
+    if (bytes == nullptr || bytes->read != platform::ReadResult::kRead) break;
     // A read-only namesake is replaced like any other, as `copy /Y` does.
     if (file.state != KitFileState::kAbsent) std::ignore = platform::ClearReadOnly(path);
-    if (!toolsini::WriteInPlace(path, bytes)) break;
+    if (!toolsini::WriteInPlace(path, bytes->bytes)) break;
   }
-  *after = PlanKitFiles(state.keilRoot);
+  *after = PlanKitFiles(state.kit, state.keilRoot);
   const std::vector<std::string> missing = NotDelivered(before, *after);
   for (const std::string& name : missing) LogOnly("not written, missing or different: " + name);
   return missing.empty();
@@ -75,7 +75,8 @@ bool WriteDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan*
 // at C51\BIN after the copy.
 bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
   *after = before;
-  if (OneFileKit() != nullptr) return WriteDriverFiles(before, state, after);
+  // A one-file kit has no folder to copy from.
+  if (state.kit.kind == kit::Kind::kOneFile) return WriteDriverFiles(before, state, after);
   const std::optional<std::string> copyCommand = BuildCopyCommand(state.keilRoot);
   // A root that cannot be quoted safely is never run: a failed copy.
   if (!copyCommand) return false;
@@ -84,9 +85,9 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* 
   // unattended run has nobody to answer.
   if (state.options.overwriteWithoutAsking) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
   // In the kit's folder, so that the line reads the same wherever the kit is.
-  const int exitCode = RunCommand(*copyCommand, KitFolder());
+  const int exitCode = RunCommand(*copyCommand, state.kit.folder);
   if (!before.kitListed || before.files.empty()) return exitCode == 0;
-  *after = PlanKitFiles(state.keilRoot);
+  *after = PlanKitFiles(state.kit, state.keilRoot);
   const std::vector<std::string> missing = NotDelivered(before, *after);
   for (const std::string& name : missing) LogOnly("not copied, missing or different: " + name);
   return missing.empty();
@@ -158,7 +159,7 @@ toolsini::EditResult ReplaceToolsIni(EditKind kind, ScriptBody body, RunState& s
         *change = PlanToolsIniChange(kind, body, text);
         return change->after;
       },
-      ScratchPath(), failure);
+      ScratchPath(state), failure);
 }
 
 bool IsFailure(toolsini::EditResult result) {
@@ -172,7 +173,7 @@ bool IsFailure(toolsini::EditResult result) {
 bool SaidEditFailed(toolsini::EditResult result, platform::FileStatus failure, RunState& state) {
   if (!IsFailure(result)) return false;
   if (result == toolsini::EditResult::kScratchFailed) {
-    WriteField(state.language(), messages::kScratchUnwritable, platform::FullPath(ScratchPath()));
+    WriteField(state.language(), messages::kScratchUnwritable, platform::FullPath(ScratchPath(state)));
   } else {
     WriteField(state.language(),
                result == toolsini::EditResult::kRefused ? messages::kLinkRefused : messages::kToolsIniFailed,
@@ -201,7 +202,7 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
 // at all. Nothing starts while another program holds a namesake; a copy
 // that fails, or an edit that fails after it, puts C51\BIN back.
 void Install(ScriptBody body, RunState& state) {
-  const KitFilesPlan before = PlanKitFiles(state.keilRoot);
+  const KitFilesPlan before = PlanKitFiles(state.kit, state.keilRoot);
   if (!NoneHeldSaid(before, state)) return;
   for (const KitFile& file : before.files) {
     if (file.state == KitFileState::kDiffers) LogOnly("kept, to put back should the install fail: " + before.PathThere(file));
@@ -240,7 +241,7 @@ void Uninstall(ScriptBody body, RunState& state) {
     for (const std::string& line : change.removed) WriteLineField(state.language(), messages::kRemovedLine, line);
   }
 
-  const KitFilesPlan plan = PlanKitFiles(state.keilRoot);
+  const KitFilesPlan plan = PlanKitFiles(state.kit, state.keilRoot);
   if (!plan.kitListed) {
     Say(state.language(), messages::kNoDllFolder);
     state.failed = true;
@@ -283,7 +284,7 @@ void Uninstall(ScriptBody body, RunState& state) {
 
 void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
   // An elevated run writes nowhere that a standard user could redirect.
-  if (const std::optional<std::string> link = LinkBelowRoot(state.keilRoot)) {
+  if (const std::optional<std::string> link = LinkBelowRoot(state.kit, state.keilRoot)) {
     WriteField(state.language(), messages::kLinkRefused, *link);
     LogOnly("nothing written to this Keil installation: " + *link + " is a link that points elsewhere");
     state.failed = true;
@@ -297,7 +298,7 @@ void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
     case EditKind::kAdd:
       Install(body, state);
       state.linkFailed = state.failed;
-      if (!state.failed && state.kit) RegisterKit(state);
+      if (!state.failed && state.identity) RegisterKit(state);
       break;
     case EditKind::kRemove:
       EditToolsIni(kind, body, state);

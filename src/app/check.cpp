@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/kit.h"
 #include "app/registration.h"
 #include "app/run_options.h"
 #include "app/say.h"
@@ -145,7 +144,7 @@ std::size_t SectionLineOf(ScriptBody body, const RunState& state) {
 
 // A folder in DLL\ is no driver file: every reader of the kit passes it over.
 void WarnFoldersInKit(RunState& state) {
-  for (const std::string& folder : FoldersInKit()) {
+  for (const std::string& folder : state.kit.passedOver) {
     Warn(state, 0, {messages::kDllSubfolder, {folder}});
   }
 }
@@ -159,7 +158,7 @@ void ShowDriverCopy(RunState& state) {
     Warn(state, 0, {messages::kKeilFolderUnsafe, {Quoted(keilRoot)}});
     return;
   }
-  const KitFilesPlan plan = PlanKitFiles(keilRoot);
+  const KitFilesPlan plan = PlanKitFiles(state.kit, keilRoot);
   if (!plan.kitListed || plan.files.empty()) {
     Warn(state, 0, messages::kNoDriverFile);
     return;
@@ -295,7 +294,7 @@ bool IsBodyLine(ScriptBody body, std::string_view line) {
 // its TOOLS.INI change as a diff; warns for a line that would be taken out
 // although it is none of the body's lines.
 void ShowUninstall(ScriptBody body, RunState& state) {
-  const KitFilesPlan plan = PlanKitFiles(state.keilRoot);
+  const KitFilesPlan plan = PlanKitFiles(state.kit, state.keilRoot);
   if (!plan.kitListed) Warn(state, 0, messages::kNoDllToTell);
   if (!plan.files.empty()) Say(state.language(), messages::kKitFilesIn, {plan.bin});
   for (const KitFile& file : plan.files) {
@@ -323,7 +322,7 @@ void ShowUninstall(ScriptBody body, RunState& state) {
 
 void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
   if (!state.toolsIniPath.empty()) {
-    if (const std::optional<std::string> link = LinkBelowRoot(state.keilRoot)) {
+    if (const std::optional<std::string> link = LinkBelowRoot(state.kit, state.keilRoot)) {
       Warn(state, SectionLineOf(body, state), {messages::kLinkElsewhere, {Quoted(*link)}});
     }
   }
@@ -384,8 +383,7 @@ void ShowFindingsWithoutKeil(RunState& state) {
   if (std::any_of(state.restOfScript.begin(), state.restOfScript.end(),
                   [](const Section& section) { return section.kind == SectionKind::kLink; })) {
     WarnFoldersInKit(state);
-    std::vector<std::string> names;
-    if (!ListKitFiles(&names) || names.empty()) Warn(state, 0, messages::kNoDriverFile);
+    if (!state.kit.filesListed || state.kit.files.empty()) Warn(state, 0, messages::kNoDriverFile);
   }
   for (const Section& section : state.restOfScript) {
     if (!isEdit(section) || (state.options.uninstall && section.kind == SectionKind::kRemove)) continue;
@@ -399,12 +397,10 @@ void ShowFindingsWithoutKeil(RunState& state) {
   }
 }
 
-void ShowOneFileKit(Language language) {
-  const EmbeddedKit* kit = OneFileKit();
-  if (kit == nullptr) return;
+void ShowOneFileKit(Language language, const kit::Kit& kit) {
   Say(language, messages::kOneFileKitAt, {platform::ProgramPath()});
-  Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(kit->script.size())});
-  for (const PackedFile& file : kit->files) {
+  Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(kit.script.size())});
+  for (const kit::KitFileBytes& file : kit.files) {
     Say(language, messages::kSizeLine, {"DLL\\" + file.name, Number(file.bytes.size())});
   }
 }

@@ -12,6 +12,7 @@
 #include "app/run_state.h"
 #include "app/say.h"
 #include "app/script.h"
+#include "kit/kit.h"
 
 namespace app {
 
@@ -29,7 +30,7 @@ void ShowFindingsWithoutKeil(RunState& state);
 
 // /check of a one-file kit says so first, with the size of each file it
 // holds.
-void ShowOneFileKit(Language language);
+void ShowOneFileKit(Language language, const kit::Kit& kit);
 
 // The script's own findings, before any section runs: markers among other
 // text, begin markers inside another section, a script without sections.

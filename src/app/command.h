@@ -8,9 +8,6 @@
 
 namespace app {
 
-// Whether the path is absolute: "C:\..." or "\\server\share\...".
-bool IsAbsolutePath(std::string_view path);
-
 // COMSPEC when it names an existing file by an absolute path (whoever
 // starts the run may choose the interpreter); cmd.exe in the system folder
 // otherwise.

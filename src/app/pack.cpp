@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/check.h"
-#include "app/kit.h"
 #include "app/messages.h"
-#include "app/program_file.h"
 #include "app/say.h"
 #include "app/script.h"
+#include "kit/kit.h"
+#include "kit/packing.h"
+#include "kit/program_file.h"
+#include "kit/toc.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
 #include "toolsini/tools_ini.h"
@@ -31,14 +33,9 @@ int UnpackFailed(Language language, const Phrase& reason) {
   return 1;
 }
 
-// A one-file kit's table of contents starts with this line, then the
-// script's: a driver file that holds them is a setup, which never ships
-// inside a setup.
-constexpr std::string_view kTocStart = "LinkSetup kit 1\nscript ";
-
 // Shows the script's findings, as /check does without Keil; the reason
 // when no run could use the kit.
-std::optional<Phrase> KitRefused(const FolderKit& kit, Language language) {
+std::optional<Phrase> KitRefused(const kit::Kit& kit, Language language) {
   ScriptLines lines;
   switch (SplitScript(platform::ReadResult::kRead, kit.script, &lines)) {
     case ScriptLoad::kLoaded: break;
@@ -48,15 +45,16 @@ std::optional<Phrase> KitRefused(const FolderKit& kit, Language language) {
   const std::vector<Section> sections = FrameSections(lines);
   RunOptions check(Mode::kCheck);
   check.language = language;
-  RunState state(check, lines);
+  RunState state(check, lines, kit);
   state.restOfScript = sections;
   LintScript(lines, sections, state);
   ShowFindingsWithoutKeil(state);
   const bool links = std::any_of(sections.begin(), sections.end(),
                                  [](const Section& section) { return section.kind == SectionKind::kLink; });
   if (links && kit.files.empty()) return Phrase(messages::kReasonNoFileToPack);
-  for (const KitFileBytes& file : kit.files) {
-    if (file.bytes.find(kTocStart) != std::string::npos) return Phrase(messages::kReasonSetupInSetup, {file.name});
+  for (const kit::KitFileBytes& file : kit.files) {
+    // A setup never ships inside a setup.
+    if (file.bytes.find(kit::kTocStart) != std::string::npos) return Phrase(messages::kReasonSetupInSetup, {file.name});
   }
   return std::nullopt;
 }
@@ -71,62 +69,64 @@ bool IsInside(std::string path, std::string folder) {
 
 
 
-}  // namespace
-
-namespace {
-
 // Why the one-file kit may not go to `output`; nullopt when it may.
 std::optional<Phrase> OutputRefused(const std::string& output, const std::string& base) {
-  if (IsRunningProgram(output)) return Phrase(messages::kReasonRunningProgram, {output});
+  if (kit::IsRunningProgram(output)) return Phrase(messages::kReasonRunningProgram, {output});
   if (toolsini::EqualsIgnoringCase(output, base)) return Phrase(messages::kReasonBaseItself, {output});
   if (platform::LinkKindOf(output) == platform::LinkKind::kLink) return Phrase(messages::kReasonIsLink, {output});
-  if (platform::LinkKindOf(FolderOf(output)) == platform::LinkKind::kLink) {
+  if (platform::LinkKindOf(kit::FolderOf(output)) == platform::LinkKind::kLink) {
     return Phrase(messages::kReasonFolderIsLink, {output});
   }
   if (platform::IsFolder(output)) return Phrase(messages::kReasonIsFolder, {output});
   return std::nullopt;
 }
 
+Phrase NameRefused(const kit::NameRefusal& refusal) {
+  using Why = kit::NameRefusal::Why;
+  switch (refusal.why) {
+    case Why::kNoFileName: return Phrase(messages::kNameNoFileName, {refusal.name});
+    case Why::kForbiddenCharacter: return Phrase(messages::kNameForbiddenCharacter, {refusal.name});
+    case Why::kEndsInDotOrBlank: return Phrase(messages::kNameEndsInDot, {refusal.name});
+    case Why::kDevice: return Phrase(messages::kNameOfDevice, {refusal.name});
+    case Why::kAlike: break;
+  }
+  return Phrase(messages::kNamesAlike, {refusal.other, refusal.name});
+}
+
+// The kit's files and their sizes, as /pack lists them.
+void SayKitSizes(Language language, std::size_t scriptSize, const std::vector<kit::TocEntry>& files) {
+  Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(scriptSize)});
+  for (const kit::TocEntry& file : files) Say(language, messages::kSizeLine, {"DLL\\" + file.name, Number(file.size)});
+}
+
 }  // namespace
 
-std::optional<Phrase> WritePackedProgram(const std::string& image, const std::string& script,
-                                         std::vector<KitFileBytes> files, const std::string& output, KitToc* toc) {
-  *toc = MakeToc(script, &files);
-  std::vector<platform::DataResource> resources = {{kTocResource, FormatToc(*toc)}, {kScriptResource, script}};
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    resources.push_back({kFirstFileResource + static_cast<unsigned>(i), std::move(files[i].bytes)});
+std::optional<Phrase> KitUnfit(const kit::Kit& kit) {
+  if (kit.scriptRead != platform::ReadResult::kRead) return Phrase(messages::kReasonScriptMissing);
+  if (std::optional<kit::NameRefusal> refused = kit::RefusedNames(kit.Names())) return NameRefused(*refused);
+  for (const kit::KitFileBytes& file : kit.files) {
+    if (file.read != platform::ReadResult::kRead) return Phrase(messages::kReasonCannotRead, {"DLL\\" + file.name});
   }
-  // As TOOLS.INI is replaced: the path holds the old file or the whole kit.
-  const std::string fresh = toolsini::FreshNameBeside(output);
-  std::optional<Phrase> failed;
-  if (const platform::FileStatus written = platform::WriteWholeFile(fresh, image); !written) {
-    failed = Phrase(messages::kReasonCannotWrite, {output, CauseOf(written)});
-  } else if (!platform::ReplaceDataResources(fresh, resources)) {
-    failed = Phrase(messages::kReasonCannotWriteProgram, {output});
-  } else if (const platform::FileStatus moved = platform::ReplaceFileWith(fresh, output); !moved) {
-    failed = Phrase(messages::kReasonCannotWrite, {output, CauseOf(moved)});
-  }
-  if (failed) std::ignore = platform::RemoveFile(fresh);
-  return failed;
+  return std::nullopt;
 }
 
-// The kit's files and their sizes, as /pack and /check list them.
-void SayKitSizes(Language language, std::size_t scriptSize, const std::vector<TocEntry>& files) {
-  Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(scriptSize)});
-  for (const TocEntry& file : files) Say(language, messages::kSizeLine, {"DLL\\" + file.name, Number(file.size)});
+std::optional<Phrase> WritePackedKit(const std::string& image, const kit::Kit& kit, const std::string& output,
+                                     kit::KitToc* toc) {
+  kit::KitToc unused;
+  const std::optional<kit::PackFailure> failed = kit::WritePackedProgram(image, kit, output, toc ? toc : &unused);
+  if (!failed) return std::nullopt;
+  if (failed->step == kit::PackFailure::Step::kResources) return Phrase(messages::kReasonCannotWriteProgram, {output});
+  return Phrase(messages::kReasonCannotWrite, {output, CauseOf(failed->status)});
 }
 
-int PackKit(const RunOptions& options) {
+int PackKit(const RunOptions& options, const kit::Kit& kit) {
   const Language language = options.language;
-  FolderKit kit;
-  if (std::optional<Phrase> reason = ReadFolderKit(&kit)) return Failed(language, *reason);
+  if (std::optional<Phrase> reason = KitUnfit(kit)) return Failed(language, *reason);
   if (std::optional<Phrase> reason = KitRefused(kit, language)) return Failed(language, *reason);
-  std::string& script = kit.script;
-  std::vector<KitFileBytes>& files = kit.files;
 
   const std::string output = platform::FullPath(*options.packOutput);
   // The next pack would ship this one as a driver file.
-  if (IsInside(output, platform::FullPath(KitPath(kDriverFolder)))) {
+  if (IsInside(output, platform::FullPath(kit.PathOf(kit::kDriverFolder)))) {
     return Failed(language, Phrase(messages::kReasonInsideDll, {output}));
   }
   const std::string base = platform::FullPath(options.packBase.value_or(platform::ProgramPath()));
@@ -135,22 +135,19 @@ int PackKit(const RunOptions& options) {
   if (platform::ReadWholeFile(base, &image) != platform::ReadResult::kRead) {
     return Failed(language, Phrase(messages::kReasonCannotRead, {base}));
   }
-  std::optional<std::string> unsigned_ = WithoutSignature(std::move(image));
+  std::optional<std::string> unsigned_ = kit::WithoutSignature(std::move(image));
   if (!unsigned_) return Failed(language, Phrase(messages::kReasonNotAProgram, {base}));
 
-  KitToc toc;
-  if (std::optional<Phrase> reason = WritePackedProgram(*unsigned_, script, std::move(files), output, &toc)) {
-    return Failed(language, *reason);
-  }
+  kit::KitToc toc;
+  if (std::optional<Phrase> reason = WritePackedKit(*unsigned_, kit, output, &toc)) return Failed(language, *reason);
   WriteField(language, messages::kPacked, output);
-  SayKitSizes(language, script.size(), toc.files);
+  SayKitSizes(language, kit.script.size(), toc.files);
   return 0;
 }
 
-int UnpackKit(const RunOptions& options) {
+int UnpackKit(const RunOptions& options, const kit::Kit& kit) {
   const Language language = options.language;
-  const EmbeddedKit* kit = OneFileKit();
-  if (kit == nullptr) return UnpackFailed(language, Phrase(messages::kReasonNoKit));
+  if (kit.kind != kit::Kind::kOneFile) return UnpackFailed(language, Phrase(messages::kReasonNoKit));
   const std::string folder = platform::FullPath(*options.unpackFolder);
   // A folder made here is empty: no link can wait inside it.
   if (!platform::CreateFolder(folder)) return UnpackFailed(language, Phrase(messages::kReasonFolderNotNew, {folder}));
@@ -167,12 +164,12 @@ int UnpackKit(const RunOptions& options) {
     written.push_back(folder + sub);
   }
   const std::string scriptPath = folder + "\\CFG\\Link_Info.ini";
-  if (const platform::FileStatus done = platform::WriteWholeFile(scriptPath, kit->script); !done) {
+  if (const platform::FileStatus done = platform::WriteWholeFile(scriptPath, kit.script); !done) {
     std::ignore = platform::RemoveFile(scriptPath);
     return failed(scriptPath, done);
   }
   written.push_back(scriptPath);
-  for (const PackedFile& file : kit->files) {
+  for (const kit::KitFileBytes& file : kit.files) {
     const std::string path = folder + "\\DLL\\" + file.name;
     if (const platform::FileStatus done = platform::WriteWholeFile(path, file.bytes); !done) {
       std::ignore = platform::RemoveFile(path);

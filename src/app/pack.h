@@ -1,30 +1,35 @@
-// /pack: the kit of the working directory (CFG\Link_Info.ini and the files
-// of DLL\) into one program file that holds it as resources; /unpack: the
-// program's own kit back into a folder.
+// /pack: the run's kit into one program file that holds it as resources;
+// /unpack: the program's own kit back into a folder. And what makes a kit
+// unfit to be packed, for the kept copy too.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "app/kit.h"
 #include "app/run_options.h"
+#include "app/say.h"
+#include "kit/kit.h"
+#include "kit/toc.h"
 
 namespace app {
 
-// Writes the program `image` holding the kit to `output`, as a new file
-// beside it that is then moved there. `toc` gets its table of contents.
-// Why not when that failed: nothing of it is left, `output` is as it was.
-std::optional<Phrase> WritePackedProgram(const std::string& image, const std::string& script,
-                                         std::vector<KitFileBytes> files, const std::string& output, KitToc* toc);
+// Why the kit cannot be packed: its script or a driver file could not be
+// read, or a driver file's name may not be a kit's. nullopt when it can.
+std::optional<Phrase> KitUnfit(const kit::Kit& kit);
+
+// Writes the program `image` holding the kit to `output` (kit::WritePackedProgram);
+// `toc`, when given, gets its table of contents. The reason when it failed:
+// nothing of it is left, `output` is as it was.
+std::optional<Phrase> WritePackedKit(const std::string& image, const kit::Kit& kit, const std::string& output,
+                                     kit::KitToc* toc = nullptr);
 
 // Makes the one-file kit at options.packOutput, written as a new file beside
 // it and moved there, so that the path holds the whole kit or what it held
 // before. Says what it made or why it failed. The exit code.
-int PackKit(const RunOptions& options);
+int PackKit(const RunOptions& options, const kit::Kit& kit);
 
 // Writes the program's own kit into the folder options.unpackFolder, which
 // it creates. The exit code.
-int UnpackKit(const RunOptions& options);
+int UnpackKit(const RunOptions& options, const kit::Kit& kit);
 
 }  // namespace app

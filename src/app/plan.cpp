@@ -9,19 +9,18 @@
 namespace app {
 namespace {
 
-// Reads the namesake, then the kit's file, and tells how they compare.
-void Compare(const std::string& pathThere, KitFile* file) {
+// Reads the namesake, then takes the kit's file, and tells how they compare.
+void Compare(const kit::KitFileBytes& kitFile, const std::string& pathThere, KitFile* file) {
   switch (platform::ReadWholeFile(pathThere, &file->bytesThere)) {
     case platform::ReadResult::kMissing: file->state = KitFileState::kAbsent; return;
     case platform::ReadResult::kFailed: file->state = KitFileState::kUnreadable; return;
     case platform::ReadResult::kRead: break;
   }
   file->kept = true;
-  std::string kit;
-  if (ReadKitFile(file->name, &kit) != platform::ReadResult::kRead) {
+  if (kitFile.read != platform::ReadResult::kRead) {
     file->state = KitFileState::kUnreadable;
   } else {
-    file->state = kit == file->bytesThere ? KitFileState::kSame : KitFileState::kDiffers;
+    file->state = kitFile.bytes == file->bytesThere ? KitFileState::kSame : KitFileState::kDiffers;
   }
 }
 
@@ -51,12 +50,12 @@ bool IsSafeInQuotes(std::string_view text) {
 
 std::string BinFolderOf(const std::string& keilRoot) { return keilRoot + "\\C51\\BIN"; }
 
-KitFilesPlan PlanKitFiles(const std::string& keilRoot) {
+KitFilesPlan PlanKitFiles(const kit::Kit& kit, const std::string& keilRoot) {
   KitFilesPlan plan;
   plan.bin = BinFolderOf(keilRoot);
-  std::vector<std::string> names;
-  plan.kitListed = ListKitFiles(&names);
+  plan.kitListed = kit.filesListed;
   if (!plan.kitListed) return plan;
+  std::vector<std::string> names = kit.Names();
   std::vector<std::string> binNames;
   plan.binListed = platform::ListFiles(plan.bin, &binNames);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -70,7 +69,7 @@ KitFilesPlan PlanKitFiles(const std::string& keilRoot) {
                                     [&](const std::string& other) { return toolsini::EqualsIgnoringCase(other, name); });
     if (there != binNames.end()) {
       file.nameThere = *there;
-      Compare(plan.PathThere(file), &file);
+      Compare(*kit.Find(name), plan.PathThere(file), &file);
       file.held = IsHeld(file, plan.PathThere(file));
     }
     plan.files.push_back(std::move(file));
@@ -107,12 +106,9 @@ std::optional<std::string> LinkOnTheWay(const std::string& keilRoot, const std::
   return std::nullopt;
 }
 
-std::optional<std::string> LinkBelowRoot(const std::string& keilRoot) {
+std::optional<std::string> LinkBelowRoot(const kit::Kit& kit, const std::string& keilRoot) {
   std::vector<std::string> files = {keilRoot + "\\TOOLS.INI"};
-  std::vector<std::string> names;
-  if (ListKitFiles(&names)) {
-    for (const std::string& name : names) files.push_back(BinFolderOf(keilRoot) + "\\" + name);
-  }
+  for (const std::string& name : kit.Names()) files.push_back(BinFolderOf(keilRoot) + "\\" + name);
   return LinkOnTheWay(keilRoot, files);
 }
 

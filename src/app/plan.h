@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/kit.h"
 #include "app/script.h"
+#include "kit/kit.h"
 
 namespace app {
 
@@ -60,7 +60,7 @@ struct KitFilesPlan {
 std::string BinFolderOf(const std::string& keilRoot);
 
 // The kit's driver files against the C51\BIN of the Keil installation.
-KitFilesPlan PlanKitFiles(const std::string& keilRoot);
+KitFilesPlan PlanKitFiles(const kit::Kit& kit, const std::string& keilRoot);
 
 // The names of the files of `before` that the later look `after` does not
 // find in C51\BIN with the kit's bytes, in the order of .\DLL.
@@ -78,7 +78,7 @@ std::optional<std::string> LinkOnTheWay(const std::string& keilRoot, const std::
 
 // LinkOnTheWay for all that a section may write: TOOLS.INI and the
 // namesake of each kit file in C51\BIN.
-std::optional<std::string> LinkBelowRoot(const std::string& keilRoot);
+std::optional<std::string> LinkBelowRoot(const kit::Kit& kit, const std::string& keilRoot);
 
 // Whether the text may stand between double quotes on a command line:
 // cmd.exe ends a quoted argument at a double quote and expands %NAME% even

@@ -5,16 +5,16 @@
 #include <tuple>
 #include <vector>
 
-#include "app/kit.h"
 #include "app/messages.h"
 #include "app/pack.h"
 #include "app/plan.h"
-#include "app/program_file.h"
 #include "app/run_log.h"
 #include "app/run_options.h"
 #include "app/say.h"
-#include "app/sha256.h"
 #include "discovery/uninstall_scan.h"
+#include "kit/kit.h"
+#include "kit/program_file.h"
+#include "kit/sha256.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
 #include "toolsini/tools_ini.h"
@@ -174,44 +174,40 @@ std::optional<Phrase> MakeFolder(const std::string& folder) {
 std::optional<std::string> OwnBytes() {
   std::string bytes;
   if (!platform::ReadOwnFile(&bytes)) return std::nullopt;
-  if (!FileMatchesImage(bytes, platform::OwnImage(), platform::OwnImageBase())) return std::nullopt;
+  if (!kit::FileMatchesImage(bytes, platform::OwnImage(), platform::OwnImageBase())) return std::nullopt;
   return bytes;
 }
 
 // Writes the kept copy: a one-file kit byte for byte (its signature stays),
 // a folder kit packed into one. The reason when it cannot.
-std::optional<Phrase> KeepCopy(const KeptCopy& kept) {
+std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
   for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
     if (std::optional<Phrase> refused = MakeFolder(folder)) return refused;
   }
   if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return Phrase(messages::kReasonIsLink, {kept.file});
+  // The program file of a one-file kit holds it already, signed.
+  const bool ownFileHoldsKit = kit.kind == kit::Kind::kOneFile;
   // Run from the kept copy itself: it is in place already.
-  if (OneFileKit() != nullptr && IsRunningProgram(kept.file)) return std::nullopt;
+  if (ownFileHoldsKit && kit::IsRunningProgram(kept.file)) return std::nullopt;
   const std::optional<std::string> own = OwnBytes();
   if (!own) return Phrase(messages::kReasonReplaced);
-  if (OneFileKit() != nullptr) {
+  if (ownFileHoldsKit) {
     if (const platform::FileStatus written = toolsini::WriteInPlace(kept.file, *own); !written) {
       return Phrase(messages::kReasonCannotWrite, {kept.file, CauseOf(written)});
     }
     return std::nullopt;
   }
-  FolderKit kit;
-  if (std::optional<Phrase> reason = ReadFolderKit(&kit)) return reason;
-  const std::optional<std::string> image = WithoutSignature(*own);
+  if (std::optional<Phrase> reason = KitUnfit(kit)) return reason;
+  const std::optional<std::string> image = kit::WithoutSignature(*own);
   if (!image) return Phrase(messages::kReasonCannotWriteProgram, {kept.file});
-  KitToc toc;
-  return WritePackedProgram(*image, kit.script, std::move(kit.files), kept.file, &toc);
+  return WritePackedKit(*image, kit, kept.file);
 }
 
 // The driver files' size in KiB, rounded up.
-std::uint32_t DriverKib() {
+std::uint32_t DriverKib(const kit::Kit& kit) {
   std::uint64_t bytes = 0;
-  std::vector<std::string> names;
-  if (ListKitFiles(&names)) {
-    for (const std::string& name : names) {
-      std::string file;
-      if (ReadKitFile(name, &file) == platform::ReadResult::kRead) bytes += file.size();
-    }
+  for (const kit::KitFileBytes& file : kit.files) {
+    if (file.read == platform::ReadResult::kRead) bytes += file.bytes.size();
   }
   return static_cast<std::uint32_t>((bytes + 1023) / 1024);
 }
@@ -233,7 +229,7 @@ std::optional<Phrase> RemoveKeptCopy(const KeptCopy& kept) {
     if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return Phrase(messages::kReasonIsLink, {folder});
   }
   if (platform::IsFile(kept.file) || platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) {
-    if (IsRunningProgram(kept.file)) {
+    if (kit::IsRunningProgram(kept.file)) {
       platform::ReleaseOwnFile();
       const std::string parked = kept.folder + "\\" + platform::RandomName() + ".remove";
       if (!platform::ReplaceFileWith(kept.file, parked) || !platform::DeleteAtRestart(parked) ||
@@ -313,8 +309,8 @@ std::vector<ListedFolder> FoldEarlierEntries(const KitIdentity& kit, std::vector
 
 // Writes the entry's values for the list, whose last folder holds the
 // latest install; its list last. False when one could not be written.
-bool WriteEntry(platform::RegKey key, const KitIdentity& kit, const std::vector<ListedFolder>& list,
-                const std::string& latestCopy) {
+bool WriteEntry(platform::RegKey key, const KitIdentity& kit, const kit::Kit& files,
+                const std::vector<ListedFolder>& list, const std::string& latestCopy) {
   const std::string& version = list.back().version;
   const std::string uninstall = "\"" + latestCopy + "\" /uninstall";
   bool written = true;
@@ -329,7 +325,7 @@ bool WriteEntry(platform::RegKey key, const KitIdentity& kit, const std::vector<
   if (!version.empty()) text("DisplayVersion", version, kCodePageUtf8);
   if (!kit.publisher.empty()) text("Publisher", kit.publisher, kCodePageUtf8);
   text("InstallDate", InstallDate(), kCodePageAnsi);
-  number("EstimatedSize", DriverKib());
+  number("EstimatedSize", DriverKib(files));
   number("NoModify", 1);
   number("NoRepair", 1);
   text("UninstallString", uninstall, kCodePageOwnText);
@@ -360,7 +356,7 @@ std::string WithoutTrailingBackslashes(std::string_view path) {
 }
 
 std::string EntryKeyName(const KitIdentity& kit) {
-  return "LinkSetup_" + Sha256Hex(kit.publisher + "|" + kit.name).substr(0, 16);
+  return "LinkSetup_" + kit::Sha256Hex(kit.publisher + "|" + kit.name).substr(0, 16);
 }
 
 std::string EntryFullKeyName(const KitIdentity& kit) { return FullKeyName(EntryKeyName(kit)); }
@@ -370,10 +366,10 @@ std::string FolderEntryKeyName(std::string_view kitName, std::string_view keilRo
   for (char& c : root) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return "LinkSetup_" + Sha256Hex(std::string(kitName) + "|" + root).substr(0, 16);
+  return "LinkSetup_" + kit::Sha256Hex(std::string(kitName) + "|" + root).substr(0, 16);
 }
 
-std::vector<ListedFolder> ListedFolders(const KitIdentity& kit) {
+std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& files) {
   const std::string keyName = EntryKeyName(kit);
   std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
   const std::vector<ListedFolder> before = list;
@@ -384,7 +380,7 @@ std::vector<ListedFolder> ListedFolders(const KitIdentity& kit) {
   bool created = false;
   const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
   if (latest && key) {
-    std::ignore = WriteEntry(*key, kit, list, latest->file);
+    std::ignore = WriteEntry(*key, kit, files, list, latest->file);
     platform::CloseKey(*key);
   }
   return list;
@@ -397,7 +393,7 @@ std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view
 }
 
 void RegisterKit(RunState& state) {
-  const KitIdentity& kit = *state.kit;
+  const KitIdentity& kit = *state.identity;
   const std::string root = KeilFolderOf(state.keilRoot);
   const std::string keyName = EntryKeyName(kit);
   const Language language = state.options.language;
@@ -410,15 +406,15 @@ void RegisterKit(RunState& state) {
   if (!IsSafeInQuotes(root)) return fail(messages::kReasonKeilUnsafe);
   const std::optional<KeptCopy> kept = KeptCopyOf(keyName, kit.version);
   if (!kept) return fail(messages::kReasonNoProgramFiles);
-  std::vector<ListedFolder> list = ListedFolders(kit);
+  std::vector<ListedFolder> list = ListedFolders(kit, state.kit);
   std::erase_if(list, [&](const ListedFolder& listed) { return SameFolder(listed.folder, root); });
   list.push_back({root, kit.version});
 
   const bool copyWasThere = platform::IsFile(kept->file);
-  if (std::optional<Phrase> reason = KeepCopy(*kept)) return fail(*reason);
+  if (std::optional<Phrase> reason = KeepCopy(*kept, state.kit)) return fail(*reason);
   bool created = false;
   const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
-  const bool written = key && WriteEntry(*key, kit, list, kept->file);
+  const bool written = key && WriteEntry(*key, kit, state.kit, list, kept->file);
   if (key) platform::CloseKey(*key);
   if (!written) {
     // A new entry goes whole again, with the copy it kept.
@@ -436,11 +432,11 @@ void RegisterKit(RunState& state) {
 }
 
 bool UnregisterKit(RunState& state, const std::string& keilRoot) {
-  if (!state.kit) return false;
-  const KitIdentity& kit = *state.kit;
+  if (!state.identity) return false;
+  const KitIdentity& kit = *state.identity;
   const std::string keyName = EntryKeyName(kit);
   const std::string root = KeilFolderOf(keilRoot);
-  std::vector<ListedFolder> list = ListedFolders(kit);
+  std::vector<ListedFolder> list = ListedFolders(kit, state.kit);
   // Only an entry of ours that lists this folder.
   if (!IsOurs(keyName)) return false;
   const std::size_t before = list.size();
@@ -463,7 +459,7 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot) {
     const std::optional<KeptCopy> latest = KeptCopyOf(keyName, list.back().version);
     bool created = false;
     const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
-    const bool written = latest && key && WriteEntry(*key, kit, list, latest->file);
+    const bool written = latest && key && WriteEntry(*key, kit, state.kit, list, latest->file);
     if (key) platform::CloseKey(*key);
     if (!written) return fail(messages::kReasonRegistryRefusedValue);
   }
@@ -478,9 +474,9 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot) {
 }
 
 std::optional<Phrase> ShowRegistration(const RunState& state) {
-  if (!state.kit) return std::nullopt;
+  if (!state.identity) return std::nullopt;
   const Language language = state.options.language;
-  const KitIdentity& kit = *state.kit;
+  const KitIdentity& kit = *state.identity;
   const std::string root = KeilFolderOf(state.keilRoot);
   const std::string keyName = EntryKeyName(kit);
   const std::string fullKeyName = FullKeyName(keyName);

@@ -44,7 +44,8 @@ struct ListedFolder {
 // The folders the kit's entry lists, in the order of their installs (the
 // latest last); entries of the earlier form are folded in first. Empty
 // when the kit has no entry.
-std::vector<ListedFolder> ListedFolders(const KitIdentity& kit);
+// Folding in rewrites the entry, whose size is that of `files`' driver files.
+std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& files);
 
 // The kept copy of a version of the kit; nullopt when there is no Program
 // Files folder in the registry.

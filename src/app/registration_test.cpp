@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/script_runner.h"
-#include "app/sha256.h"
 #include "discovery/install_list.h"
 #include "discovery/uninstall_scan.h"
+#include "kit/sha256.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "test_support/kit_payload.h"
@@ -134,7 +134,7 @@ TEST_F(RegistrationTest, OneEntryForTwoFolders) {
   EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1", other + "|2.1"}));
   ASSERT_EQ(Run({"/S", "/keil=" + root}), 0) << "a reinstall moves its folder to the end, as the latest";
   EXPECT_EQ(Value("LinkSetupRoots"), Roots({other + "|2.1", root + "|2.1"}));
-  EXPECT_EQ(EntryKeyName(kIdentity), "LinkSetup_" + Sha256Hex("Zantor GmbH|Zantor Driver").substr(0, 16));
+  EXPECT_EQ(EntryKeyName(kIdentity), "LinkSetup_" + kit::Sha256Hex("Zantor GmbH|Zantor Driver").substr(0, 16));
 
   // Its QuietUninstallString, run from elsewhere: both folders taken out.
   fake::SetProgramPath(KeptWindowsPath());

@@ -10,12 +10,19 @@
 
 #include "app/run_options.h"
 #include "app/script.h"
+#include "kit/kit.h"
 
 namespace app {
 
+// A kit with nothing in it, for a state that serves none.
+inline const kit::Kit& NoKit() {
+  static const kit::Kit none;
+  return none;
+}
+
 struct RunState {
-  RunState(const RunOptions& runOptions, const ScriptLines& scriptLines)
-      : options(runOptions), script(scriptLines) {}
+  RunState(const RunOptions& runOptions, const ScriptLines& scriptLines, const kit::Kit& runKit = NoKit())
+      : options(runOptions), script(scriptLines), kit(runKit) {}
 
   // The script line number (from 1) of a line of `script`.
   std::size_t LineNumber(const std::string& line) const {
@@ -27,8 +34,11 @@ struct RunState {
 
   const RunOptions options;
   const ScriptLines& script;
+  // The run's kit, loaded once: what the plan, the install, /check, the
+  // kept copy and /uninstall read.
+  const kit::Kit& kit;
   // What the kit's first kit section names it; nullopt: it registers nothing.
-  std::optional<KitIdentity> kit;
+  std::optional<KitIdentity> identity;
   // Set by each link section that finds Keil; read by later sections.
   std::string keilRoot;
   std::string toolsIniPath;

@@ -1,6 +1,5 @@
 #include "app/script.h"
 
-#include "app/kit.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
 
@@ -27,12 +26,6 @@ std::string_view Trimmed(std::string_view text) {
 ScriptLoad LoadScript(const std::string& path, ScriptLines* lines) {
   std::string bytes;
   const platform::ReadResult read = platform::ReadWholeFile(path, &bytes);
-  return SplitScript(read, bytes, lines);
-}
-
-ScriptLoad LoadKitScript(ScriptLines* lines) {
-  std::string bytes;
-  const platform::ReadResult read = ReadKitScript(&bytes);
   return SplitScript(read, bytes, lines);
 }
 

@@ -13,8 +13,6 @@
 
 namespace app {
 
-inline constexpr std::string_view kScriptPath = "./CFG/Link_Info.ini";
-
 // The script's lines in file order, without line ends.
 using ScriptLines = std::vector<std::string>;
 
@@ -34,9 +32,6 @@ enum class ScriptLoad { kLoaded, kMissing, kUtf16 };
 // missing or cannot be read; kUtf16 when it starts with a UTF-16 byte order
 // mark (a script saved as "Unicode"), which no 8-bit marker search can read.
 ScriptLoad LoadScript(const std::string& path, ScriptLines* lines);
-
-// The same for the run's kit, whichever kind it is.
-ScriptLoad LoadKitScript(ScriptLines* lines);
 
 // The script's bytes as `read` left them, into `lines`.
 ScriptLoad SplitScript(platform::ReadResult read, std::string_view bytes, ScriptLines* lines);

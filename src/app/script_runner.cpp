@@ -6,13 +6,13 @@
 
 #include "app/check.h"
 #include "app/command.h"
-#include "app/kit.h"
 #include "app/messages.h"
 #include "app/pack.h"
 #include "app/registration.h"
 #include "app/run_log.h"
 #include "app/say.h"
 #include "app/sections.h"
+#include "kit/kit.h"
 #include "platform/platform.h"
 
 #ifndef LINKSETUP_VERSION
@@ -22,12 +22,11 @@
 namespace app {
 namespace {
 
-// The kit section's Language= value of the kit in use, when `loaded`.
-std::optional<std::string> KitLanguageValue(bool loaded) {
-  if (!loaded) return std::nullopt;
+// The kit's script as lines (none when it could not be read or is UTF-16).
+ScriptLines LinesOf(const kit::Kit& kit) {
   ScriptLines lines;
-  if (LoadKitScript(&lines) != ScriptLoad::kLoaded) return std::nullopt;
-  return KitLanguageOf(lines, FrameSections(lines));
+  if (SplitScript(kit.scriptRead, kit.script, &lines) != ScriptLoad::kLoaded) lines.clear();
+  return lines;
 }
 
 int ExitCode(const RunState& state) {
@@ -52,14 +51,12 @@ int EndRun(const RunOptions& options, int exitCode) {
 
 // /version: the program's, and a one-file kit's name and version when its
 // kit section gives them.
-int ShowVersion(KitKind kit) {
+int ShowVersion(const kit::Kit& kit) {
   std::string text = "LinkSetup " LINKSETUP_VERSION "\n";
-  if (kit == KitKind::kOneFile) {
-    ScriptLines lines;
-    std::ignore = LoadKitScript(&lines);
-    if (const std::optional<KitIdentity> identity = KitIdentityOf(lines, FrameSections(lines))) {
-      text += identity->name + (identity->version.empty() ? "" : " " + identity->version) + "\n";
-    }
+  // A folder kit is not read for it: its script is empty here.
+  const ScriptLines lines = LinesOf(kit);
+  if (const std::optional<KitIdentity> identity = KitIdentityOf(lines, FrameSections(lines))) {
+    text += identity->name + (identity->version.empty() ? "" : " " + identity->version) + "\n";
   }
   platform::WriteText(text, platform::kCodePageUtf8);
   return 0;
@@ -73,7 +70,7 @@ int ShowVersion(KitKind kit) {
 bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   const std::optional<KitIdentity> kit = KitIdentityOf(lines, FrameSections(lines));
   if (!kit) return false;
-  const std::vector<ListedFolder> listed = ListedFolders(*kit);
+  const std::vector<ListedFolder> listed = ListedFolders(*kit, state.kit);
   if (listed.empty()) return false;
   for (const ListedFolder& other : listed) {
     if (other.version == kit->version) continue;
@@ -92,48 +89,49 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
     }
     if (exitCode != 0) state.failed = true;
   }
-  for (const ListedFolder& own : ListedFolders(*kit)) {
+  for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
     RunOptions one = state.options;
     one.keilRoot = own.folder;
-    RunState folder(one, lines);
+    RunState folder(one, lines, state.kit);
     WalkScript(lines, folder);
     state.failed = state.failed || folder.failed || folder.noKeil;
     state.lockBusy = state.lockBusy || folder.lockBusy;
   }
-  if (!ListedFolders(*kit).empty()) state.failed = true;
+  if (!ListedFolders(*kit, state.kit).empty()) state.failed = true;
   return true;
 }
 
-int RunScriptLogged(const RunOptions& options, KitKind kit) {
+int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit own) {
+  const bool oneFile = kit.kind == kit::Kind::kOneFile;
   switch (options.mode) {
     case Mode::kRefused:
       // Nothing is read, locked or written: a typo never installs.
       WriteField(options.language, messages::kUnrecognizedArgument, options.refusedArgument);
-      platform::WriteText(UsageText(options.language, kit == KitKind::kOneFile), platform::kCodePageGbk);
+      platform::WriteText(UsageText(options.language, oneFile), platform::kCodePageGbk);
       if (options.pauseAtEnd) std::ignore = RunCommand("pause");
       return kExitBadArguments;
     case Mode::kUsage:
-      platform::WriteText(UsageText(options.language, kit == KitKind::kOneFile), platform::kCodePageGbk);
+      platform::WriteText(UsageText(options.language, oneFile), platform::kCodePageGbk);
       return 0;
     case Mode::kVersion:
       return ShowVersion(kit);
     case Mode::kPack:
-      return PackKit(options);
+      return PackKit(options, kit);
     default:
       break;
   }
-  if (kit == KitKind::kDamaged) {
+  if (own == kit::OwnKit::kDamaged) {
     // Caught damage, not tampering: only the signature vouches for that.
     WriteField(options.language, messages::kKitDamaged, platform::ProgramPath());
     if (options.mode == Mode::kUnpack) return 1;
     return EndRun(options, 1);
   }
-  if (options.mode == Mode::kUnpack) return UnpackKit(options);
+  if (options.mode == Mode::kUnpack) return UnpackKit(options, kit);
   ScriptLines lines;
-  const ScriptLoad load = LoadKitScript(&lines);
-  RunState state(options, lines);
-  if (options.dryRun && kit == KitKind::kOneFile) ShowOneFileKit(options.language);
+  const ScriptLoad load = SplitScript(kit.scriptRead, kit.script, &lines);
+  RunState state(options, lines, kit);
+  if (options.dryRun && oneFile) ShowOneFileKit(options.language, kit);
   switch (load) {
     case ScriptLoad::kLoaded:
       if (options.uninstall && !options.keilRoot && !options.dryRun && UninstallEverywhere(lines, state)) break;
@@ -155,7 +153,7 @@ int RunScriptLogged(const RunOptions& options, KitKind kit) {
 
 void WalkScript(const ScriptLines& lines, RunState& state) {
   const std::vector<Section> sections = FrameSections(lines);
-  state.kit = KitIdentityOf(lines, sections);
+  state.identity = KitIdentityOf(lines, sections);
   if (state.options.dryRun) LintScript(lines, sections, state);
   bool linked = false;
   for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -191,28 +189,23 @@ int RunScript(const RunOptions& givenOptions) {
   // directory it is relative to is the one the run was started in.
   if (options.keilRoot) options.keilRoot = KeilFolderOf(*options.keilRoot);
   // The program's own kit, when it holds one, is the run's, whatever the
-  // working directory holds.
-  EmbeddedKit ownKit;
-  const KitKind kit = LoadOwnKit(&ownKit);
-  std::optional<UseOneFileKit> oneFile;
-  if (kit == KitKind::kOneFile) oneFile.emplace(std::move(ownKit));
-  // A folder kit is loaded once, whole: what the run installs, checks and
-  // keeps is what it read. The one beside the program serves when the
-  // working directory holds none (a shortcut that starts elsewhere).
-  std::optional<UseFolderKit> folderKit;
-  const bool readsKit = options.mode != Mode::kRefused && options.mode != Mode::kUsage &&
-                        options.mode != Mode::kVersion && options.mode != Mode::kUnpack;
-  if (kit == KitKind::kFolder && readsKit) folderKit.emplace(FindFolderKit());
-  // One language for the whole run, before its first word. A folder kit
-  // speaks only once loaded: /? and a refused command line never read one.
-  options.language = ChooseLanguage(options.askedLanguage, KitLanguageValue(kit == KitKind::kOneFile || folderKit.has_value()),
+  // working directory holds. A folder kit is loaded once, whole: what the
+  // run installs, checks and keeps is what it read. The one beside the
+  // program serves when the working directory holds none (a shortcut that
+  // starts elsewhere). /?, /version, /unpack and a refused command line
+  // never read one.
+  kit::Kit kit;
+  const kit::OwnKit own = kit::LoadOwnKit(&kit);
+  const bool readsFolderKit = options.mode != Mode::kRefused && options.mode != Mode::kUsage &&
+                              options.mode != Mode::kVersion && options.mode != Mode::kUnpack;
+  if (own == kit::OwnKit::kNone && readsFolderKit) kit = kit::LoadFolderKit(kit::FindFolderKit());
+  // One language for the whole run, before its first word.
+  const ScriptLines lines = LinesOf(kit);
+  options.language = ChooseLanguage(options.askedLanguage, KitLanguageOf(lines, FrameSections(lines)),
                                     platform::UserInterfaceLanguage());
   std::optional<RunLog> log;
-  if (options.logPath) {
-    log.emplace(kit == KitKind::kFolder ? OwnFilePath(*options.logPath) : BesideProgram(*options.logPath),
-                options.arguments, options.language);
-  }
-  const int exitCode = RunScriptLogged(options, kit);
+  if (options.logPath) log.emplace(kit.OwnFilePath(*options.logPath), options.arguments, options.language);
+  const int exitCode = RunScriptLogged(options, kit, own);
   if (log) log->Finish(exitCode);
   platform::ReleaseOwnFile();
   return exitCode;

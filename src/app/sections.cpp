@@ -7,7 +7,6 @@
 #include "app/carry_out.h"
 #include "app/check.h"
 #include "app/command.h"
-#include "app/kit.h"
 #include "app/messages.h"
 #include "app/plan.h"
 #include "app/registration.h"
@@ -16,6 +15,7 @@
 #include "discovery/install_list.h"
 #include "discovery/keil_search.h"
 #include "discovery/uninstall_scan.h"
+#include "kit/kit.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
 
@@ -62,7 +62,7 @@ void SayNoKeil(RunState& state) {
 std::optional<std::string> KeilFolderAbove(const std::string& folder) {
   std::string above = folder;
   for (int level = 0; level < 2; ++level) {
-    above = FolderOf(above);
+    above = kit::FolderOf(above);
     if (above.empty()) break;
     if (platform::IsFile(above + "\\TOOLS.INI")) return above;
   }

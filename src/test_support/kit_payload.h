@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "app/kit.h"
+#include "kit/toc.h"
 
 namespace testing_support {
 
-inline std::map<unsigned, std::string> Payload(const std::string& script, std::vector<app::KitFileBytes> files) {
-  const app::KitToc toc = app::MakeToc(script, &files);
-  std::map<unsigned, std::string> resources = {{app::kTocResource, app::FormatToc(toc)},
-                                               {app::kScriptResource, script}};
+inline std::map<unsigned, std::string> Payload(const std::string& script, std::vector<kit::KitFileBytes> files) {
+  const kit::KitToc toc = kit::MakeToc(script, &files);
+  std::map<unsigned, std::string> resources = {{kit::kTocResource, kit::FormatToc(toc)},
+                                               {kit::kScriptResource, script}};
   for (std::size_t i = 0; i < files.size(); ++i) {
-    resources[app::kFirstFileResource + static_cast<unsigned>(i)] = files[i].bytes;
+    resources[kit::kFirstFileResource + static_cast<unsigned>(i)] = files[i].bytes;
   }
   return resources;
 }

@@ -9,16 +9,16 @@
 #include <string_view>
 #include <tuple>
 
-#include "app/program_file.h"
+#include "kit/program_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::optional<std::string> stripped = app::WithoutSignature(bytes);
+  const std::optional<std::string> stripped = kit::WithoutSignature(bytes);
   if (stripped && stripped->size() > bytes.size()) std::abort();
   // The same bytes as file and image, and each half against the other.
   const std::string_view whole = bytes;
-  std::ignore = app::FileMatchesImage(whole, whole, 0x140000000);
-  std::ignore = app::FileMatchesImage(whole.substr(0, size / 2), whole.substr(size / 2), 0x400000);
-  std::ignore = app::FileMatchesImage(whole.substr(size / 2), whole.substr(0, size / 2), 0);
+  std::ignore = kit::FileMatchesImage(whole, whole, 0x140000000);
+  std::ignore = kit::FileMatchesImage(whole.substr(0, size / 2), whole.substr(size / 2), 0x400000);
+  std::ignore = kit::FileMatchesImage(whole.substr(size / 2), whole.substr(0, size / 2), 0);
   return 0;
 }

@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/kit.h"
+#include "kit/toc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::optional<app::KitToc> toc = app::ParseToc(text);
+  const std::optional<kit::KitToc> toc = kit::ParseToc(text);
   if (!toc) return 0;
   std::vector<std::string> names;
-  for (const app::TocEntry& file : toc->files) names.push_back(file.name);
-  if (app::RefusedNames(names)) std::abort();
-  if (app::ParseToc(app::FormatToc(*toc)) != toc) std::abort();
+  for (const kit::TocEntry& file : toc->files) names.push_back(file.name);
+  if (kit::RefusedNames(names)) std::abort();
+  if (kit::ParseToc(kit::FormatToc(*toc)) != toc) std::abort();
   return 0;
 }

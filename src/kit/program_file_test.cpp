@@ -1,4 +1,4 @@
-#include "app/program_file.h"
+#include "kit/program_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "test_support/program_image.h"
 
-namespace app {
+namespace kit {
 namespace {
 
 using testing_support::MappedImage;
@@ -119,4 +119,4 @@ TEST(FileMatchesImage, TheRelocationsAreApplied) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace kit

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace kit {
 
 // The digest of the bytes as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(std::string_view bytes);
 
-}  // namespace app
+}  // namespace kit

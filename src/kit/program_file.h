@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace kit {
 
 // The program file's bytes without a signature: the security directory
 // cleared and the certificate table it names cut off the end, as the
@@ -28,4 +28,4 @@ bool IsRunningProgram(const std::string& fullPath);
 // data, its import address table) change as it runs and are not compared.
 bool FileMatchesImage(std::string_view file, std::string_view image, std::uint64_t base);
 
-}  // namespace app
+}  // namespace kit

@@ -1,9 +1,9 @@
-#include "app/sha256.h"
+#include "kit/sha256.h"
 
 #include <array>
 #include <cstdint>
 
-namespace app {
+namespace kit {
 namespace {
 
 constexpr std::array<std::uint32_t, 64> kRoundConstants = {
@@ -79,4 +79,4 @@ std::string Sha256Hex(std::string_view bytes) {
   return hex;
 }
 
-}  // namespace app
+}  // namespace kit

@@ -1,4 +1,4 @@
-#include "app/program_file.h"
+#include "kit/program_file.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
 
-namespace app {
+namespace kit {
 namespace {
 
 constexpr std::uint32_t kSectionWritable = 0x80000000;  // IMAGE_SCN_MEM_WRITE
@@ -251,4 +251,4 @@ bool FileMatchesImage(std::string_view file, std::string_view image, std::uint64
   return true;
 }
 
-}  // namespace app
+}  // namespace kit

@@ -1,0 +1,90 @@
+// The kit value: a folder kit and a one-file kit read into one shape, and
+// where the run's own files go beside it.
+#include "kit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform_fake.h"
+#include "test_support/kit_payload.h"
+#include "test_support/temp_dir.h"
+
+namespace kit {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+
+constexpr const char* kScript = "[LINK_BEGIN]\nTDRV8=BIN\\ZA.DLL #ZA51\n[LINK_END]\n";
+
+std::vector<KitFileBytes> Driver() { return {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}}; }
+
+// The same script and files give the same kit, whichever kind holds them.
+TEST(Kit, AFolderKitAndAOneFileKitOfTheSameFilesAreEqual) {
+  TempWorkDir dir;
+  fake::Reset();
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  const Kit folder = LoadFolderKit("");
+  fake::SetOwnResources(testing_support::Payload(kScript, Driver()));
+  Kit oneFile;
+  ASSERT_EQ(LoadOwnKit(&oneFile), OwnKit::kOneFile);
+
+  EXPECT_EQ(folder.kind, Kind::kFolder);
+  EXPECT_EQ(oneFile.kind, Kind::kOneFile);
+  EXPECT_EQ(oneFile.folder, "C:\\Kit") << "it stands beside the program";
+  for (const Kit* kit : std::vector<const Kit*>{&folder, &oneFile}) {
+    EXPECT_EQ(kit->scriptRead, platform::ReadResult::kRead);
+    EXPECT_TRUE(kit->filesListed);
+    EXPECT_TRUE(kit->passedOver.empty());
+  }
+  EXPECT_EQ(folder.script, oneFile.script);
+  EXPECT_EQ(folder.files, oneFile.files);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Z0.CHM", "ZA.DLL", "ZB.DLL"}));
+}
+
+// What a folder kit read whole tells of itself: an unreadable file, a
+// folder in DLL\, no DLL\ at all, no script.
+TEST(Kit, AFolderKitAsItWasRead) {
+  TempWorkDir dir;
+  fake::Reset();
+  WriteBytes(dir.Path() / "Kit" / "CFG" / "Link_Info.ini", kScript);
+  WriteBytes(dir.Path() / "Kit" / "DLL" / "A.DLL", "a");
+  WriteBytes(dir.Path() / "Kit" / "DLL" / "B.DLL", "b");
+  fs::create_directories(dir.Path() / "Kit" / "DLL" / "SUB");
+  fake::FailOperation(fake::Op::kReadWholeFile, 3, 1);  // the script, A.DLL, then B.DLL
+  const Kit kit = LoadFolderKit(dir.Windows("Kit"));
+  EXPECT_EQ(kit.script, kScript);
+  ASSERT_EQ(kit.files.size(), 2u);
+  EXPECT_EQ(kit.Find("A.DLL")->read, platform::ReadResult::kRead);
+  EXPECT_EQ(kit.Find("B.DLL")->read, platform::ReadResult::kFailed);
+  EXPECT_EQ(kit.Find("C.DLL"), nullptr);
+  EXPECT_EQ(kit.passedOver, std::vector<std::string>{"SUB"});
+  EXPECT_EQ(kit.PathOf("./CFG/Link_Info.ini"), dir.Windows("Kit") + "\\CFG\\Link_Info.ini");
+
+  fake::Reset();
+  const Kit none = LoadFolderKit(dir.Windows("Nowhere"));
+  EXPECT_EQ(none.scriptRead, platform::ReadResult::kMissing);
+  EXPECT_FALSE(none.filesListed);
+  EXPECT_TRUE(none.files.empty());
+}
+
+// The run's own files (the scratch copy, a relative log) stand where the
+// kit stands; an absolute path as it is.
+TEST(Kit, OwnFilesGoWhereTheKitStands) {
+  Kit here;
+  EXPECT_EQ(here.OwnFilePath("_temp_file.ini"), "_temp_file.ini");
+  Kit beside;
+  beside.folder = "C:\\Kit";
+  EXPECT_EQ(beside.OwnFilePath("./_temp_file.ini"), "C:\\Kit\\_temp_file.ini");
+  EXPECT_EQ(beside.OwnFilePath("logs/run.log"), "C:\\Kit\\logs/run.log");
+  EXPECT_EQ(beside.OwnFilePath("D:\\logs\\run.log"), "D:\\logs\\run.log");
+  EXPECT_EQ(beside.OwnFilePath("\\\\server\\share\\run.log"), "\\\\server\\share\\run.log");
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,121 @@
+#include "kit/toc.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "kit/sha256.h"
+#include "toolsini/text_lines.h"
+
+namespace kit {
+namespace {
+
+constexpr std::string_view kTocHeader = "LinkSetup kit 1";
+
+// Windows takes these for devices, with any extension: "NUL.DLL" is NUL.
+bool IsDeviceName(std::string_view name) {
+  const std::string_view stem = name.substr(0, name.find('.'));
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (toolsini::EqualsIgnoringCase(stem, device)) return true;
+  }
+  if (stem.size() == 4 && (toolsini::EqualsIgnoringCase(stem.substr(0, 3), "COM") ||
+                           toolsini::EqualsIgnoringCase(stem.substr(0, 3), "LPT"))) {
+    return stem[3] >= '0' && stem[3] <= '9';
+  }
+  return false;
+}
+
+bool HoldsForbiddenCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+  });
+}
+
+std::optional<std::uint64_t> ParseSize(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+bool IsSha256Hex(std::string_view text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// "SIZE SHA256" and what follows it (the name), from a table line.
+std::optional<TocEntry> ParseEntry(std::string_view rest, bool named) {
+  const std::size_t sizeEnd = rest.find(' ');
+  if (sizeEnd == std::string_view::npos) return std::nullopt;
+  const std::optional<std::uint64_t> size = ParseSize(rest.substr(0, sizeEnd));
+  rest.remove_prefix(sizeEnd + 1);
+  const std::string_view sha = rest.substr(0, 64);
+  if (!size || !IsSha256Hex(sha)) return std::nullopt;
+  rest.remove_prefix(sha.size());
+  TocEntry entry{"", *size, std::string(sha)};
+  if (!named) return rest.empty() ? std::optional(entry) : std::nullopt;
+  if (!rest.starts_with(' ') || rest.size() < 2) return std::nullopt;
+  entry.name = std::string(rest.substr(1));
+  return entry;
+}
+
+}  // namespace
+
+std::string FormatToc(const KitToc& toc) {
+  std::string text = std::string(kTocHeader) + "\n";
+  text += "script " + std::to_string(toc.script.size) + " " + toc.script.sha256 + "\n";
+  for (const TocEntry& file : toc.files) {
+    text += "file " + std::to_string(file.size) + " " + file.sha256 + " " + file.name + "\n";
+  }
+  return text;
+}
+
+std::optional<KitToc> ParseToc(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;  // every line ends in LF
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  if (lines.size() < 2 || lines[0] != kTocHeader || !lines[1].starts_with("script ")) return std::nullopt;
+  KitToc toc;
+  const std::optional<TocEntry> script = ParseEntry(lines[1].substr(7), false);
+  if (!script) return std::nullopt;
+  toc.script = *script;
+  std::vector<std::string> names;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    if (!lines[i].starts_with("file ")) return std::nullopt;
+    const std::optional<TocEntry> file = ParseEntry(lines[i].substr(5), true);
+    if (!file) return std::nullopt;
+    toc.files.push_back(*file);
+    names.push_back(file->name);
+  }
+  if (RefusedNames(names)) return std::nullopt;
+  return toc;
+}
+
+std::optional<NameRefusal> RefusedNames(const std::vector<std::string>& names) {
+  using Why = NameRefusal::Why;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.empty() || name == "." || name == "..") return NameRefusal{Why::kNoFileName, name, {}};
+    if (HoldsForbiddenCharacter(name)) return NameRefusal{Why::kForbiddenCharacter, name, {}};
+    if (name.back() == '.' || name.back() == ' ') return NameRefusal{Why::kEndsInDotOrBlank, name, {}};
+    if (IsDeviceName(name)) return NameRefusal{Why::kDevice, name, {}};
+    for (std::size_t j = 0; j < i; ++j) {
+      if (toolsini::EqualsIgnoringCase(names[j], name)) return NameRefusal{Why::kAlike, name, names[j]};
+    }
+  }
+  return std::nullopt;
+}
+
+KitToc MakeToc(std::string_view script, std::vector<KitFileBytes>* files) {
+  std::sort(files->begin(), files->end(), [](const KitFileBytes& a, const KitFileBytes& b) { return a.name < b.name; });
+  KitToc toc;
+  toc.script = {"", script.size(), Sha256Hex(script)};
+  for (const KitFileBytes& file : *files) toc.files.push_back({file.name, file.bytes.size(), Sha256Hex(file.bytes)});
+  return toc;
+}
+
+}  // namespace kit
