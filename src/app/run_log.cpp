@@ -15,9 +15,10 @@ RunLog* activeLog = nullptr;
 
 RunLog::RunLog(const std::string& path, const std::vector<std::string>& arguments, Language language)
     : path_(path), language_(language) {
-  working_ = !path.empty() && platform::OpenLog(path).ok();
+  const platform::FileStatus opened = path.empty() ? platform::FileStatus{} : platform::OpenLog(path);
+  working_ = !path.empty() && opened.ok();
   if (!working_) {
-    GiveUp();
+    GiveUp(opened);
     return;
   }
   std::string first = platform::LocalTimeText() + " LinkSetup " LINKSETUP_VERSION;
@@ -74,13 +75,14 @@ void RunLog::WriteLine(std::string_view line) {
   if (!platform::AppendLog(whole)) GiveUp();
 }
 
-void RunLog::GiveUp() {
+void RunLog::GiveUp(platform::FileStatus cause) {
   working_ = false;
   if (activeLog == this) {
     activeLog = nullptr;
     platform::SetOutputObserver(nullptr);
   }
   Say(language_, messages::kLogUnwritable, {path_});
+  if (!cause.ok()) SayCause(language_, cause);
 }
 
 void LogOnly(std::string_view line) {

@@ -33,7 +33,8 @@ class RunLog : public platform::OutputObserver {
  private:
   void WriteLine(std::string_view line);
   void FlushPending();
-  void GiveUp();
+  // Says that the log cannot be written, and why when that is known.
+  void GiveUp(platform::FileStatus cause = {});
 
   std::string path_;
   Language language_;

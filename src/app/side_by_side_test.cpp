@@ -270,11 +270,12 @@ TEST_F(SideBySideTest, ALogThatCannotBeWrittenChangesNothingElse) {
     const char* name;
     std::string argument;
     std::function<void()> arrange;
+    std::string reason;  // the line after it: why, when that is known
   };
   const Case cases[] = {
-      {"cannot be opened", "/log=run.log", [] { fake::FailOperation(fake::Op::kOpenLog); }},
-      {"its folder is missing", "/log=NoSuchFolder\\run.log", [] {}},
-      {"a write fails", "/log=run.log", [] { fake::FailOperation(fake::Op::kAppendLog, 3); }},
+      {"cannot be opened", "/log=run.log", [] { fake::FailOperation(fake::Op::kOpenLog); }, kInjectedCause},
+      {"its folder is missing", "/log=NoSuchFolder\\run.log", [] {}, kReason + kFolderMissing + "\n"},
+      {"a write fails", "/log=run.log", [] { fake::FailOperation(fake::Op::kAppendLog, 3); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,6 +283,10 @@ TEST_F(SideBySideTest, ALogThatCannotBeWrittenChangesNothingElse) {
     c.arrange();
     EXPECT_EQ(Run(link, ParseArguments(std::vector<std::string_view>{"/S", c.argument})), 0);
     EXPECT_EQ(Count(said), 1u);
+    const std::string transcript = fake::Transcript();
+    const std::size_t lineEnd = transcript.find('\n', transcript.find(said));
+    EXPECT_EQ(transcript.substr(lineEnd + 1, c.reason.size()), c.reason);
+    if (c.reason.empty()) EXPECT_FALSE(transcript.substr(lineEnd + 1).starts_with(kReason));
     EXPECT_EQ(ToolsIni(), kLinked);
   }
 }
