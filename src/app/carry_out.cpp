@@ -193,7 +193,9 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
   // No TOOLS.INI is made where Keil has none: a link section's entries
   // find no place there, and a remove section has nothing to take out.
   if (result == toolsini::EditResult::kMissing) change = PlanToolsIniChange(kind, body, {});
-  for (const std::size_t index : change.unplaced) WriteLineField(state.language(), messages::kEntryNotWritten, body[index]);
+  for (const std::size_t index : change.unplaced) {
+    WriteLineField(state.language(), messages::kEntryNotWritten, body[index]);
+  }
   if (!change.unplaced.empty()) state.failed = true;
   return result;
 }
@@ -212,7 +214,9 @@ void Install(ScriptBody body, RunState& state) {
     Say(state.language(), messages::kCopyFailed);
     state.failed = true;
     if (!Changed(before, after)) return;
-    for (const std::string& name : NotDelivered(before, after)) WriteField(state.language(), messages::kFileNotCopied, name);
+    for (const std::string& name : NotDelivered(before, after)) {
+      WriteField(state.language(), messages::kFileNotCopied, name);
+    }
     PutBack(before, after, state);
     return;
   }

@@ -88,7 +88,9 @@ std::vector<Phrase> LintEntryLine(std::string_view line, bool removeMode, std::s
   std::vector<Phrase> findings;
   const std::optional<std::string_view> tag = toolsini::LineTagOf(line);
   if (!tag) {
-    if (!IsBlank(line)) findings.push_back(line.starts_with('#') ? messages::kLineStartsWithHash : messages::kLineWithoutTag);
+    if (!IsBlank(line)) {
+      findings.push_back(line.starts_with('#') ? messages::kLineStartsWithHash : messages::kLineWithoutTag);
+    }
     return findings;
   }
   const Arg quotedTag = ScriptText(Quoted(*tag));
@@ -105,7 +107,8 @@ std::vector<Phrase> LintEntryLine(std::string_view line, bool removeMode, std::s
   const std::string_view key = EntryKey(line);
   bool first = true;
   for (const ReachedLine& reached : LinesAfterC51(toolsIni)) {
-    const Arg where = Nested(reached.inC51 ? messages::kC51Line : messages::kLineAfterC51, ScriptText(Quoted(reached.text)));
+    const Arg where =
+        Nested(reached.inC51 ? messages::kC51Line : messages::kLineAfterC51, ScriptText(Quoted(reached.text)));
     if (toolsini::Holds(reached.text, *tag)) {
       const bool sameEntry = reached.inC51 && EntryKey(reached.text) == key;
       if (!removeMode && !first) {
@@ -246,7 +249,8 @@ void ShowSectionEdit(ScriptBody body, EditKind kind, RunState& state) {
   for (const std::size_t index : change.unplaced) {
     Warn(state, state.LineNumber(body[index]), messages::kEntryWithoutPlace);
   }
-  ShowPlannedChange(body, removeMode ? messages::kRemoveSection : messages::kLinkSection, std::move(change.after), state);
+  const Message& kindName = removeMode ? messages::kRemoveSection : messages::kLinkSection;
+  ShowPlannedChange(body, kindName, std::move(change.after), state);
 }
 
 // The kit section: a name, known keys, values a registry entry can show;

@@ -198,7 +198,10 @@ int RunScript(const RunOptions& givenOptions) {
   const kit::OwnKit own = kit::LoadOwnKit(&kit);
   const bool readsFolderKit = options.mode != Mode::kRefused && options.mode != Mode::kUsage &&
                               options.mode != Mode::kVersion && options.mode != Mode::kUnpack;
-  if (own == kit::OwnKit::kNone && readsFolderKit) kit = kit::LoadFolderKit(kit::FindFolderKit());
+  // A damaged kit is none to pack: /pack takes a folder kit, as without one.
+  const bool folderKitServes =
+      own == kit::OwnKit::kNone || (own == kit::OwnKit::kDamaged && options.mode == Mode::kPack);
+  if (folderKitServes && readsFolderKit) kit = kit::LoadFolderKit(kit::FindFolderKit());
   // One language for the whole run, before its first word.
   const ScriptLines lines = LinesOf(kit);
   options.language = ChooseLanguage(options.askedLanguage, KitLanguageOf(lines, FrameSections(lines)),

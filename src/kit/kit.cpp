@@ -80,7 +80,10 @@ OwnKit LoadOwnKit(Kit* kit) {
   for (std::size_t i = 0; i < toc->files.size(); ++i) {
     const std::optional<std::string_view> bytes =
         CheckedResource(kFirstFileResource + static_cast<unsigned>(i), toc->files[i]);
-    if (!bytes) return OwnKit::kDamaged;
+    if (!bytes) {
+      kit->files.clear();  // nothing of a damaged kit is used
+      return OwnKit::kDamaged;
+    }
     kit->files.push_back({toc->files[i].name, std::string(*bytes)});
   }
   kit->script = *script;

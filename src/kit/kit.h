@@ -68,7 +68,7 @@ enum class OwnKit {
 };
 // Looks at the program's own image, as the loader mapped it: the program's
 // file is never read again for it. `kit` stands beside the program in each
-// case but kNone.
+// case but kNone, and holds nothing when damaged.
 OwnKit LoadOwnKit(Kit* kit);
 
 // Whether the path is absolute: "C:\..." or "\\server\share\...".
