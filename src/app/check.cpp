@@ -108,7 +108,7 @@ std::vector<Phrase> LintEntryLine(std::string_view line, bool removeMode, std::s
   bool first = true;
   for (const ReachedLine& reached : LinesAfterC51(toolsIni)) {
     const Arg where =
-        Nested(reached.inC51 ? messages::kC51Line : messages::kLineAfterC51, ScriptText(Quoted(reached.text)));
+        Phrase(reached.inC51 ? messages::kC51Line : messages::kLineAfterC51, {ScriptText(Quoted(reached.text))});
     if (toolsini::Holds(reached.text, *tag)) {
       const bool sameEntry = reached.inC51 && EntryKey(reached.text) == key;
       if (!removeMode && !first) {
@@ -215,7 +215,7 @@ const std::string* PlannedToolsIni(ScriptBody body, RunState& state) {
 void ShowPlannedChange(ScriptBody body, const Message& kind, std::optional<std::string> after, RunState& state) {
   const std::string& before = *state.plannedToolsIni;
   const Language language = state.language();
-  Say(language, messages::kSectionAtLine, {Number(SectionLineOf(body, state)), Nested(kind), state.toolsIniPath});
+  Say(language, messages::kSectionAtLine, {Number(SectionLineOf(body, state)), Phrase(kind), state.toolsIniPath});
   const std::string diff = after ? toolsini::UnifiedDiff(before, *after) : std::string();
   if (!diff.empty()) {
     Say(language, messages::kDiffHeader);
@@ -368,7 +368,7 @@ void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, 
                                                                   : messages::kReadAsEntry;
       Warn(state, i + 1,
            {messages::kMarkerInsideSection,
-            {Quoted(opened->begin), Number(section.beginLine + 1), Nested(SectionName(section.kind)), Nested(readAs)}});
+            {Quoted(opened->begin), Number(section.beginLine + 1), Phrase(SectionName(section.kind)), Phrase(readAs)}});
     }
     if (const auto finding = LintMarkerLine(lines[section.beginLine], section.beginMarker)) {
       Warn(state, section.beginLine + 1, *finding);

@@ -55,7 +55,7 @@ TEST(Messages, BothTextsWithTheSamePlaceholders) {
 // script as ANSI bytes; a nested message in the same language.
 TEST(Say, PlaceholdersAndTheirCodePages) {
   fake::Reset();
-  const Phrase phrase(messages::kKeyUsed, {ScriptText("\"TDRV9\""), Nested(messages::kC51Line, ScriptText("\"X #Z\""))});
+  const Phrase phrase(messages::kKeyUsed, {ScriptText("\"TDRV9\""), Phrase(messages::kC51Line, {ScriptText("\"X #Z\"")})});
   Say(Language::kEnglish, phrase);
   EXPECT_EQ(fake::Transcript(), "the key \"TDRV9\" is already used by the [C51] line \"X #Z\"");
   EXPECT_EQ(fake::TaggedTranscript(),

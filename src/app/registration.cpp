@@ -508,7 +508,7 @@ std::optional<Phrase> ShowRegistration(const RunState& state) {
   sayList();
   Say(language, messages::kWouldList, {root, KitText(kit.version)});
   Say(language, messages::kWouldKeepCopy,
-      {kept ? Arg(kept->file) : Nested(messages::kNoProgramFilesShown)});
+      {kept ? Arg(kept->file) : Arg(Phrase(messages::kNoProgramFilesShown))});
   return std::nullopt;
 }
 

@@ -1,11 +1,10 @@
 #include "app/say.h"
 
+#include <memory>
 #include <span>
 
 namespace app {
 namespace {
-
-using Emit = void (*)(std::string_view bytes, unsigned codePage, std::string* out);
 
 void EmitPiece(std::string_view bytes, unsigned codePage, std::string* out) {
   if (bytes.empty()) return;
@@ -27,9 +26,8 @@ void Walk(Language language, const Message& message, std::span<const Arg> args, 
     const std::size_t index = static_cast<std::size_t>(text[i + 1] - '1');
     if (index < args.size()) {
       const Arg& arg = args[index];
-      if (arg.message != nullptr) {
-        const Arg inner(arg.text, arg.codePage);
-        Walk(language, *arg.message, std::span(&inner, 1), out);
+      if (arg.phrase) {
+        Walk(language, *arg.phrase->message, arg.phrase->args, out);
       } else {
         EmitPiece(arg.text, arg.codePage, out);
       }
@@ -42,29 +40,25 @@ void Walk(Language language, const Message& message, std::span<const Arg> args, 
 
 }  // namespace
 
+Arg::Arg(const Phrase& nested) : phrase(std::make_shared<const Phrase>(nested)) {}
+
 Arg ScriptText(std::string_view bytes) { return Arg(bytes, platform::kCodePageAnsi); }
 
 Arg KitText(std::string_view value) { return Arg(value, platform::kCodePageUtf8); }
 
 Arg Number(std::size_t number) { return Arg(std::to_string(number)); }
 
-Arg Nested(const Message& message, const Arg& inner) {
-  Arg arg(inner.text, inner.codePage);
-  arg.message = &message;
-  return arg;
-}
-
-Arg CauseOf(platform::FileStatus status) {
+Phrase CauseOf(platform::FileStatus status) {
   using platform::FileCause;
   switch (status.cause) {
-    case FileCause::kFolderMissing: return Nested(messages::kCauseFolderMissing);
-    case FileCause::kHeld: return Nested(messages::kCauseHeld);
-    case FileCause::kAccessDenied: return Nested(messages::kCauseAccessDenied);
-    case FileCause::kDiskFull: return Nested(messages::kCauseDiskFull);
+    case FileCause::kFolderMissing: return Phrase(messages::kCauseFolderMissing);
+    case FileCause::kHeld: return Phrase(messages::kCauseHeld);
+    case FileCause::kAccessDenied: return Phrase(messages::kCauseAccessDenied);
+    case FileCause::kDiskFull: return Phrase(messages::kCauseDiskFull);
     case FileCause::kNone:
     case FileCause::kOther: break;
   }
-  return Nested(messages::kCauseWindowsError, Number(status.code));
+  return Phrase(messages::kCauseWindowsError, {Number(status.code)});
 }
 
 void Say(Language language, const Message& message, std::initializer_list<Arg> args) {
@@ -93,15 +87,8 @@ void WriteLineField(Language language, const Message& message, std::string_view 
   platform::WriteText(line, platform::kCodePageAnsi);
 }
 
-void SayReason(Language language, const Phrase& reason) {
-  // "{1}" is the whole phrase, its pieces each in their code page.
-  const std::string_view text = messages::kReason.In(language);
-  const std::size_t at = text.find("{1}");
-  EmitPiece(text.substr(0, at), platform::kCodePageGbk, nullptr);
-  Say(language, reason);
-  EmitPiece(text.substr(at + 3), platform::kCodePageGbk, nullptr);
-}
+void SayReason(Language language, const Phrase& reason) { Say(language, messages::kReason, {reason}); }
 
-void SayCause(Language language, platform::FileStatus status) { Say(language, messages::kReason, {CauseOf(status)}); }
+void SayCause(Language language, platform::FileStatus status) { SayReason(language, CauseOf(status)); }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 
 namespace app {
 
+struct Phrase;
+
 // A text that a message puts in for one of its placeholders.
 struct Arg {
   // The program's own text: a path, a name, a number (UTF-8).
@@ -21,12 +24,13 @@ struct Arg {
   Arg(const std::string& text) : text(text) {}  // NOLINT
   Arg(const char* text) : text(text) {}         // NOLINT
   Arg(std::string_view text, unsigned codePage) : text(text), codePage(codePage) {}
+  // Another message with its own texts, said in its place in the same
+  // language.
+  Arg(const Phrase& nested);  // NOLINT
 
   std::string text;
   unsigned codePage = platform::kCodePageOwnText;
-  // Another message, said in its place in the same language, with `text`
-  // as its {1}.
-  const Message* message = nullptr;
+  std::shared_ptr<const Phrase> phrase;  // when set, said in place of `text`
 };
 
 // A line of the script or of TOOLS.INI (or a part of one), as its bytes:
@@ -35,11 +39,6 @@ Arg ScriptText(std::string_view bytes);
 // A kit section's value: UTF-8, as banner text is.
 Arg KitText(std::string_view value);
 Arg Number(std::size_t number);
-// Another message in the same language; `inner` as its {1}.
-Arg Nested(const Message& message, const Arg& inner = Arg(""));
-// Why a file call failed: folder missing, held, access denied, disk full,
-// or the Windows error's number.
-Arg CauseOf(platform::FileStatus status);
 
 // A message with what it puts in, to be said once the language is known.
 struct Phrase {
@@ -47,6 +46,10 @@ struct Phrase {
   const Message* message;
   std::vector<Arg> args;
 };
+
+// Why a file call failed: folder missing, held, access denied, disk full,
+// or the Windows error's number.
+Phrase CauseOf(platform::FileStatus status);
 
 // Writes the message, each placeholder replaced by its text.
 void Say(Language language, const Message& message, std::initializer_list<Arg> args = {});
