@@ -190,10 +190,10 @@ inline constexpr Message kPacked{
     "\xd2\xd1\xc9\xfa\xb3\xc9\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc" ":",
     "One-file kit made: "};
 
-// 单文件安装包生成失败:
+// 单文件安装包生成失败:{1}\n
 inline constexpr Message kPackFailed{
-    "\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc\xc9\xfa\xb3\xc9\xca\xa7\xb0\xdc" ":",
-    "Making the one-file kit failed: "};
+    "\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc\xc9\xfa\xb3\xc9\xca\xa7\xb0\xdc" ":{1}\n",
+    "Making the one-file kit failed: {1}\n"};
 
 // 安装包已损坏, 请重新下载:
 inline constexpr Message kKitDamaged{
@@ -259,10 +259,10 @@ inline constexpr Message kUnrecognizedArgument{
     "\xce\xde\xb7\xa8\xca\xb6\xb1\xf0\xb5\xc4\xb2\xce\xca\xfd" ":",
     "Unrecognized argument: "};
 
-// 解出安装包内容失败:
+// 解出安装包内容失败:{1}\n
 inline constexpr Message kUnpackFailed{
-    "\xbd\xe2\xb3\xf6\xb0\xb2\xd7\xb0\xb0\xfc\xc4\xda\xc8\xdd\xca\xa7\xb0\xdc" ":",
-    "Writing out the kit failed: "};
+    "\xbd\xe2\xb3\xf6\xb0\xb2\xd7\xb0\xb0\xfc\xc4\xda\xc8\xdd\xca\xa7\xb0\xdc" ":{1}\n",
+    "Writing out the kit failed: {1}\n"};
 
 //     原因:{1}\n
 inline constexpr Message kReason{

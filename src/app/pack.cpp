@@ -20,16 +20,12 @@ namespace app {
 namespace {
 
 int Failed(Language language, const Phrase& reason) {
-  Say(language, messages::kPackFailed);
-  Say(language, reason);
-  platform::WriteText("\n", platform::kCodePageGbk);
+  Say(language, messages::kPackFailed, {reason});
   return 1;
 }
 
 int UnpackFailed(Language language, const Phrase& reason) {
-  Say(language, messages::kUnpackFailed);
-  Say(language, reason);
-  platform::WriteText("\n", platform::kCodePageGbk);
+  Say(language, messages::kUnpackFailed, {reason});
   return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
 
@@ -100,35 +102,26 @@ bool IsKitValue(std::string_view value) {
   return characters <= kMaxKitValue;
 }
 
-std::optional<KitIdentity> KitIdentityOf(const ScriptLines& lines, const std::vector<Section>& sections) {
-  for (const Section& section : sections) {
-    if (section.kind != SectionKind::kKit) continue;
-    KitIdentity identity;
-    for (const std::string& line : BodyOf(lines, section)) {
-      const auto entry = KitLine(line);
-      if (!entry || !IsKitValue(entry->second)) continue;
-      if (entry->first == "Name") identity.name = entry->second;
-      if (entry->first == "Publisher") identity.publisher = entry->second;
-      if (entry->first == "Version") identity.version = entry->second;
-    }
-    // Only the first kit section counts.
-    if (identity.name.empty()) return std::nullopt;
-    return identity;
+std::optional<std::string> KitValueOf(const ScriptLines& lines, const std::vector<Section>& sections,
+                                      std::string_view key) {
+  const auto first = std::find_if(sections.begin(), sections.end(),
+                                  [](const Section& section) { return section.kind == SectionKind::kKit; });
+  if (first == sections.end()) return std::nullopt;  // only the first kit section counts
+  std::optional<std::string> value;
+  for (const std::string& line : BodyOf(lines, *first)) {
+    const auto entry = KitLine(line);
+    if (entry && entry->first == key && IsKitValue(entry->second)) value = entry->second;
   }
-  return std::nullopt;
+  return value;
 }
 
-std::optional<std::string> KitLanguageOf(const ScriptLines& lines, const std::vector<Section>& sections) {
-  for (const Section& section : sections) {
-    if (section.kind != SectionKind::kKit) continue;
-    std::optional<std::string> language;
-    for (const std::string& line : BodyOf(lines, section)) {
-      const auto entry = KitLine(line);
-      if (entry && entry->first == "Language" && IsKitValue(entry->second)) language = entry->second;
-    }
-    return language;  // only the first kit section counts
-  }
-  return std::nullopt;
+std::optional<KitIdentity> KitIdentityOf(const ScriptLines& lines, const std::vector<Section>& sections) {
+  KitIdentity identity;
+  identity.name = KitValueOf(lines, sections, "Name").value_or("");
+  if (identity.name.empty()) return std::nullopt;
+  identity.publisher = KitValueOf(lines, sections, "Publisher").value_or("");
+  identity.version = KitValueOf(lines, sections, "Version").value_or("");
+  return identity;
 }
 
 }  // namespace app

@@ -101,8 +101,10 @@ std::optional<std::pair<std::string, std::string>> KitLine(std::string_view line
 // it names no kit (no "Name=", or an empty one).
 std::optional<KitIdentity> KitIdentityOf(const ScriptLines& lines, const std::vector<Section>& sections);
 
-// The "Language=" value of the first kit section (zh, en or auto, for the
-// run's messages); nullopt when it gives none.
-std::optional<std::string> KitLanguageOf(const ScriptLines& lines, const std::vector<Section>& sections);
+// The value the first kit section gives `key` (the last line that does, a
+// value IsKitValue takes); nullopt when it gives none. "Language" chooses
+// the run's messages (zh, en or auto).
+std::optional<std::string> KitValueOf(const ScriptLines& lines, const std::vector<Section>& sections,
+                                      std::string_view key);
 
 }  // namespace app

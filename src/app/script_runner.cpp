@@ -22,13 +22,6 @@
 namespace app {
 namespace {
 
-// The kit's script as lines (none when it could not be read or is UTF-16).
-ScriptLines LinesOf(const kit::Kit& kit) {
-  ScriptLines lines;
-  if (SplitScript(kit.scriptRead, kit.script, &lines) != ScriptLoad::kLoaded) lines.clear();
-  return lines;
-}
-
 int ExitCode(const RunState& state) {
   if (state.options.dryRun) {
     if (state.noKeil) return 2;
@@ -51,10 +44,9 @@ int EndRun(const RunOptions& options, int exitCode) {
 
 // /version: the program's, and a one-file kit's name and version when its
 // kit section gives them.
-int ShowVersion(const kit::Kit& kit) {
+int ShowVersion(const ScriptLines& lines) {
   std::string text = "LinkSetup " LINKSETUP_VERSION "\n";
   // A folder kit is not read for it: its script is empty here.
-  const ScriptLines lines = LinesOf(kit);
   if (const std::optional<KitIdentity> identity = KitIdentityOf(lines, FrameSections(lines))) {
     text += identity->name + (identity->version.empty() ? "" : " " + identity->version) + "\n";
   }
@@ -102,7 +94,8 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   return true;
 }
 
-int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit own) {
+int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit own, const ScriptLines& lines,
+                    ScriptLoad load) {
   const bool oneFile = kit.kind == kit::Kind::kOneFile;
   switch (options.mode) {
     case Mode::kRefused:
@@ -115,7 +108,7 @@ int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit 
       platform::WriteText(UsageText(options.language, oneFile), platform::kCodePageGbk);
       return 0;
     case Mode::kVersion:
-      return ShowVersion(kit);
+      return ShowVersion(lines);
     case Mode::kPack:
       return PackKit(options, kit);
     default:
@@ -128,8 +121,6 @@ int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit 
     return EndRun(options, 1);
   }
   if (options.mode == Mode::kUnpack) return UnpackKit(options, kit);
-  ScriptLines lines;
-  const ScriptLoad load = SplitScript(kit.scriptRead, kit.script, &lines);
   RunState state(options, lines, kit);
   if (options.dryRun && oneFile) ShowOneFileKit(options.language, kit);
   switch (load) {
@@ -202,13 +193,14 @@ int RunScript(const RunOptions& givenOptions) {
   const bool folderKitServes =
       own == kit::OwnKit::kNone || (own == kit::OwnKit::kDamaged && options.mode == Mode::kPack);
   if (folderKitServes && readsFolderKit) kit = kit::LoadFolderKit(kit::FindFolderKit());
+  ScriptLines lines;
+  const ScriptLoad load = SplitScript(kit.scriptRead, kit.script, &lines);
   // One language for the whole run, before its first word.
-  const ScriptLines lines = LinesOf(kit);
-  options.language = ChooseLanguage(options.askedLanguage, KitLanguageOf(lines, FrameSections(lines)),
+  options.language = ChooseLanguage(options.askedLanguage, KitValueOf(lines, FrameSections(lines), "Language"),
                                     platform::UserInterfaceLanguage());
   std::optional<RunLog> log;
   if (options.logPath) log.emplace(kit.OwnFilePath(*options.logPath), options.arguments, options.language);
-  const int exitCode = RunScriptLogged(options, kit, own);
+  const int exitCode = RunScriptLogged(options, kit, own, lines, load);
   if (log) log->Finish(exitCode);
   platform::ReleaseOwnFile();
   return exitCode;

@@ -48,20 +48,28 @@ std::string Narrow(std::wstring_view wide, unsigned codePage) {
 std::wstring Utf16(std::string_view text) { return Widen(text, CP_UTF8); }
 std::string Utf8(std::wstring_view wide) { return Narrow(wide, CP_UTF8); }
 
+// The full, normalised form of a path (GetFullPathNameW); nullopt when it
+// cannot be made.
+std::optional<std::wstring> FullWidePath(const std::wstring& wide) {
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::nullopt;
+  full.resize(length);
+  return full;
+}
+
 // A path for the wide file calls: as it stands while it is short; from
 // MAX_PATH - 12 characters on (where CreateDirectory stops), the "\\?\"
 // form of its full, normalised path, which Windows takes up to 32767.
 std::wstring WidePath(std::string_view path) {
   std::wstring wide = Utf16(path);
   if (wide.size() < MAX_PATH - 12 || wide.starts_with(L"\\\\?\\")) return wide;
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return wide;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return wide;
-  full.resize(length);
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  const std::optional<std::wstring> full = FullWidePath(wide);
+  if (!full) return wide;
+  if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
+  return L"\\\\?\\" + *full;
 }
 RegKey FromHkey(HKEY key) { return reinterpret_cast<RegKey>(key); }
 
@@ -664,14 +672,8 @@ std::string_view OwnImage() {
 std::uint64_t OwnImageBase() { return reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)); }
 
 std::string FullPath(const std::string& path) {
-  const std::wstring wide = Utf16(path);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return Utf8(full);
+  const std::optional<std::wstring> full = FullWidePath(Utf16(path));
+  return full ? Utf8(*full) : path;
 }
 
 std::string ProgramPath() {
