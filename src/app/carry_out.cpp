@@ -234,12 +234,9 @@ void Uninstall(ScriptBody body, RunState& state) {
   platform::FileStatus failure;
   const toolsini::EditResult edit = ReplaceToolsIni(EditKind::kTakeOut, body, state, &change, &failure);
   if (SaidEditFailed(edit, failure, state)) return;
-  // A Keil folder that lost its TOOLS.INI: the files still go, and the run
-  // says what it could not do.
-  if (edit == toolsini::EditResult::kMissing) {
-    WriteField(state.language(), messages::kToolsIniFailed, state.toolsIniPath);
-    state.failed = true;
-  }
+  // A Keil folder that lost its TOOLS.INI (what Keil's uninstaller leaves
+  // when our files are in C51\BIN): there is nothing in it to take out, and
+  // the files still go.
   bool found = edit == toolsini::EditResult::kUpdated;
   if (found) {
     for (const std::string& line : change.removed) WriteLineField(state.language(), messages::kRemovedLine, line);

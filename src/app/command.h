@@ -1,6 +1,7 @@
 // Running a command line through the command interpreter, started by its
 // full path: an elevated run never starts a cmd.exe that someone put in the
-// working directory, the program's folder or a folder of PATH.
+// working directory, the program's folder or a folder of PATH, nor one that
+// the environment names.
 #pragma once
 
 #include <string>
@@ -8,14 +9,20 @@
 
 namespace app {
 
-// COMSPEC when it names an existing file by an absolute path (whoever
-// starts the run may choose the interpreter); cmd.exe in the system folder
-// otherwise.
+// cmd.exe in the system folder. COMSPEC is not read: a standard user sets
+// it, and an elevated uninstall started from Apps & features would run
+// what it names.
 std::string CommandInterpreter();
 
 // Runs the command line through that interpreter ("/c"), in `folder`
 // (empty: the working directory), and waits for it to end. Its exit code,
 // or -1 when nothing could be started.
 int RunCommand(const std::string& commandLine, const std::string& folder = {});
+
+// One argument of a program's command line, in double quotes, as the C
+// runtime splits it again: the backslashes before the closing quote are
+// doubled ("/keil=D:\" becomes "\"/keil=D:\\\\\""). `text` holds no double
+// quote (the arguments that reach here cannot).
+std::string ProgramArgument(std::string_view text);
 
 }  // namespace app

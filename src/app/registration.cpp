@@ -1,6 +1,7 @@
 #include "app/registration.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -57,9 +58,11 @@ struct KeptCopy {
   std::string file;       // ...\<key name>\<version>\LinkSetup.exe
 };
 
-// A version as a folder name: ASCII letters, digits and ".-_+" kept, any
-// other byte "_"; "0" for none.
-std::string VersionFolder(std::string_view version) {
+// A version as the folder name that releases before this one gave it:
+// ASCII letters, digits and ".-_+" kept, any other byte "_"; "0" for none.
+// Two versions could share one ("2.1 beta", "2.1_beta"; "2.1a", "2.1A" to a
+// file system that ignores case): only read, to find copies kept so.
+std::string EarlierVersionFolder(std::string_view version) {
   std::string name;
   for (const char c : version) {
     const bool kept = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -71,23 +74,48 @@ std::string VersionFolder(std::string_view version) {
   return name;
 }
 
+// Whether Windows reserves the name for a device ("con", "nul.2", "lpt1").
+bool IsDeviceName(std::string_view name) {
+  std::string stem(name.substr(0, name.find('.')));
+  for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
+}
+
+// The same place with another version folder.
+KeptCopy InFolder(KeptCopy kept, const std::string& versionFolder) {
+  kept.folder = kept.keyFolder + "\\" + versionFolder;
+  kept.file = kept.folder + "\\LinkSetup.exe";
+  return kept;
+}
+
+// Where this release keeps the copy of a version.
 std::optional<KeptCopy> KeptCopyOf(const std::string& keyName, std::string_view version) {
   const std::optional<std::string> programFiles = ProgramFilesFolder();
   if (!programFiles) return std::nullopt;
   KeptCopy kept;
   kept.parent = *programFiles + "\\LinkSetup";
   kept.keyFolder = kept.parent + "\\" + keyName;
-  kept.folder = kept.keyFolder + "\\" + VersionFolder(version);
-  kept.file = kept.folder + "\\LinkSetup.exe";
+  return InFolder(kept, VersionFolder(version));
+}
+
+// The copy a version has: where this release keeps it, else where an
+// earlier release kept it, when that one is there.
+std::optional<KeptCopy> ExistingKeptCopyOf(const std::string& keyName, std::string_view version) {
+  const std::optional<KeptCopy> kept = KeptCopyOf(keyName, version);
+  if (!kept || platform::IsFile(kept->file)) return kept;
+  const KeptCopy earlier = InFolder(*kept, EarlierVersionFolder(version));
+  if (platform::IsFile(earlier.file)) return earlier;
   return kept;
 }
 
 // A text value of an entry; nullopt when the entry or the value is not
 // there.
-std::optional<std::string> EntryValue(const std::string& keyPath, const char* valueName) {
+std::optional<std::string> EntryValue(const std::string& keyPath, const char* valueName,
+                                      unsigned codePage = kCodePageUtf8) {
   platform::RegKey key = nullptr;
   if (platform::OpenKey(RegistryTree::kMachine, keyPath, &key) != 0) return std::nullopt;
-  std::optional<std::string> value = platform::ReadStringValue(key, valueName, kCodePageUtf8);
+  std::optional<std::string> value = platform::ReadStringValue(key, valueName, codePage);
   platform::CloseKey(key);
   return value;
 }
@@ -119,20 +147,29 @@ bool WriteList(platform::RegKey key, const std::vector<ListedFolder>& list) {
   return platform::SetMultiStringValue(key, kRootsValue, texts) == 0;
 }
 
-// The folder that an entry of the earlier form names in its
-// UninstallString ("... \"/keil=FOLDER\""), when the key rule of that form
-// over the kit's name and that folder gives the entry's own key name.
-std::optional<std::string> EarlierEntryFolder(const KitIdentity& kit, const std::string& keyName) {
-  const std::optional<std::string> uninstall = EntryValue(KeyPath(keyName), "UninstallString");
+// The folder that an UninstallString of the earlier form names
+// ("... \"/keil=FOLDER\"").
+std::optional<std::string> NamedFolder(const std::optional<std::string>& uninstall) {
   if (!uninstall) return std::nullopt;
   constexpr std::string_view kNamed = "\"/keil=";
   const std::size_t start = uninstall->find(kNamed);
   if (start == std::string::npos) return std::nullopt;
   const std::size_t end = uninstall->find('"', start + kNamed.size());
   if (end == std::string::npos) return std::nullopt;
-  const std::string folder = uninstall->substr(start + kNamed.size(), end - start - kNamed.size());
-  if (!toolsini::EqualsIgnoringCase(FolderEntryKeyName(kit.name, folder), keyName)) return std::nullopt;
-  return folder;
+  return uninstall->substr(start + kNamed.size(), end - start - kNamed.size());
+}
+
+// The folder that an entry of the earlier form names, when the key rule of
+// that form over the kit's name and that folder gives the entry's own key
+// name. That form hashed the folder's ANSI bytes: a folder that is not
+// ASCII is tried in both forms.
+std::optional<std::string> EarlierEntryFolder(const KitIdentity& kit, const std::string& keyName) {
+  const std::optional<std::string> folder = NamedFolder(EntryValue(KeyPath(keyName), "UninstallString"));
+  if (!folder) return std::nullopt;
+  if (toolsini::EqualsIgnoringCase(FolderEntryKeyName(kit.name, *folder), keyName)) return folder;
+  const std::optional<std::string> ansi = NamedFolder(EntryValue(KeyPath(keyName), "UninstallString", kCodePageAnsi));
+  if (ansi && toolsini::EqualsIgnoringCase(FolderEntryKeyName(kit.name, *ansi), keyName)) return folder;
+  return std::nullopt;
 }
 
 // Entries of the earlier form of this kit (the same name and publisher,
@@ -248,6 +285,30 @@ std::optional<Phrase> RemoveKeptCopy(const KeptCopy& kept) {
   return std::nullopt;
 }
 
+// The folder name of each listed version's kept copy, as it stands.
+std::vector<std::string> NeededVersionFolders(const std::string& keyName, const std::vector<ListedFolder>& list) {
+  std::vector<std::string> needed;
+  for (const ListedFolder& listed : list) {
+    if (const std::optional<KeptCopy> kept = ExistingKeptCopyOf(keyName, listed.version)) {
+      needed.push_back(kept->folder.substr(kept->keyFolder.size() + 1));
+    }
+  }
+  return needed;
+}
+
+// A folder that a running kept copy keeps from going now goes at the next
+// restart, after what it holds; <Program Files>\LinkSetup only when no
+// other kit keeps a copy there.
+void RemoveFolderNowOrAtRestart(const std::string& folder, std::string_view onlyChild = {}) {
+  if (platform::RemoveFolder(folder) || !platform::IsFolder(folder)) return;
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  if (!platform::ListFiles(folder, &files, &folders)) return;
+  const bool onlyThat = files.empty() && folders.size() == 1 && SameFolder(folders[0], onlyChild);
+  if (!onlyChild.empty() && !onlyThat) return;
+  if (platform::DeleteAtRestart(folder)) LogOnly(folder + " is deleted at the next restart");
+}
+
 // Deletes the kept copies of the versions that no listed folder holds; all
 // of them for an empty list, and then the folders around them when no
 // other kit keeps a copy there.
@@ -259,52 +320,56 @@ std::optional<Phrase> RemoveUnneededCopies(const std::string& keyName, const std
   if (platform::LinkKindOf(any->keyFolder) == platform::LinkKind::kNone) {
     std::ignore = platform::ListFiles(any->keyFolder, &files, &versions);
   }
+  const std::vector<std::string> needed = NeededVersionFolders(keyName, list);
   for (const std::string& folder : versions) {
-    const bool needed = std::any_of(list.begin(), list.end(),
-                                    [&](const ListedFolder& listed) { return VersionFolder(listed.version) == folder; });
-    if (needed) continue;
-    KeptCopy kept = *any;
-    kept.folder = kept.keyFolder + "\\" + folder;
-    kept.file = kept.folder + "\\LinkSetup.exe";
-    if (std::optional<Phrase> reason = RemoveKeptCopy(kept)) return reason;
+    if (std::any_of(needed.begin(), needed.end(), [&](const std::string& name) { return SameFolder(name, folder); })) {
+      continue;
+    }
+    if (std::optional<Phrase> reason = RemoveKeptCopy(InFolder(*any, folder))) return reason;
   }
-  if (list.empty()) {
-    std::ignore = platform::RemoveFolder(any->keyFolder);
-    std::ignore = platform::RemoveFolder(any->parent);  // when no other kit keeps a copy there
+  if (list.empty() && platform::LinkKindOf(any->keyFolder) == platform::LinkKind::kNone &&
+      platform::LinkKindOf(any->parent) == platform::LinkKind::kNone) {
+    RemoveFolderNowOrAtRestart(any->keyFolder);
+    RemoveFolderNowOrAtRestart(any->parent, keyName);
   }
   return std::nullopt;
 }
 
-// Folds entries of the earlier form into the kit's list: each one's folder
-// joins it (in front, as an older install), its kept copy becomes that
-// version's, its key goes. The list as it stands afterwards.
-std::vector<ListedFolder> FoldEarlierEntries(const KitIdentity& kit, std::vector<ListedFolder> list) {
-  const std::string keyName = EntryKeyName(kit);
+// The list with each earlier entry's folder in front, as an older install,
+// unless the list has it already.
+std::vector<ListedFolder> WithEarlierEntries(const std::vector<EarlierEntry>& earlier,
+                                             const std::vector<ListedFolder>& list) {
   std::vector<ListedFolder> folded;
-  for (const EarlierEntry& earlier : EarlierEntries(kit)) {
-    const std::optional<KeptCopy> kept = KeptCopyOf(keyName, earlier.listed.version);
-    const std::optional<std::string> programFiles = ProgramFilesFolder();
-    if (kept && programFiles) {
-      const std::string oldFolder = *programFiles + "\\LinkSetup\\" + earlier.keyName;
-      const std::string oldFile = oldFolder + "\\LinkSetup.exe";
-      const bool linked = platform::LinkKindOf(oldFolder) != platform::LinkKind::kNone;
-      if (!linked && platform::IsFile(oldFile) && !platform::IsFile(kept->file) && !MakeFolder(kept->parent) &&
-          !MakeFolder(kept->keyFolder) && !MakeFolder(kept->folder)) {
-        std::ignore = platform::ReplaceFileWith(oldFile, kept->file);
-      }
-      if (!linked) {
-        std::ignore = platform::RemoveFile(oldFile);
-        std::ignore = platform::RemoveFolder(oldFolder);
-      }
+  for (const EarlierEntry& entry : earlier) {
+    const auto same = [&](const ListedFolder& own) { return SameFolder(own.folder, entry.listed.folder); };
+    if (std::none_of(list.begin(), list.end(), same) && std::none_of(folded.begin(), folded.end(), same)) {
+      folded.push_back(entry.listed);
     }
-    if (platform::DeleteKey(RegistryTree::kMachine, KeyPath(earlier.keyName)) != 0) continue;
-    LogOnly("folded the entry " + FullKeyName(earlier.keyName) + " into " + FullKeyName(keyName));
-    const bool listed = std::any_of(list.begin(), list.end(),
-                                    [&](const ListedFolder& own) { return SameFolder(own.folder, earlier.listed.folder); });
-    if (!listed) folded.push_back(earlier.listed);
   }
   folded.insert(folded.end(), list.begin(), list.end());
   return folded;
+}
+
+// Moves an earlier entry's kept copy to its version's folder (unless that
+// version has a copy there already), then deletes its own folder. False
+// when its copy could not be moved: the earlier entry then stays, with its
+// copy, for a later run.
+bool MoveEarlierCopy(const std::string& keyName, const EarlierEntry& earlier) {
+  const std::optional<KeptCopy> kept = KeptCopyOf(keyName, earlier.listed.version);
+  const std::optional<std::string> programFiles = ProgramFilesFolder();
+  if (!kept || !programFiles) return false;
+  const std::string oldFolder = *programFiles + "\\LinkSetup\\" + earlier.keyName;
+  const std::string oldFile = oldFolder + "\\LinkSetup.exe";
+  if (platform::LinkKindOf(oldFolder) != platform::LinkKind::kNone) return true;  // never followed
+  if (platform::IsFile(oldFile) && !platform::IsFile(kept->file)) {
+    for (const std::string& folder : {kept->parent, kept->keyFolder, kept->folder}) {
+      if (MakeFolder(folder)) return false;
+    }
+    if (!platform::ReplaceFileWith(oldFile, kept->file)) return false;
+  }
+  std::ignore = platform::RemoveFile(oldFile);
+  std::ignore = platform::RemoveFolder(oldFolder);
+  return true;
 }
 
 // Writes the entry's values for the list, whose last folder holds the
@@ -355,6 +420,18 @@ std::string WithoutTrailingBackslashes(std::string_view path) {
   return std::string(path);
 }
 
+std::string VersionFolder(std::string_view version) {
+  const std::string earlier = EarlierVersionFolder(version);
+  // Its own name when that is the version exactly, in lower case: no other
+  // version maps to it, with or without regard to case.
+  const bool plain = earlier == version && !IsDeviceName(earlier) &&
+                     std::none_of(version.begin(), version.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (plain) return earlier;
+  // Else the name shows what it safely can, and "~" (which no plain name
+  // holds) with a hash of the version as written tells versions apart.
+  return earlier + "~" + kit::Sha256Hex(version).substr(0, 8);
+}
+
 std::string EntryKeyName(const KitIdentity& kit) {
   return "LinkSetup_" + kit::Sha256Hex(kit.publisher + "|" + kit.name).substr(0, 16);
 }
@@ -371,23 +448,35 @@ std::string FolderEntryKeyName(std::string_view kitName, std::string_view keilRo
 
 std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& files) {
   const std::string keyName = EntryKeyName(kit);
-  std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
-  const std::vector<ListedFolder> before = list;
-  list = FoldEarlierEntries(kit, std::move(list));
-  if (list.size() == before.size()) return list;
-  // Folded in: the entry lists them from now on.
-  const std::optional<KeptCopy> latest = KeptCopyOf(keyName, list.back().version);
-  bool created = false;
-  const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
-  if (latest && key) {
-    std::ignore = WriteEntry(*key, kit, files, list, latest->file);
-    platform::CloseKey(*key);
+  const std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
+  const std::vector<EarlierEntry> earlier = EarlierEntries(kit);
+  if (earlier.empty()) return list;
+  const std::vector<ListedFolder> folded = WithEarlierEntries(earlier, list);
+  // The entry that lists them is written, and checked, first: a failed
+  // write, or a run killed before the rest, leaves each earlier key and
+  // its copy where they were, and a later run folds them in.
+  if (folded.size() != list.size()) {
+    const std::optional<KeptCopy> latest = ExistingKeptCopyOf(keyName, folded.back().version);
+    bool created = false;
+    const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
+    const bool written = latest && key && WriteEntry(*key, kit, files, folded, latest->file);
+    if (key) platform::CloseKey(*key);
+    if (!written) {
+      if (created) std::ignore = platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName));
+      LogOnly("the earlier entries could not be folded into " + FullKeyName(keyName));
+      return list;
+    }
   }
-  return list;
+  for (const EarlierEntry& entry : earlier) {
+    if (!MoveEarlierCopy(keyName, entry)) continue;
+    if (platform::DeleteKey(RegistryTree::kMachine, KeyPath(entry.keyName)) != 0) continue;
+    LogOnly("folded the entry " + FullKeyName(entry.keyName) + " into " + FullKeyName(keyName));
+  }
+  return folded;
 }
 
 std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view version) {
-  const std::optional<KeptCopy> kept = KeptCopyOf(EntryKeyName(kit), version);
+  const std::optional<KeptCopy> kept = ExistingKeptCopyOf(EntryKeyName(kit), version);
   if (!kept) return std::nullopt;
   return kept->file;
 }
@@ -456,7 +545,7 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot) {
   if (list.empty()) {
     if (platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName)) != 0) return fail(messages::kReasonRegistryRefused);
   } else {
-    const std::optional<KeptCopy> latest = KeptCopyOf(keyName, list.back().version);
+    const std::optional<KeptCopy> latest = ExistingKeptCopyOf(keyName, list.back().version);
     bool created = false;
     const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
     const bool written = latest && key && WriteEntry(*key, kit, state.kit, list, latest->file);

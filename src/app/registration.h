@@ -47,6 +47,15 @@ struct ListedFolder {
 // Folding in rewrites the entry, whose size is that of `files`' driver files.
 std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& files);
 
+// The folder of a version's kept copy, below the entry's own: the version
+// itself when it is digits, lower-case ASCII letters and ".-_+" (no device
+// name, no trailing dot); else those characters kept, any other "_", and
+// "~" with eight hexadecimal digits of SHA-256 of the version as written.
+// Two versions that differ, even in case alone, never share one. A copy
+// that an earlier release kept under its own name for a version is still
+// found and used.
+std::string VersionFolder(std::string_view version);
+
 // The kept copy of a version of the kit; nullopt when there is no Program
 // Files folder in the registry.
 std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view version);

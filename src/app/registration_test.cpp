@@ -338,20 +338,32 @@ TEST_F(RegistrationTest, AKeilFolderThatIsGoneTakesItsEntryAlong) {
   EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 1) << "with no entry: a missing folder, as ever";
 }
 
+// The running copy, its version folder, the entry's folder and
+// <Program Files>\LinkSetup go at the next restart, in that order; the last
+// only when no other kit keeps a copy there.
 TEST_F(RegistrationTest, TheKeptCopyThatRunsGoesAtTheNextRestart) {
-  ASSERT_EQ(Run(), 0);
-  fake::SetProgramPath(KeptWindowsPath());
-  EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 0);
-  EXPECT_FALSE(fake::HasKey(Key()));
-  EXPECT_FALSE(fs::exists(Kept())) << "renamed";
-  const std::vector<std::string> pending = fake::PendingDeletes();
-  ASSERT_EQ(pending.size(), 2u);
-  const std::string folder = KeptWindowsPath().substr(0, KeptWindowsPath().rfind('\\'));
-  EXPECT_TRUE(pending[0].starts_with(folder + "\\") && pending[0].ends_with(".remove")) << pending[0];
-  EXPECT_EQ(pending[1], folder);
-  std::string parked = pending[0];
-  std::replace(parked.begin(), parked.end(), '\\', '/');
-  EXPECT_TRUE(fs::exists(dir.Path() / parked));
+  for (const bool otherKit : {false, true}) {
+    SCOPED_TRACE(otherKit ? "another kit keeps a copy there" : "the only kit");
+    SetUp();
+    ASSERT_EQ(Run(), 0);
+    if (otherKit) WriteBytes(dir.Path() / "C:" / "Program Files" / "LinkSetup" / "LinkSetup_other" / "1" / "LinkSetup.exe", "x");
+    fake::SetProgramPath(KeptWindowsPath());
+    EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 0);
+    EXPECT_FALSE(fake::HasKey(Key()));
+    EXPECT_FALSE(fs::exists(Kept())) << "renamed";
+    const std::vector<std::string> pending = fake::PendingDeletes();
+    const std::string folder = KeptWindowsPath().substr(0, KeptWindowsPath().rfind('\\'));
+    const std::string keyFolder = folder.substr(0, folder.rfind('\\'));
+    const std::string parent = keyFolder.substr(0, keyFolder.rfind('\\'));
+    ASSERT_EQ(pending.size(), otherKit ? 3u : 4u);
+    EXPECT_TRUE(pending[0].starts_with(folder + "\\") && pending[0].ends_with(".remove")) << pending[0];
+    EXPECT_EQ(pending[1], folder);
+    EXPECT_EQ(pending[2], keyFolder);
+    if (!otherKit) EXPECT_EQ(pending[3], parent);
+    std::string parked = pending[0];
+    std::replace(parked.begin(), parked.end(), '\\', '/');
+    EXPECT_TRUE(fs::exists(dir.Path() / parked));
+  }
 }
 
 TEST_F(RegistrationTest, RegistrationThatFailsKeepsTheDriver) {

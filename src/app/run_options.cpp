@@ -35,6 +35,9 @@ struct Asked {
 // Reads one argument into `asked` and `parsed`; false when it is not
 // understood.
 bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
+  // The C runtime made a quote part of it: a value typed with a backslash
+  // right before its closing quote swallowed the rest of the line.
+  if (argument.find('"') != std::string_view::npos) return false;
   const std::optional<std::string_view> nameAndValue = NameOf(argument);
   if (!nameAndValue) return false;  // a bare word
   const std::size_t equals = nameAndValue->find('=');
@@ -84,7 +87,7 @@ Mode ModeOf(const Asked& asked, const RunOptions& parsed) {
 RunOptions::RunOptions(Mode runMode)
     : mode(runMode),
       dryRun(runMode == Mode::kCheck),
-      pauseAtEnd(runMode == Mode::kInstall || runMode == Mode::kRefused),
+      pauseAtEnd(runMode == Mode::kInstall),
       pauseForUvision(runMode == Mode::kInstall),
       overwriteWithoutAsking(runMode == Mode::kUnattended) {}
 
@@ -105,9 +108,10 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   RunOptions options(ModeOf(asked, parsed));
   if (asked.refused) {
     options.refusedArgument = std::move(*asked.refused);
-    // A shortcut's window stays open to be read; a deployment tool's /S
-    // run never waits.
-    options.pauseAtEnd = !asked.unattended;
+    // Nobody double-clicks a program with arguments: a refused command line
+    // comes from a script or a deployment tool, whose hidden console must
+    // never wait for a key.
+    options.pauseAtEnd = false;
   }
   options.packOutput = std::move(parsed.packOutput);
   options.packBase = std::move(parsed.packBase);
@@ -140,6 +144,13 @@ Language ChooseLanguage(std::optional<Language> asked, std::optional<std::string
     if (const std::optional<Language> kit = KitLanguage(*kitValue, uiLanguage)) return *kit;
   }
   return Language::kChinese;
+}
+
+bool IsOtherInstallersSwitch(std::string_view argument) {
+  const std::optional<std::string_view> nameAndValue = NameOf(argument);
+  if (!nameAndValue) return false;
+  if (nameAndValue->size() >= 2 && toolsini::EqualsIgnoringCase(nameAndValue->substr(0, 2), "d=")) return true;
+  return IsOneOf(*nameAndValue, {"quiet", "q", "qn", "passive", "silent", "verysilent", "suppressmsgboxes", "norestart"});
 }
 
 std::string KeilFolderOf(std::string_view typed) {

@@ -19,7 +19,7 @@ enum class Mode {
   kVersion,     // /version: the program's version (and a one-file kit's) only
   kPack,        // /pack=FILE: the working directory's kit into one program file
   kUnpack,      // /unpack=FOLDER: the program's own kit into a new folder
-  kRefused,     // an argument the program does not know: said, with the usage text
+  kRefused,     // an argument the program does not know: said, with the usage text; no pause
 };
 
 // A run's exit code for a command line it does not understand, as Windows
@@ -65,8 +65,13 @@ struct RunOptions {
 // /base= without /pack=, a bare word) refuses the whole command line
 // (Mode::kRefused); a well-formed /log= still counts then. /? wins over
 // /version, /version over /pack, /pack over /unpack, /unpack over /check,
-// /check over /S. A refused run pauses at its end unless /S was given.
+// /check over /S. An argument that holds a double quote is refused (the C
+// runtime put it there: see ProgramArgument). A refused run never pauses.
 RunOptions ParseArguments(std::span<const std::string_view> arguments);
+
+// Whether the argument is a switch that other installers take for an
+// unattended run (/quiet, /qn, /silent, /verysilent, /D=..., any case).
+bool IsOtherInstallersSwitch(std::string_view argument);
 
 // The /keil= folder in its one absolute form: relative to the working
 // directory when it is relative ("Keil", "..\Keil"), "/" read as "\",

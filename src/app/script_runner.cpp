@@ -1,5 +1,6 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "app/sections.h"
 #include "kit/kit.h"
 #include "platform/platform.h"
+#include "toolsini/text_lines.h"
 
 #ifndef LINKSETUP_VERSION
 #define LINKSETUP_VERSION "unknown"
@@ -54,22 +56,43 @@ int ShowVersion(const ScriptLines& lines) {
   return 0;
 }
 
+// Starts another version's kept copy to take out one folder: with the
+// run's /lang= and /log= (the log by its full path; it takes appends from
+// several processes), and again without them when the copy refuses them
+// (a release before those arguments answers 1639). Its exit code, -1 when
+// it could not be started.
+int RunKeptCopy(const std::string& kept, const std::string& folder, const RunState& state) {
+  const std::string arguments = "/uninstall /S " + ProgramArgument("/keil=" + folder);
+  std::string passed;
+  if (state.options.askedLanguage) {
+    passed += state.options.askedLanguage == Language::kEnglish ? " /lang=en" : " /lang=zh";
+  }
+  if (state.options.logPath) {
+    passed += " " + ProgramArgument("/log=" + platform::FullPath(state.kit.OwnFilePath(*state.options.logPath)));
+  }
+  const int exitCode = platform::RunProgram(kept, arguments + passed);
+  if (exitCode != kExitBadArguments || passed.empty()) return exitCode;
+  LogOnly("the kept copy " + kept + " refused " + passed + ": started again without");
+  return platform::RunProgram(kept, arguments);
+}
+
 // /uninstall without /keil= of a kit that has an entry: every Keil folder
 // the entry lists. A folder of another version is taken out by that
-// version's kept copy, started as a child for it alone; then this version's
-// folders, each as /uninstall of it. False when there is no entry (the
-// chosen folder then, as ever); `state` has failed when a folder stays.
+// version's kept copy, started as a child for it alone (one that succeeds
+// has its folder taken off the list here too: a copy of the earlier form
+// knows no list); then this version's folders, each as /uninstall of it.
+// False when there is no entry (the chosen folder then, as ever); `state`
+// has failed when a folder stays.
 bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   const std::optional<KitIdentity> kit = KitIdentityOf(lines, FrameSections(lines));
   if (!kit) return false;
   const std::vector<ListedFolder> listed = ListedFolders(*kit, state.kit);
   if (listed.empty()) return false;
+  state.identity = kit;
   for (const ListedFolder& other : listed) {
     if (other.version == kit->version) continue;
     const std::optional<std::string> kept = KeptCopyPath(*kit, other.version);
-    const int exitCode = kept && platform::IsFile(*kept)
-                             ? platform::RunProgram(*kept, "/uninstall /S " + Quoted("/keil=" + other.folder))
-                             : -1;
+    const int exitCode = kept && platform::IsFile(*kept) ? RunKeptCopy(*kept, other.folder, state) : -1;
     LogOnly("the kept copy of version " + other.version + " took out " + other.folder + ": exit code " +
             std::to_string(exitCode));
     if (exitCode == -1) {
@@ -79,7 +102,15 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
       SayReason(state.language(), reason);
       LogOnly(TextOf(Language::kEnglish, reason));
     }
-    if (exitCode != 0) state.failed = true;
+    if (exitCode != 0) {
+      state.failed = true;
+      continue;
+    }
+    const std::vector<ListedFolder> now = ListedFolders(*kit, state.kit);
+    const bool stillListed = std::any_of(now.begin(), now.end(), [&](const ListedFolder& folder) {
+      return toolsini::EqualsIgnoringCase(folder.folder, other.folder);
+    });
+    if (stillListed && !UnregisterKit(state, other.folder)) state.failed = true;
   }
   for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
@@ -101,8 +132,9 @@ int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit 
     case Mode::kRefused:
       // Nothing is read, locked or written: a typo never installs.
       WriteField(options.language, messages::kUnrecognizedArgument, options.refusedArgument);
+      if (options.refusedArgument.find('"') != std::string::npos) Say(options.language, messages::kQuoteInArgument);
+      if (IsOtherInstallersSwitch(options.refusedArgument)) Say(options.language, messages::kUnattendedTakesS);
       platform::WriteText(UsageText(options.language, oneFile), platform::kCodePageGbk);
-      if (options.pauseAtEnd) std::ignore = RunCommand("pause");
       return kExitBadArguments;
     case Mode::kUsage:
       platform::WriteText(UsageText(options.language, oneFile), platform::kCodePageGbk);

@@ -224,21 +224,35 @@ TEST(ParseArguments, OptionsWithValuesAndUninstall) {
   }
 }
 
-// A refused command line: the argument as typed and the usage text, exit
-// code 1639, a pause unless /S was given; no script read, nothing written
-// but the log that a well-formed /log= names.
+// A refused command line: the argument as typed (and, for a switch of other
+// installers or a stray quote, a line that says what to do), the usage
+// text, exit code 1639, never a pause (a deployment tool's hidden console
+// must not wait); no script read, nothing written but the log that a
+// well-formed /log= names.
 TEST(RunScript, RefusedArgumentsReadAndWriteNothing) {
+  using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
   struct Case {
     std::vector<std::string_view> arguments;
-    bool pauses;
+    std::string hint;  // said after the argument
     bool logs;
   };
+  const std::string unattended(messages::kUnattendedTakesS.In(Language::kChinese));
+  const std::string quote(messages::kQuoteInArgument.In(Language::kChinese));
   const Case cases[] = {
-      {{"/chek"}, true, false},
-      {{"/S", "/norestart"}, false, false},
-      {{"/keil", "C:\\Keil_v5"}, true, false},
-      {{"-s", "/unpack"}, false, false},
-      {{"/log=run.log", "/pack"}, true, true},
+      {{"/chek"}, "", false},
+      {{"/S", "/norestart"}, unattended, false},
+      {{"/keil", "C:\\Keil_v5"}, "", false},
+      {{"-s", "/unpack"}, "", false},
+      {{"/log=run.log", "/pack"}, "", true},
+      {{"/quiet"}, unattended, false},
+      {{"/QN"}, unattended, false},
+      {{"--VerySilent", "/SUPPRESSMSGBOXES"}, unattended, false},
+      {{"/passive"}, unattended, false},
+      {{"/q"}, unattended, false},
+      {{"/D=C:\\Keil"}, unattended, false},
+      {{"/qb"}, "", false},
+      // "/keil=C:\Keil_v5\" /S as the C runtime splits it.
+      {{"/keil=C:\\Keil_v5\" /S"}, quote, false},
   };
   for (const Case& c : cases) {
     std::string trace;
@@ -249,8 +263,8 @@ TEST(RunScript, RefusedArgumentsReadAndWriteNothing) {
     fake::Reset();
     const RunOptions options = ParseArguments(c.arguments);
     EXPECT_EQ(RunScript(options), kExitBadArguments);
-    std::string expected = testing_support::bytes::kUnrecognized + options.refusedArgument + "\n" + UsageText(Language::kChinese, false);
-    if (c.pauses) expected += "{run pause}";
+    const std::string expected =
+        kUnrecognized + options.refusedArgument + "\n" + c.hint + UsageText(Language::kChinese, false);
     EXPECT_EQ(fake::Transcript(), expected);
     for (const fake::Op op : fake::CallLog()) {
       EXPECT_NE(op, fake::Op::kReadWholeFile);

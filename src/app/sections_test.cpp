@@ -184,7 +184,7 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
       {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 2); },
        {"C", "F", kInjectedCause, kOldEntriesKept}, 1},
       {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 2); },
-       {"C", "F", kOldEntriesKept}, 1},
+       {"C", "F", kInjectedCause, kOldEntriesKept}, 1},
       {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile); },
        {"C", "S", kInjectedCause, kOldEntriesKept}, 1},
       {"the remove section's replacement fails",

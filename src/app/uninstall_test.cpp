@@ -142,10 +142,11 @@ TEST_F(UninstallTest, KeilFolderWithoutToolsIni) {
   RunOptions options(Mode::kUnattended);
   options.uninstall = true;
   options.keilRoot = dir.Windows("Keil");
-  EXPECT_EQ(RunScript(options), 1);
+  // Nothing in a missing file to take out: the files go, and that is all.
+  EXPECT_EQ(RunScript(options), 0);
   const std::string named = dir.Windows("Keil");
-  EXPECT_EQ(fake::Transcript(), Start() + kInstallLocation + named + "\n" + kToolsIniFailed + named + "\\TOOLS.INI\n" +
-                                    kFileDeleted + named + "\\C51\\BIN\\Z51.DLL\n" + kUninstallFailed + "\n\n");
+  EXPECT_EQ(fake::Transcript(),
+            Start() + kInstallLocation + named + "\n" + kFileDeleted + named + "\\C51\\BIN\\Z51.DLL\n" + "\n\n");
   EXPECT_FALSE(fs::exists(Bin("Z51.DLL")));
   EXPECT_FALSE(fs::exists(dir.Path() / "Keil" / "TOOLS.INI")) << "none is made";
 
@@ -154,6 +155,18 @@ TEST_F(UninstallTest, KeilFolderWithoutToolsIni) {
   fs::remove_all(dir.Path() / "Keil" / "C51");
   EXPECT_EQ(RunScript(options), 1) << "gone, and no entry to take along";
   EXPECT_EQ(fake::Transcript(), Start() + kNotKeilFolder + named + "\n" + kUninstallFailed + "\n\n");
+}
+
+// A TOOLS.INI that cannot even be read says why, as a failed replacement
+// does, and keeps the files.
+TEST_F(UninstallTest, AToolsIniThatCannotBeReadSaysWhy) {
+  WriteBytes(Bin("Z51.DLL"), "driver");
+  fs::remove(dir.Path() / "Keil" / "TOOLS.INI");
+  fs::create_directories(dir.Path() / "Keil" / "TOOLS.INI");
+  EXPECT_EQ(Uninstall(), 1);
+  EXPECT_EQ(fake::Transcript(), Start() + kToolsIniFailed + root + "\\TOOLS.INI\n" + kReason + kAccessDenied + "\n" +
+                                    kUninstallFailed + "\n\n");
+  EXPECT_EQ(ReadBytes(Bin("Z51.DLL")), "driver");
 }
 
 TEST_F(UninstallTest, FailuresKeepTheFilesAndSetTheExitCode) {

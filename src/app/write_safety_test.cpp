@@ -155,33 +155,39 @@ TEST_F(WriteSafetyTest, OtherReparsePointsAreOrdinaryFiles) {
   EXPECT_NE(fake::Transcript().find(kLinkRefused + root + "\\C51\n"), std::string::npos);
 }
 
+// The interpreter is cmd.exe in the system folder, by its full path,
+// whatever COMSPEC says: a standard user sets it, and an elevated uninstall
+// would run what it names.
 TEST_F(WriteSafetyTest, TheInterpreterIsStartedByItsFullPath) {
   const std::string system = "C:\\windows\\system32\\cmd.exe";
   WriteBytes(dir.Path() / "C:" / "tools" / "cmd.exe", "an interpreter");
   WriteBytes(dir.Path() / "cmd.exe", "planted in the working directory");
-  struct Case {
-    const char* name;
-    std::optional<std::string> comspec;
-    std::string started;
+  const std::optional<std::string> comspecs[] = {
+      std::nullopt, "cmd.exe", "tools\\cmd.exe", "C:\\tools\\gone.exe", "C:\\tools", "\\\\server\\share\\cmd.exe",
+      "C:\\tools\\cmd.exe",
   };
-  const Case cases[] = {
-      {"unset", std::nullopt, system},
-      {"relative", "cmd.exe", system},
-      {"a bare name with a folder", "tools\\cmd.exe", system},
-      {"absolute, missing", "C:\\tools\\gone.exe", system},
-      {"absolute, a folder", "C:\\tools", system},
-      {"network path, missing", "\\\\server\\share\\cmd.exe", system},
-      {"absolute, present", "C:\\tools\\cmd.exe", "C:\\tools\\cmd.exe"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const std::optional<std::string>& comspec : comspecs) {
+    SCOPED_TRACE(comspec.value_or("unset"));
     fake::Reset();
-    fake::SetEnvironment("COMSPEC", c.comspec);
-    EXPECT_EQ(CommandInterpreter(), c.started);
+    fake::SetEnvironment("COMSPEC", comspec);
+    EXPECT_EQ(CommandInterpreter(), system);
     testing_support::RegisterKeil(root, "Keil");
     Run(link, {});
-    EXPECT_EQ(fake::Interpreters(), (std::vector<std::string>{c.started, c.started})) << "the copy and the pause";
+    EXPECT_EQ(fake::Interpreters(), (std::vector<std::string>{system, system})) << "the copy and the pause";
   }
+}
+
+// A program's argument as the C runtime splits it again: backslashes before
+// the closing quote doubled, others as they are.
+TEST(ProgramArgument, DoublesTheBackslashesBeforeTheClosingQuote) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/keil=D:\\", "\"/keil=D:\\\\\""},
+      {"/keil=C:\\Keil_v5", "\"/keil=C:\\Keil_v5\""},
+      {"/keil=\\\\server\\share\\\\", "\"/keil=\\\\server\\share\\\\\\\\\""},
+      {"/log=C:\\a b\\run.log", "\"/log=C:\\a b\\run.log\""},
+      {"", "\"\""},
+  };
+  for (const auto& [text, quoted] : cases) EXPECT_EQ(ProgramArgument(text), quoted) << text;
 }
 
 // What stands at the name of a file the run makes: a link is replaced or

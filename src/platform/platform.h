@@ -225,8 +225,9 @@ enum class ReadResult { kRead, kMissing, kFailed };
 
 // Reads the whole file as bytes, without denying others read or write
 // access. kMissing: no such file or folder; kFailed: it exists but could not
-// be opened or read whole.
-ReadResult ReadWholeFile(const std::string& path, std::string* bytes);
+// be opened or read whole, and `failure` (when given) says why (a folder in
+// its place: access denied, as Windows says).
+ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus* failure = nullptr);
 
 // Creates the file new and writes the bytes, flushed to the disk. Whatever
 // stands at the name (a file, a folder, a link) makes it fail: nothing is

@@ -466,13 +466,16 @@ long OpenKey(RegistryTree tree, const std::string& path, RegKey* key) {
   return OpenAt(root, within, key);
 }
 
-std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, unsigned) {
+// The registry holds wide text: the fake keeps it as UTF-8 and hands it out
+// in the ANSI code page (936) when asked for that.
+std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, unsigned codePage) {
   if (Enter(fake::Op::kReadStringValue)) return std::nullopt;
   const auto& values = AsNode(key)->values;
   const auto it = values.find(valueName);
   if (it == values.end()) return std::nullopt;
   std::string text = it->second;
   while (!text.empty() && text.back() == '\0') text.pop_back();
+  if (codePage == kCodePageAnsi) return Recode(text, "UTF-8", "GBK", "?");
   return text;
 }
 
@@ -604,17 +607,22 @@ void CloseKey(RegKey key) {
   delete key;
 }
 
-ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
+ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus* failure) {
   bytes->clear();
-  if (Enter(fake::Op::kReadWholeFile) || FileHeldWithoutSharing(NativePath(path))) {
+  FileStatus unused;
+  if (failure == nullptr) failure = &unused;
+  const auto failed = [&](FileStatus status) {
+    *failure = status;
     return ReadResult::kFailed;
-  }
+  };
+  if (Enter(fake::Op::kReadWholeFile)) return failed(S().injectedFailure);
+  if (FileHeldWithoutSharing(NativePath(path))) return failed(kHeldStatus);
   const int fd = ::open(NativePath(path).c_str(), O_RDONLY);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : failed(ErrnoStatus());
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return ReadResult::kFailed;
+    return failed({FileCause::kAccessDenied, 5});  // what Windows says of a folder
   }
   bytes->resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
@@ -626,7 +634,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   char probe = 0;
   const bool whole = done == bytes->size() && got > 0 && ::read(fd, &probe, 1) == 0;
   ::close(fd);
-  return whole ? ReadResult::kRead : ReadResult::kFailed;
+  return whole ? ReadResult::kRead : failed({FileCause::kHeld, 33});  // ERROR_LOCK_VIOLATION
 }
 
 FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -512,22 +512,41 @@ long DeleteKey(RegistryTree tree, const std::string& path) {
   return RegDeleteKeyExW(HiveOf(tree), Utf16(path).c_str(), ViewOf(tree), 0);
 }
 
-ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
+namespace {
+
+// Windows says "access denied" also for a file that another program holds
+// open (a loaded DLL, an editor): that is said as held.
+FileStatus HeldOrAsSaid(FileStatus status, const std::string& path) {
+  if (status.cause == FileCause::kAccessDenied && IsHeldOpen(path, true)) return {FileCause::kHeld, status.code};
+  return status;
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus* failure) {
   bytes->clear();
+  FileStatus unused;
+  if (failure == nullptr) failure = &unused;
+  const auto failed = [&](FileStatus status) {
+    *failure = status;
+    return ReadResult::kFailed;
+  };
   HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return IsNotThere(GetLastError()) ? ReadResult::kMissing : ReadResult::kFailed;
+    if (IsNotThere(GetLastError())) return ReadResult::kMissing;
+    return failed(HeldOrAsSaid(LastFileStatus(), path));
   }
   HandleCloser closer{file};
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart > 0x7fffffff) return ReadResult::kFailed;
+  if (!GetFileSizeEx(file, &size)) return failed(LastFileStatus());
+  if (size.QuadPart > 0x7fffffff) return failed({FileCause::kOther, ERROR_FILE_TOO_LARGE});
   bytes->resize(static_cast<std::size_t>(size.QuadPart));
   std::size_t done = 0;
   while (done < bytes->size()) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(bytes->size() - done);
-    if (!::ReadFile(file, bytes->data() + done, want, &got, nullptr)) return ReadResult::kFailed;
+    if (!::ReadFile(file, bytes->data() + done, want, &got, nullptr)) return failed(LastFileStatus());
     if (got == 0) break;  // the file shrank while we read it
     done += got;
   }
@@ -535,7 +554,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
   DWORD extra = 0;
   char probe = 0;
   if (done != bytes->size() || !::ReadFile(file, &probe, 1, &extra, nullptr) || extra != 0) {
-    return ReadResult::kFailed;
+    return failed({FileCause::kHeld, ERROR_LOCK_VIOLATION});
   }
   return ReadResult::kRead;
 }
@@ -573,16 +592,6 @@ std::string RandomName() {
   return name;
 }
 
-namespace {
-
-// Windows says "access denied" also for a file that another program holds
-// open (a loaded DLL, an editor): that is said as held.
-FileStatus HeldOrAsSaid(FileStatus status, const std::string& path) {
-  if (status.cause == FileCause::kAccessDenied && IsHeldOpen(path, true)) return {FileCause::kHeld, status.code};
-  return status;
-}
-
-}  // namespace
 
 FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
   if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -26,7 +26,7 @@ EditResult MoveOverToolsIni(const std::string& replacement, const std::string& t
                             int read, platform::FileStatus* failure) {
   EditResult result = EditResult::kFailed;
   std::string nowText;
-  const platform::ReadResult looked = platform::ReadWholeFile(toolsIniPath, &nowText);
+  const platform::ReadResult looked = platform::ReadWholeFile(toolsIniPath, &nowText, failure);
   if (looked == platform::ReadResult::kMissing) {
     result = EditResult::kMissing;  // deleted meanwhile: the move would make one
   } else if (looked == platform::ReadResult::kFailed) {
@@ -74,7 +74,7 @@ EditResult ApplyToToolsIni(const std::string& toolsIniPath, const TextEdit& edit
   platform::FileStatus unused;
   if (failure == nullptr) failure = &unused;
   std::optional<std::string> oldText = std::string();
-  switch (platform::ReadWholeFile(toolsIniPath, &*oldText)) {
+  switch (platform::ReadWholeFile(toolsIniPath, &*oldText, failure)) {
     case platform::ReadResult::kRead: break;
     case platform::ReadResult::kMissing: return EditResult::kMissing;
     case platform::ReadResult::kFailed: return EditResult::kFailed;
