@@ -75,8 +75,9 @@ bool WriteDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan*
 // at C51\BIN after the copy.
 bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
   *after = before;
-  // A one-file kit has no folder to copy from.
-  if (state.kit.kind == kit::Kind::kOneFile) return WriteDriverFiles(before, state, after);
+  // A one-file kit has no folder to copy from; the command interpreter
+  // cannot start in a folder kit's folder that is too long.
+  if (WritesDriverFilesItself(state.kit)) return WriteDriverFiles(before, state, after);
   const std::optional<std::string> copyCommand = BuildCopyCommand(state.keilRoot);
   // A root that cannot be quoted safely is never run: a failed copy.
   if (!copyCommand) return false;
@@ -157,6 +158,8 @@ toolsini::EditResult ReplaceToolsIni(EditKind kind, ScriptBody body, RunState& s
       state.toolsIniPath,
       [&](std::string_view text) {
         *change = PlanToolsIniChange(kind, body, text);
+        // A link section writes all its lines or none.
+        if (!change->unplaced.empty()) return std::optional<std::string>();
         return change->after;
       },
       ScratchPath(state), failure);
@@ -184,7 +187,9 @@ bool SaidEditFailed(toolsini::EditResult result, platform::FileStatus failure, R
   return true;
 }
 
-toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& state) {
+// Applies the section's change to TOOLS.INI and says what failed; `landed`
+// (when given) tells whether every line of a link section found its place.
+toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& state, bool* landed = nullptr) {
   if (state.toolsIniPath.empty() || !MayEditToolsIni(kind, body)) return toolsini::EditResult::kNothingToDo;
   ToolsIniChange change;
   platform::FileStatus failure;
@@ -197,6 +202,7 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
     WriteLineField(state.language(), messages::kEntryNotWritten, body[index]);
   }
   if (!change.unplaced.empty()) state.failed = true;
+  if (landed != nullptr) *landed = change.unplaced.empty();
   return result;
 }
 
@@ -204,6 +210,16 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
 // at all. Nothing starts while another program holds a namesake; a copy
 // that fails, or an edit that fails after it, puts C51\BIN back.
 void Install(ScriptBody body, RunState& state) {
+  // A section that cannot write all its lines writes none of them, and no
+  // file: known before the copy, so the user's driver stays as it was.
+  const KeilFit fit = FitOf(body, state.keilRoot);
+  if (fit.fit == Fit::kNoToolsIni || fit.fit == Fit::kNoPlace) {
+    for (const std::size_t index : fit.unplaced) {
+      WriteLineField(state.language(), messages::kEntryNotWritten, body[index]);
+    }
+    state.failed = true;
+    return;
+  }
   const KitFilesPlan before = PlanKitFiles(state.kit, state.keilRoot);
   if (!NoneHeldSaid(before, state)) return;
   for (const KitFile& file : before.files) {
@@ -220,8 +236,11 @@ void Install(ScriptBody body, RunState& state) {
     PutBack(before, after, state);
     return;
   }
-  const toolsini::EditResult edit = EditToolsIni(EditKind::kAdd, body, state);
-  const bool editFailed = IsFailure(edit);
+  // TOOLS.INI changed since the look before the copy: a line that finds no
+  // place now fails the section as a failed edit does.
+  bool landed = true;
+  const toolsini::EditResult edit = EditToolsIni(EditKind::kAdd, body, state, &landed);
+  const bool editFailed = IsFailure(edit) || !landed;
   if (editFailed && Changed(before, after)) {
     PutBack(before, after, state);
   }

@@ -171,6 +171,9 @@ void ShowDriverCopy(RunState& state) {
     return;
   }
   const Language language = state.language();
+  if (state.kit.kind == kit::Kind::kFolder && WritesDriverFilesItself(state.kit)) {
+    Say(language, messages::kKitFolderTooLongForCopy);
+  }
   Say(language, messages::kWouldCopyInto, {plan.bin});
   std::vector<std::string> held;
   for (const KitFile& file : plan.files) {
@@ -187,6 +190,20 @@ void ShowDriverCopy(RunState& state) {
     }
   }
   for (const std::string& path : held) Warn(state, 0, {messages::kHeldBeforeCopy, {path}});
+}
+
+// Whether a link section would write nothing at all, known before its copy:
+// it has an entry to write, and TOOLS.INI (as the earlier sections of the
+// dry run would have left it) is missing or has no place for one of them.
+bool LinkWritesNothing(ScriptBody body, const RunState& state) {
+  if (state.toolsIniPath.empty() || !MayEditToolsIni(EditKind::kAdd, body)) return false;
+  if (state.plannedPath != state.toolsIniPath) {
+    const Fit fit = FitOf(body, state.keilRoot).fit;
+    return fit == Fit::kNoToolsIni || fit == Fit::kNoPlace;
+  }
+  if (state.plannedToolsIniMissing) return true;
+  if (!state.plannedToolsIni) return false;
+  return !PlanToolsIniChange(EditKind::kAdd, body, *state.plannedToolsIni).unplaced.empty();
 }
 
 // The section's TOOLS.INI as the earlier sections of the dry run would have
@@ -249,6 +266,8 @@ void ShowSectionEdit(ScriptBody body, EditKind kind, RunState& state) {
   for (const std::size_t index : change.unplaced) {
     Warn(state, state.LineNumber(body[index]), messages::kEntryWithoutPlace);
   }
+  // A link section writes all its lines or none.
+  if (!change.unplaced.empty()) change.after.reset();
   const Message& kindName = removeMode ? messages::kRemoveSection : messages::kLinkSection;
   ShowPlannedChange(body, kindName, std::move(change.after), state);
 }
@@ -332,7 +351,12 @@ void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
   }
   switch (kind) {
     case EditKind::kAdd:
-      ShowDriverCopy(state);
+      if (LinkWritesNothing(body, state)) {
+        WarnFoldersInKit(state);
+        Say(state.language(), messages::kSectionWritesNothing);
+      } else {
+        ShowDriverCopy(state);
+      }
       ShowSectionEdit(body, kind, state);
       break;
     case EditKind::kRemove:

@@ -623,6 +623,53 @@ inline constexpr Message kWouldCopyInto{
     "\xbd\xab\xb8\xb4\xd6\xc6\xb5\xbd" "{1}:\n",
     "would copy into {1}:\n"};
 
+// 安装包所在文件夹的路径太长, 无法在其中运行copy命令: 由本程序自己写入驱动文件\n
+inline constexpr Message kKitFolderTooLongForCopy{
+    "\xb0\xb2\xd7\xb0\xb0\xfc\xcb\xf9\xd4\xda\xce\xc4\xbc\xfe\xbc\xd0\xb5\xc4\xc2\xb7\xbe\xb6\xcc\xab\xb3\xa4" ", "
+    "\xce\xde\xb7\xa8\xd4\xda\xc6\xe4\xd6\xd0\xd4\xcb\xd0\xd0" "copy" "\xc3\xfc\xc1\xee" ": "
+    "\xd3\xc9\xb1\xbe\xb3\xcc\xd0\xf2\xd7\xd4\xbc\xba\xd0\xb4\xc8\xeb\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe" "\n",
+    "the kit's folder is too long to run the copy command in: the program writes the driver files itself\n"};
+
+// 此链接段不会写入任何内容: 驱动文件不复制, TOOLS.INI不修改 (原因见下)\n
+inline constexpr Message kSectionWritesNothing{
+    "\xb4\xcb\xc1\xb4\xbd\xd3\xb6\xce\xb2\xbb\xbb\xe1\xd0\xb4\xc8\xeb\xc8\xce\xba\xce\xc4\xda\xc8\xdd" ": "
+    "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb2\xbb\xb8\xb4\xd6\xc6" ", TOOLS.INI" "\xb2\xbb\xd0\xde\xb8\xc4" " ("
+    "\xd4\xad\xd2\xf2\xbc\xfb\xcf\xc2" ")\n",
+    "this link section would write nothing: no driver file copied, TOOLS.INI not changed (see below)\n"};
+
+// 选择{1}: 列出的{2}个能装入驱动的Keil目录中的最后一个 (可用 /keil= 指定其他目录)\n
+inline constexpr Message kChoseOfSeveral{
+    "\xd1\xa1\xd4\xf1" "{1}: " "\xc1\xd0\xb3\xf6\xb5\xc4" "{2}"
+    "\xb8\xf6\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xd6\xd0\xb5\xc4\xd7\xee\xba\xf3\xd2\xbb\xb8\xf6"
+    " (" "\xbf\xc9\xd3\xc3" " /keil= " "\xd6\xb8\xb6\xa8\xc6\xe4\xcb\xfb\xc4\xbf\xc2\xbc" ")\n",
+    "chose {1}: the last listed of the {2} Keil folders that can take the driver (/keil= names another)\n"};
+
+// 跳过{1}: {2}\n
+inline constexpr Message kPassedOver{
+    "\xcc\xf8\xb9\xfd" "{1}: {2}\n",
+    "passed over {1}: {2}\n"};
+
+// 没有C51\BIN文件夹
+inline constexpr Message kFitNoBin{
+    "\xc3\xbb\xd3\xd0" "C51\\BIN" "\xce\xc4\xbc\xfe\xbc\xd0",
+    "no C51\\BIN folder"};
+
+// 没有TOOLS.INI
+inline constexpr Message kFitNoToolsIni{
+    "\xc3\xbb\xd3\xd0" "TOOLS.INI",
+    "no TOOLS.INI"};
+
+// 链接段有条目在其TOOLS.INI中找不到位置 (没有[C51]段或TDRV行)
+inline constexpr Message kFitNoPlace{
+    "\xc1\xb4\xbd\xd3\xb6\xce\xd3\xd0\xcc\xf5\xc4\xbf\xd4\xda\xc6\xe4" "TOOLS.INI"
+    "\xd6\xd0\xd5\xd2\xb2\xbb\xb5\xbd\xce\xbb\xd6\xc3" " (" "\xc3\xbb\xd3\xd0" "[C51]" "\xb6\xce\xbb\xf2" "TDRV" "\xd0\xd0" ")",
+    "an entry of the link section finds no place in its TOOLS.INI (no [C51] section or TDRV line)"};
+
+// 其TOOLS.INI无法读取
+inline constexpr Message kFitUnreadable{
+    "\xc6\xe4" "TOOLS.INI" "\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1",
+    "its TOOLS.INI cannot be read"};
+
 //   (正被其他程序打开: 无法替换)\n
 inline constexpr Message kListedHeld{
     "  (" "\xd5\xfd\xb1\xbb\xc6\xe4\xcb\xfb\xb3\xcc\xd0\xf2\xb4\xf2\xbf\xaa" ": "

@@ -50,6 +50,20 @@ bool IsSafeInQuotes(std::string_view text) {
 
 std::string BinFolderOf(const std::string& keilRoot) { return keilRoot + "\\C51\\BIN"; }
 
+bool WritesDriverFilesItself(const kit::Kit& kit) {
+  if (kit.kind == kit::Kind::kOneFile) return true;
+  std::string folder = platform::FullPath(kit.folder.empty() ? "." : kit.folder);
+  if (!folder.ends_with('\\')) folder.push_back('\\');
+  // Counted as Windows counts: UTF-16 units of the UTF-8 text.
+  std::size_t units = 0;
+  for (const char c : folder) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xc0) != 0x80) ++units;
+    if (byte >= 0xf0) ++units;  // a surrogate pair
+  }
+  return units > kMaxWorkingDirectory;
+}
+
 KitFilesPlan PlanKitFiles(const kit::Kit& kit, const std::string& keilRoot) {
   KitFilesPlan plan;
   plan.bin = BinFolderOf(keilRoot);
@@ -131,6 +145,29 @@ ToolsIniChange PlanToolsIniChange(EditKind kind, ScriptBody body, std::string_vi
 
 bool MayEditToolsIni(EditKind kind, ScriptBody body) {
   return kind == EditKind::kTakeOut || toolsini::AnyEntry(body);
+}
+
+KeilFit FitOf(ScriptBody body, const std::string& keilRoot) {
+  KeilFit fit;
+  if (!platform::IsFolder(BinFolderOf(keilRoot))) {
+    fit.fit = Fit::kNoBin;
+    return fit;
+  }
+  if (!MayEditToolsIni(EditKind::kAdd, body)) return fit;
+  std::string text;
+  switch (platform::ReadWholeFile(keilRoot + "\\TOOLS.INI", &text)) {
+    case platform::ReadResult::kRead: break;
+    case platform::ReadResult::kMissing:
+      fit.fit = Fit::kNoToolsIni;
+      fit.unplaced = PlanToolsIniChange(EditKind::kAdd, body, {}).unplaced;
+      return fit;
+    case platform::ReadResult::kFailed:
+      fit.fit = Fit::kUnreadable;
+      return fit;
+  }
+  fit.unplaced = PlanToolsIniChange(EditKind::kAdd, body, text).unplaced;
+  if (!fit.unplaced.empty()) fit.fit = Fit::kNoPlace;
+  return fit;
 }
 
 }  // namespace app

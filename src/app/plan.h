@@ -86,6 +86,15 @@ std::optional<std::string> LinkBelowRoot(const kit::Kit& kit, const std::string&
 // the command. Everything else is plain text between the quotes.
 bool IsSafeInQuotes(std::string_view text);
 
+// Windows' limit on a working directory, its trailing backslash included.
+inline constexpr std::size_t kMaxWorkingDirectory = 258;
+
+// Whether the kit's driver files are written by the program itself, from the
+// kit value, rather than copied by the command interpreter: always for a
+// one-file kit (it has no folder to copy from), and for a folder kit whose
+// folder is too long to be the copy's working directory.
+bool WritesDriverFilesItself(const kit::Kit& kit);
+
 // The command line that copies every file of .\DLL into <keilRoot>\C51\BIN,
 // the destination one quoted argument. nullopt when `keilRoot` holds a
 // character that could end that argument or be expanded inside it (a double
@@ -112,5 +121,22 @@ ToolsIniChange PlanToolsIniChange(EditKind kind, ScriptBody body, std::string_vi
 // Whether the section writes TOOLS.INI at all: an add or a remove only with
 // a line that is an entry, a take-out whenever a line holds a tag.
 bool MayEditToolsIni(EditKind kind, ScriptBody body);
+
+// Whether a Keil folder can take the driver of a link section.
+enum class Fit {
+  kTakes,       // C51\BIN there, and every line finds a place in TOOLS.INI
+  kNoBin,       // no C51\BIN folder
+  kNoToolsIni,  // an entry to write, and no TOOLS.INI to write it to
+  kNoPlace,     // a line finds no place in TOOLS.INI (no [C51], no TDRV line)
+  kUnreadable,  // TOOLS.INI cannot be read: nobody can tell before the edit
+};
+
+struct KeilFit {
+  Fit fit = Fit::kTakes;
+  std::vector<std::size_t> unplaced;  // kNoToolsIni, kNoPlace: the body lines without a place
+};
+
+// How the link section's lines fit the Keil folder, as its files stand now.
+KeilFit FitOf(ScriptBody body, const std::string& keilRoot);
 
 }  // namespace app

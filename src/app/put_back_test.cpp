@@ -111,9 +111,16 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
        [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 2, toolsini::kMoveTries + 1); },
        [&](PutBackTest& t) { return t.Copy() + failed + kRestoreFailed + t.BinPath("ZA.DLL") + "\n" + kInjectedCause; },
        {{"MON51.DLL", "keil"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b1"}, {"ZC.DLL", "c1"}}, kToolsIni, 1},
-      {"an entry that finds no place keeps the files",
+      {"an entry that finds no place: nothing copied",
        [](PutBackTest& t) { WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", "[ARM]\r\n"); },
-       [](PutBackTest& t) { return t.Copy() + kEntryNotWritten + kEntry + "\n"; }, kAfter, "[ARM]\r\n", 1},
+       [](PutBackTest&) { return kEntryNotWritten + kEntry + "\n"; }, kBefore, "[ARM]\r\n", 1},
+      {"TOOLS.INI loses its place while the copy runs: put back",
+       [](PutBackTest& t) {
+         fake::BeforeCall(fake::Op::kRunCommand, 1,
+                          [&t] { WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", "[ARM]\r\n"); });
+       },
+       [](PutBackTest& t) { return t.Copy() + kEntryNotWritten + kEntry + "\n" + kDriverRestored; }, kBefore,
+       "[ARM]\r\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "app/sections.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -32,11 +33,11 @@ bool SayWhetherUvisionRuns(const RunState& state) {
   return true;
 }
 
-// Where the uninstall list serves no Keil: a root found elsewhere, said as
-// the one used, with its source in /check and the log.
-std::optional<std::string> FindKeilElsewhere(const RunState& state) {
-  const std::optional<discovery::FoundKeil> found =
-      discovery::LookFurtherForKeil([](const std::string& root) { return platform::IsFolder(BinFolderOf(root)); });
+// Where the uninstall list serves no Keil: a root found elsewhere that
+// `serves`, said as the one used, with its source in /check and the log.
+std::optional<std::string> FindKeilElsewhere(const RunState& state,
+                                             const std::function<bool(const std::string&)>& serves) {
+  const std::optional<discovery::FoundKeil> found = discovery::LookFurtherForKeil(serves);
   if (!found) return std::nullopt;
   WriteField(state.language(), messages::kInstallLocation, found->root);
   if (state.options.dryRun) {
@@ -91,9 +92,52 @@ std::optional<std::string> NamedKeilRoot(const std::string& named, RunState& sta
   return std::nullopt;
 }
 
+// Why a Keil folder cannot take the driver, in words.
+Phrase WhyNot(Fit fit) {
+  switch (fit) {
+    case Fit::kNoBin: return Phrase(messages::kFitNoBin);
+    case Fit::kNoToolsIni: return Phrase(messages::kFitNoToolsIni);
+    case Fit::kNoPlace: return Phrase(messages::kFitNoPlace);
+    case Fit::kUnreadable:
+    case Fit::kTakes: break;
+  }
+  return Phrase(messages::kFitUnreadable);
+}
+
+// A link section's choice among the records: the last listed whose folder
+// can take the driver. /check says why where more than one could, or where
+// a later record was passed over; the log says it of every run.
+std::optional<std::size_t> RecordThatTakes(ScriptBody body, const std::vector<std::string>& locations,
+                                           const RunState& state) {
+  std::vector<KeilFit> fits;
+  for (const std::string& location : locations) fits.push_back(FitOf(body, location));
+  std::optional<std::size_t> chosen;
+  std::size_t takers = 0;
+  for (std::size_t i = 0; i < fits.size(); ++i) {
+    if (fits[i].fit != Fit::kTakes) continue;
+    chosen = i;
+    ++takers;
+  }
+  if (!chosen) return std::nullopt;
+  const Language language = state.language();
+  if (takers > 1) {
+    if (state.options.dryRun) Say(language, messages::kChoseOfSeveral, {locations[*chosen], Number(takers)});
+    LogOnly(TextOf(Language::kEnglish, Phrase(messages::kChoseOfSeveral, {locations[*chosen], Number(takers)})));
+  }
+  for (std::size_t i = *chosen + 1; i < fits.size(); ++i) {
+    const Phrase passed(messages::kPassedOver, {locations[i], WhyNot(fits[i].fit)});
+    if (state.options.dryRun) Say(language, passed);
+    LogOnly(TextOf(Language::kEnglish, passed));
+  }
+  return chosen;
+}
+
 // Reports the scan's records and chooses the Keil root; nullopt when there
-// is none to serve (the walk ends).
-std::optional<std::string> FindKeilRoot(RunState& state) {
+// is none to serve (the walk ends). An install chooses a folder that can
+// take the driver: the last listed record that can, else one found
+// elsewhere that can; only when none can, the last listed record that holds
+// C51\BIN, one found elsewhere that does, or the last one listed.
+std::optional<std::string> FindKeilRoot(ScriptBody body, RunState& state) {
   discovery::ScanInstalledTools();
   const discovery::InstallList keilSnapshot = discovery::keilInstalls;
   std::vector<std::string> locations;
@@ -104,9 +148,18 @@ std::optional<std::string> FindKeilRoot(RunState& state) {
     locations.emplace_back(record.Location());
   }
   if (state.options.keilRoot) return NamedKeilRoot(*state.options.keilRoot, state);
+  if (!state.options.uninstall) {
+    if (const std::optional<std::size_t> takes = RecordThatTakes(body, locations, state)) {
+      if (*takes + 1 != locations.size()) WriteField(state.language(), messages::kInstallLocation, locations[*takes]);
+      return locations[*takes];
+    }
+    const auto takesDriver = [&](const std::string& root) { return FitOf(body, root).fit == Fit::kTakes; };
+    if (std::optional<std::string> elsewhere = FindKeilElsewhere(state, takesDriver)) return elsewhere;
+  }
   const std::optional<std::size_t> serving = ServingKeilRecord(locations);
   if (!serving) {
-    if (std::optional<std::string> elsewhere = FindKeilElsewhere(state)) return elsewhere;
+    const auto holdsBin = [](const std::string& root) { return platform::IsFolder(BinFolderOf(root)); };
+    if (std::optional<std::string> elsewhere = FindKeilElsewhere(state, holdsBin)) return elsewhere;
   }
   if (locations.empty()) {
     SayNoKeil(state);
@@ -214,7 +267,7 @@ std::optional<std::size_t> ServingKeilRecord(const std::vector<std::string>& loc
 bool RunLinkSection(ScriptBody body, RunState& state) {
   // Failed until its install has landed (CarryOutSection says).
   state.linkFailed = !state.options.dryRun;
-  const std::optional<std::string> keilRoot = FindKeilRoot(state);
+  const std::optional<std::string> keilRoot = FindKeilRoot(body, state);
   if (!keilRoot) return false;
   state.keilRoot = *keilRoot;
   // Used as it stands: a root ending in a backslash gives two in a row.

@@ -346,9 +346,9 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
       {"missing TOOLS.INI", "", {kEntry, other}, ""},
       {"tag only inside a marker block",
        "[C51]\r\n#VELMAR_Zantor begin\r\nTDRV7=X #S51\r\n#VELMAR_Zantor end\r\nLIC0=x\r\n", {kEntry, other},
-       "[C51]\r\nLIC0=x\r\n"},
-      {"next to an entry that lands", "[C51]\r\nLIC0=x #Q51\r\n", {kEntry},
-       "[C51]\r\n" + other + "\r\n"},
+       "[C51]\r\n#VELMAR_Zantor begin\r\nTDRV7=X #S51\r\n#VELMAR_Zantor end\r\nLIC0=x\r\n"},
+      {"next to an entry that would land: neither is written", "[C51]\r\nLIC0=x #Q51\r\n", {kEntry},
+       "[C51]\r\nLIC0=x #Q51\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,8 +364,9 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
     Run("[LINK_BEGIN]\n" + kEntry + "\n" + other + "\n[LINK_END]\n", 1);
     std::string said;
     for (const std::string& line : c.unplaced) said += kEntryNotWritten + line + "\n";
-    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + said + kFailedEnd);
+    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + said + kFailedEnd) << "known before the copy: none runs";
     EXPECT_EQ(ToolsIni("Keil"), c.after);
+    for (const std::string& command : fake::Commands()) EXPECT_FALSE(command.starts_with("copy")) << command;
     EXPECT_EQ(fs::exists(dir.Path() / "Keil" / "TOOLS.INI"), !c.toolsIni.empty()) << "no run makes a TOOLS.INI";
     EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
   }
@@ -373,7 +374,7 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
   fake::Reset();
   fake::AddKey(discovery::kUninstallRoot32);
   const std::string k = AddKeil("Keil", "Keil");
-  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nLIC0=x\r\n");
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nLIC0=x\r\nTDRV0=BIN\\A.DLL\r\n");
   fake::FailOperation(fake::Op::kReplaceFileWith, 2);  // the scratch copy lands, TOOLS.INI's move fails
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
   EXPECT_EQ(fake::Transcript(),
