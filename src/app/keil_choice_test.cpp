@@ -2,10 +2,12 @@
 // C51\BIN: Keil's own key, a per-user entry, a usual folder, in this order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/run_state.h"
 #include "app/script_runner.h"
@@ -171,6 +173,90 @@ TEST_F(KeilChoiceTest, SourcesInTheirOrder) {
       EXPECT_EQ(transcript, c.report);
       EXPECT_TRUE(state.noKeil);
     }
+  }
+}
+
+// An install chooses a folder that can take the driver: C51\BIN there and a
+// place in TOOLS.INI for every line of the link section. /check says why
+// where more than one could, or where it passed a later record over.
+TEST_F(KeilChoiceTest, AnInstallChoosesAFolderThatCanTakeTheDriver) {
+  const std::string entry = "TDRV9=BIN\\Z.DLL #Z51";
+  const std::string real = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
+  const std::string mdk = "[ARM]\r\nTDRV0=BIN\\ULP2CM3.DLL\r\n";
+  // A folder: its TOOLS.INI (empty: none) and whether it holds C51\BIN.
+  struct Folder {
+    std::string root;
+    std::string toolsIni;
+    bool bin = true;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Folder> listed;  // in the uninstall list's order
+    std::string chosen;
+    std::string said;  // /check's lines after the report, before the copy
+    bool uninstall = false;
+    std::string keilKey;  // where Keil's own key says C51 is
+  };
+  const std::string location = "Keil installation: ";
+  const Case cases[] = {
+      {"a real C51 listed before an MDK without [C51]",
+       {{"C:\\Keil_C51", real}, {"C:\\Keil_v5", mdk}},
+       "C:\\Keil_C51",
+       "passed over C:\\Keil_v5: an entry of the link section finds no place in its TOOLS.INI (no [C51] section or "
+       "TDRV line)\n" + location + "C:\\Keil_C51\n"},
+      {"two that can: the last, said",
+       {{"C:\\A", real}, {"C:\\B", real}},
+       "C:\\B",
+       "chose C:\\B: the last listed of the 2 Keil folders that can take the driver (/keil= names another)\n"},
+      {"a later one without C51\\BIN",
+       {{"C:\\A", real}, {"C:\\Old", real, false}},
+       "C:\\A",
+       "passed over C:\\Old: no C51\\BIN folder\n" + location + "C:\\A\n"},
+      {"a later one without TOOLS.INI",
+       {{"C:\\A", real}, {"C:\\Gone", ""}},
+       "C:\\A",
+       "passed over C:\\Gone: no TOOLS.INI\n" + location + "C:\\A\n"},
+      {"none can: the last with C51\\BIN, as before",
+       {{"C:\\Old", real, false}, {"C:\\Keil_v5", mdk}, {"C:\\Older", mdk, false}},
+       "C:\\Keil_v5",
+       location + "C:\\Keil_v5\n"},
+      {"none listed can, Keil's key names one that can",
+       {{"C:\\Keil_v5", mdk}},
+       "C:\\Keil_C51",
+       location + "C:\\Keil_C51\nKeil found through Keil's own key",
+       false,
+       "C:\\Keil_C51\\C51\\"},
+      {"/uninstall chooses as before", {{"C:\\A", real}, {"C:\\Keil_v5", mdk}}, "C:\\Keil_v5", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const fs::directory_entry& existing : fs::directory_iterator(dir.Path())) fs::remove_all(existing.path());
+    fake::SetFixedDrives("");
+    std::string report = "Keil installation records:\n";
+    int n = 0;
+    for (const Folder& folder : c.listed) {
+      std::string native = folder.root;
+      std::replace(native.begin(), native.end(), '\\', '/');
+      if (!folder.toolsIni.empty()) WriteBytes(fs::path(native) / "TOOLS.INI", folder.toolsIni);
+      fs::create_directories(fs::path(native) / "C51" / (folder.bin ? "BIN" : "HLP"));
+      const std::string name = "Keil " + std::to_string(++n);
+      AddEntry("", name, folder.root);
+      report += "    name: " + name + "\n    folder: " + folder.root + "\n";
+    }
+    if (!c.keilKey.empty()) {
+      WriteBytes(fs::path("C:/Keil_C51/TOOLS.INI"), real);
+      fs::create_directories("C:/Keil_C51/C51/BIN");
+      fake::SetString(kKeilKey32, "Path", c.keilKey);
+    }
+    RunOptions options = testing_support::EnglishCheck();
+    options.uninstall = c.uninstall;
+    const ScriptLines script = {"[LINK_BEGIN]", entry, "[LINK_END]"};
+    RunState state(options, script);
+    EXPECT_TRUE(RunLinkSection(ScriptBody(script).subspan(1, 1), state));
+    EXPECT_EQ(state.keilRoot, c.chosen);
+    const std::string transcript = fake::Transcript();
+    EXPECT_EQ(transcript.substr(0, report.size() + c.said.size()), report + c.said) << transcript;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "test_support/message_bytes.h"
 #include "test_support/program_image.h"
 #include "test_support/temp_dir.h"
+#include "toolsini/text_lines.h"
 
 namespace app {
 namespace {
@@ -206,6 +207,59 @@ TEST_F(RegistrationTest, TwoVersionsTwoKeptCopies) {
   EXPECT_EQ(Value("UninstallString"), Str("\"" + KeptWindowsPath("2.1") + "\" /uninstall"));
 }
 
+// Another version's kept copy, started as a child: it gets the run's /lang=
+// and /log= (by its full path), and is started again without them when it
+// refuses them (1639, as a release before them does); one that succeeds
+// has its folder taken off the list here too, which a copy of the earlier
+// form, knowing no list, never does.
+TEST_F(RegistrationTest, ChildrenOfOtherVersions) {
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // the child's exit code, start by start
+    int exitCode;
+    std::size_t starts;
+  };
+  const Case cases[] = {
+      {"takes the arguments, leaves the list alone", {0}, 0, 1},
+      {"refuses them, then succeeds", {1639, 0}, 0, 2},
+      {"fails", {1}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_EQ(Run(), 0);
+    MakeKeil("Other");
+    const std::string other = dir.Windows("Other");
+    Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=1.0\n[KIT_END]\n");
+    ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
+    std::vector<std::string> started;
+    fake::OnRunProgram([&](const std::string& path, const std::string& arguments) {
+      started.push_back(path + " " + arguments);
+      return c.answers[std::min(started.size(), c.answers.size()) - 1];
+    });
+    fake::SetProgramPath(KeptWindowsPath("1.0"));
+    EXPECT_EQ(Run({"/uninstall", "/S", "/lang=en", "/log=run.log"}), c.exitCode) << fake::Transcript();
+    ASSERT_EQ(started.size(), c.starts);
+    const std::string plain = KeptWindowsPath("2.1") + " /uninstall /S \"/keil=" + root + "\"";
+    EXPECT_EQ(started[0], plain + " /lang=en \"/log=" + platform::FullPath("run.log") + "\"");
+    if (c.starts > 1) EXPECT_EQ(started[1], plain);
+    EXPECT_EQ(fake::HasKey(Key()), c.exitCode != 0);
+    if (c.exitCode != 0) EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1"}));
+    EXPECT_FALSE(fs::exists(dir.Path() / "Other" / "C51" / "BIN" / "ZA.DLL"));
+  }
+}
+
+// A Keil folder that lost TOOLS.INI (Keil's uninstaller leaves C51\BIN when
+// our files are there): the files go, the folder comes off the list.
+TEST_F(RegistrationTest, AnUninstallWithoutToolsIniCompletes) {
+  ASSERT_EQ(Run(), 0);
+  fs::remove(dir.Path() / "Keil" / "TOOLS.INI");
+  EXPECT_EQ(Run({"/S", "/uninstall"}), 0) << fake::Transcript();
+  EXPECT_FALSE(fake::HasKey(Key()));
+  EXPECT_FALSE(fs::exists(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL"));
+  EXPECT_EQ(fake::Transcript().find("TOOLS.INI"), std::string::npos);
+}
+
 // An entry of the earlier form, one per kit and Keil folder, is folded in
 // by the next install: its folder joins the list, its copy becomes its
 // version's, its key goes.
@@ -232,6 +286,100 @@ TEST_F(RegistrationTest, AnEntryOfTheEarlierFormIsFoldedIn) {
   EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.0", other + "|2.1"}));
   EXPECT_EQ(ReadBytes(Kept("2.0")), "the 2.0 copy");
   EXPECT_FALSE(fs::exists(dir.Path() / "C:" / "Program Files" / "LinkSetup" / oldKey));
+}
+
+// The earlier form, made as a release before one entry per kit made it:
+// a key of the kit's name and the folder (its ANSI bytes when `ansiKey`),
+// its UninstallString naming the folder, its kept copy in its own folder.
+// `keyFolder`: the folder's bytes that the key was made of, when not its
+// UTF-8 form.
+struct EarlierEntryMade {
+  std::string key;
+  std::string path;
+  fs::path copy;
+};
+EarlierEntryMade MakeEarlierEntry(const fs::path& top, const std::string& folder, const std::string& version,
+                                  const std::string& keyFolder = {}) {
+  EarlierEntryMade made;
+  made.key = FolderEntryKeyName(kIdentity.name, keyFolder.empty() ? folder : keyFolder);
+  made.path = std::string(discovery::kUninstallRoot) + "\\" + made.key;
+  const std::string copy = "C:\\Program Files\\LinkSetup\\" + made.key + "\\LinkSetup.exe";
+  fake::SetString(made.path, "DisplayName", "Zantor Driver");
+  fake::SetString(made.path, "DisplayVersion", version);
+  fake::SetString(made.path, "Publisher", "Zantor GmbH");
+  fake::SetString(made.path, "UninstallString", "\"" + copy + "\" /uninstall \"/keil=" + folder + "\"");
+  fake::SetString(made.path, "LinkSetupKit", "Zantor Driver");
+  made.copy = top / "C:" / "Program Files" / "LinkSetup" / made.key / "LinkSetup.exe";
+  WriteBytes(made.copy, "the " + version + " copy");
+  return made;
+}
+
+// Folding writes the entry first and checks the write: one that fails
+// leaves the earlier key and its copy as they were, and no valueless key.
+// A folder whose name is not ASCII is folded too: that form hashed its
+// ANSI bytes.
+TEST_F(RegistrationTest, FoldingWritesTheEntryFirst) {
+  const EarlierEntryMade earlier = MakeEarlierEntry(dir.Path(), root, "2.0");
+  MakeKeil("Other");
+  const std::string other = dir.Windows("Other");
+  // The fold's write fails; this install's own registration goes on.
+  fake::FailOperation(fake::Op::kSetValue, 1, 1);
+  EXPECT_EQ(Run({"/S", "/keil=" + other}), 0);
+  EXPECT_TRUE(fake::HasKey(earlier.path));
+  EXPECT_EQ(fake::ValueOf(earlier.path, "DisplayVersion"), Str("2.0"));
+  EXPECT_TRUE(fs::exists(earlier.copy));
+  EXPECT_FALSE(fs::exists(Kept("2.0")));
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({other + "|2.1"}));
+
+  // The next run folds it in.
+  ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
+  EXPECT_FALSE(fake::HasKey(earlier.path));
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.0", other + "|2.1"}));
+  EXPECT_EQ(ReadBytes(Kept("2.0")), "the 2.0 copy");
+
+  SetUp();
+  MakeKeil("\xe9\xa9\xb1\xe5\x8a\xa8");  // 驱动
+  const std::string chinese = dir.Windows("\xe9\xa9\xb1\xe5\x8a\xa8");
+  std::string gbk = chinese;  // the same folder in code page 936
+  gbk.replace(gbk.find("\xe9\xa9\xb1\xe5\x8a\xa8"), 6, "\xc7\xfd\xb6\xaf");
+  const EarlierEntryMade ansi = MakeEarlierEntry(dir.Path(), chinese, "2.0", gbk);
+  ASSERT_NE(ansi.key, FolderEntryKeyName(kIdentity.name, chinese));
+  ASSERT_EQ(Run(), 0);
+  EXPECT_FALSE(fake::HasKey(ansi.path));
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({chinese + "|2.0", root + "|2.1"}));
+}
+
+// Two versions never share a kept copy's folder, whatever their spelling;
+// a copy that a release before kept under its own folder name is found.
+TEST_F(RegistrationTest, VersionFoldersNeverCollide) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"2.1 beta", "2.1_beta"}, {"2.1a", "2.1A"}, {"2.1 \xe6\xad\xa3\xe5\xbc\x8f\xe7\x89\x88", "2.1 \xe6\xb5\x8b\xe8\xaf\x95\xe7\x89\x88"},
+      {"", "0"}, {"2.1.", "2.1"}, {"con", "con_"},
+  };
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(a + " / " + b);
+    EXPECT_FALSE(toolsini::EqualsIgnoringCase(VersionFolder(a), VersionFolder(b)));
+  }
+  for (const std::string plain : {"2.1", "1.0.3-rc1", "2.1_beta", "7+build"}) EXPECT_EQ(VersionFolder(plain), plain);
+  EXPECT_TRUE(VersionFolder("2.1 beta").starts_with("2.1_beta~"));
+  EXPECT_TRUE(VersionFolder("con").starts_with("con~"));
+
+  // Installed one after the other into two folders: two copies, each found.
+  Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=2.1 beta\n[KIT_END]\n");
+  ASSERT_EQ(Run(), 0);
+  MakeKeil("Other");
+  Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=2.1_beta\n[KIT_END]\n");
+  ASSERT_EQ(Run({"/S", "/keil=" + dir.Windows("Other")}), 0);
+  EXPECT_TRUE(fs::exists(Kept(VersionFolder("2.1 beta"))));
+  EXPECT_TRUE(fs::exists(Kept("2.1_beta")));
+  EXPECT_NE(ReadBytes(Kept(VersionFolder("2.1 beta"))), ReadBytes(Kept("2.1_beta")));
+
+  // A copy kept under the earlier name of its version is still found.
+  const KitIdentity beta{"Zantor Driver", "Zantor GmbH", "2.1 Beta"};
+  WriteBytes(Kept("2.1_Beta"), "kept by the release before");
+  EXPECT_EQ(KeptCopyPath(beta, "2.1 Beta"), KeptWindowsPath("2.1_Beta"));
+  fs::remove(Kept("2.1_Beta"));
+  EXPECT_EQ(KeptCopyPath(beta, "2.1 Beta"), KeptWindowsPath(VersionFolder("2.1 Beta")));
 }
 
 // Order: a failed write of a new entry takes back the key and the copy it

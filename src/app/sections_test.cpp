@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/plan.h"
 #include "app/script_runner.h"
@@ -367,6 +369,13 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
     EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + said + kFailedEnd) << "known before the copy: none runs";
     EXPECT_EQ(ToolsIni("Keil"), c.after);
     for (const std::string& command : fake::Commands()) EXPECT_FALSE(command.starts_with("copy")) << command;
+    // /check predicts it: no copy, no change.
+    const std::size_t mark = fake::Transcript().size();
+    EXPECT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/check", "/lang=en"})), 1);
+    const std::string checked = fake::Transcript().substr(mark);
+    EXPECT_NE(checked.find("this link section would write nothing"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("would copy into"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("@@"), std::string::npos) << "no diff: " << checked;
     EXPECT_EQ(fs::exists(dir.Path() / "Keil" / "TOOLS.INI"), !c.toolsIni.empty()) << "no run makes a TOOLS.INI";
     EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini"));
   }
@@ -380,6 +389,41 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
   EXPECT_EQ(fake::Transcript(),
             Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" + kInjectedCause + kFailedEnd)
       << "a failed update says only that, and why";
+}
+
+// A folder kit whose folder is too long to be a working directory (the
+// command interpreter could not start in it) is written by the program
+// itself, as a one-file kit is; /check says so. A shorter one is copied.
+TEST_F(LinkSectionTest, AKitFolderTooLongForTheCopyIsWrittenByTheProgram) {
+  for (const bool tooLong : {false, true}) {
+    SCOPED_TRACE(tooLong ? "too long" : "short enough");
+    fake::Reset();
+    const std::string k = AddKeil("Keil", "Keil");
+    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+    fs::path kitFolder = dir.Path() / "kits";
+    while (platform::FullPath(kitFolder.string()).size() + 1 <= kMaxWorkingDirectory - (tooLong ? 0 : 60)) {
+      kitFolder /= std::string(40, 'k');
+    }
+    if (!tooLong) kitFolder = kitFolder.parent_path();
+    WriteBytes(kitFolder / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
+    WriteBytes(kitFolder / "DLL" / "S51.DLL", "driver");
+    const fs::path before = fs::current_path();
+    fs::current_path(kitFolder);
+    const int check = RunScript(ParseArguments(std::vector<std::string_view>{"/check", "/lang=en"}));
+    const std::string checked = fake::Transcript();
+    const int exitCode = RunScript(Mode::kUnattended);
+    fs::current_path(before);
+    EXPECT_EQ(check, 0) << checked;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(checked.find("the kit's folder is too long") != std::string::npos, tooLong) << checked;
+    const std::string written = kWritingDriverFile + k + "\\C51\\BIN\\S51.DLL\n";
+    const std::string command = "copy .\\DLL\\* \"" + k + "\\C51\\BIN\"";
+    const std::string copied = command + "\n{env COPYCMD=/Y}{run " + command + "}";
+    EXPECT_EQ(fake::Transcript().substr(checked.size()),
+              "error\n" + Report({{"Keil", k}}) + (tooLong ? written : copied) + "\n\n");
+    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "C51" / "BIN" / "S51.DLL"), "driver");
+    EXPECT_EQ(ToolsIni("Keil"), kLinked);
+  }
 }
 
 // The copy counts by what arrived, not by the command interpreter's word.
