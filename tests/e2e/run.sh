@@ -25,6 +25,8 @@
 #   between/           copied into the prefix's C: drive after that first run
 #   environment        NAME=VALUE lines of the user's environment (HKCU\Environment) for the run
 #                      under test, taken out again afterwards; C:\stand_in.exe is there to name
+#   interpreter        the stand-in program stands at the system folder's cmd.exe (where LinkSetup
+#                      starts the command interpreter) for the run under test
 #   system_environment NAME=VALUE lines of the system's environment (HKLM) for the run under test;
 #                      an empty VALUE takes the variable out; the old values come back afterwards
 #   planted            program names, one per line: the stand-in program is put into the kit folder
@@ -66,6 +68,33 @@ roots=('HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 echo "e2e: creating a Wine prefix in $WINEPREFIX"
 wine_boot || { echo "e2e: wineboot failed"; exit 1; }
 cp "$stand_in" "$drive_c/stand_in.exe"
+
+# The prefix's command interpreter in both system folders: a 64-bit
+# program's system32, and syswow64, where Windows sends a 32-bit one.
+interpreters=("$drive_c/windows/system32/cmd.exe" "$drive_c/windows/syswow64/cmd.exe")
+wine_overrides="$WINEDLLOVERRIDES"
+
+# Puts the stand-in program at each system folder's cmd.exe, the real one
+# kept aside, until interpreter_back. Wine starts its own cmd.exe for that
+# name unless told to take the file that stands there.
+interpreter_stand_in() {
+  local file
+  export WINEDLLOVERRIDES="$wine_overrides;cmd.exe=n"
+  for file in "${interpreters[@]}"; do
+    [ -e "$file" ] || continue
+    [ -e "$file.real" ] || mv "$file" "$file.real"
+    cp "$stand_in" "$file"
+  done
+}
+
+interpreter_back() {
+  local file
+  export WINEDLLOVERRIDES="$wine_overrides"
+  for file in "${interpreters[@]}"; do
+    [ -e "$file.real" ] && mv -f "$file.real" "$file"
+  done
+  return 0
+}
 
 snapshot_registry() {
   for root in "${roots[@]}"; do wine64_exe reg query "$root" /s 2>/dev/null; done
@@ -154,8 +183,10 @@ run_once() {
       [ -f "$ready" ] || { echo "    $name did not start"; failed=1; }
     done < "$case_dir/during"
   fi
+  [ -f "$case_dir/interpreter" ] && interpreter_stand_in
   (cd "$work" && wine_exe "$exe" "${arguments[@]}" </dev/null >"$out/stdout" 2>"$out/stderr")
   local rc=$? expected_rc=0
+  interpreter_back
   if [ -f "$case_dir/environment" ]; then
     while IFS= read -r setting; do
       [ -n "$setting" ] && wine64_exe reg delete 'HKCU\Environment' /v "${setting%%=*}" /f >/dev/null 2>&1

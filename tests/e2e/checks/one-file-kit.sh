@@ -2,7 +2,7 @@
 # signed with a throwaway certificate, run from a folder that holds nothing
 # else with the working directory somewhere else again. The driver files and
 # the entry land, nothing appears beside the kit or in the working directory,
-# and no command interpreter runs (a stand-in in ComSpec would leave a mark);
+# and no command interpreter runs (a stand-in for cmd.exe would leave a mark);
 # /uninstall takes it out again; one changed byte of a packed driver file
 # fails the signature and, unsigned, makes the kit refuse to run; /unpack
 # gives the kit back byte for byte. Sourced by run.sh, which provides the
@@ -50,8 +50,9 @@ check_main() {
       { echo "    the $preset kit did not sign and verify"; failed=1; }
   done
 
-  # ComSpec names a stand-in that leaves a mark whenever it is started.
-  wine64_exe reg add 'HKCU\Environment' /v ComSpec /d 'C:\stand_in.exe' /f >/dev/null 2>&1
+  # The system folder's cmd.exe is a stand-in that leaves a mark whenever
+  # it is started.
+  interpreter_stand_in
   wine64_exe reg add 'HKCU\Environment' /v STAND_IN_MARK /d 'C:\interpreter-ran' /f >/dev/null 2>&1
   for preset in windows-x64 windows-x86; do
     if [ "$preset" = windows-x86 ] && [ "$WINE32" = 0 ]; then
@@ -74,7 +75,7 @@ check_main() {
     grep -q '#ZANTOR51' "$drive_c/Keil_v5/TOOLS.INI" && { echo "    $preset: /uninstall left the entry"; failed=1; }
     [ "$failed" = 0 ] && echo "    $preset: installed and taken out again from C:\\lone\\kit.exe, no interpreter"
   done
-  wine64_exe reg delete 'HKCU\Environment' /v ComSpec /f >/dev/null 2>&1
+  interpreter_back
   wine64_exe reg delete 'HKCU\Environment' /v STAND_IN_MARK /f >/dev/null 2>&1
 
   # One changed byte of a packed driver file.

@@ -58,7 +58,7 @@ check_main() {
 
   # Killed while it holds the lock: the copy's command interpreter hangs.
   local how start ms
-  wine64_exe reg add 'HKCU\Environment' /v COMSPEC /d 'C:\stand_in.exe' /f >/dev/null 2>&1
+  interpreter_stand_in
   for how in process wineserver; do
     cp "$fixture/drive_c/Keil_v5/TOOLS.INI" "$ini"
     rm -f "$drive_c/stand_in.ready"
@@ -102,7 +102,7 @@ check_main() {
   grep -q "^\[[0-9]*\] $copy_failed_utf8"$'\r$' "$log" || { echo "    log: no UTF-8 copy message"; failed=1; }
   grep -q '^\[[0-9]*\] not copied, missing or different: KIT1.DLL'$'\r$' "$log" || { echo "    log: the missing file is not named"; failed=1; }
   tail -n 1 "$log" | grep -q '^\[[0-9]*\] exit code 1'$'\r$' || { echo "    log: the last line is not the exit code"; failed=1; }
-  wine64_exe reg delete 'HKCU\Environment' /v COMSPEC /f >/dev/null 2>&1
+  interpreter_back
 
   # Two runs into one log at the same moment.
   rm -f "$log"
