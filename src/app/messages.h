@@ -259,6 +259,17 @@ inline constexpr Message kUnrecognizedArgument{
     "\xce\xde\xb7\xa8\xca\xb6\xb1\xf0\xb5\xc4\xb2\xce\xca\xfd" ":",
     "Unrecognized argument: "};
 
+// 安装包的驱动文件共{1}字节, 超过上限{2}字节: 未做任何改动\n
+inline constexpr Message kKitTooLarge{
+    "\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb9\xb2" "{1}" "\xd7\xd6\xbd\xda" ", "
+    "\xb3\xac\xb9\xfd\xc9\xcf\xcf\xde" "{2}" "\xd7\xd6\xbd\xda" ": " "\xce\xb4\xd7\xf6\xc8\xce\xba\xce\xb8\xc4\xb6\xaf" "\n",
+    "The kit's driver files hold {1} bytes, more than the limit of {2}: nothing was changed\n"};
+
+// 内部错误: {1}\n
+inline constexpr Message kInternalError{
+    "\xc4\xda\xb2\xbf\xb4\xed\xce\xf3" ": {1}\n",
+    "Internal error: {1}\n"};
+
 // 无人值守运行请用 /S (本程序不认识其他安装程序的 /quiet、/qn、/silent 等参数)\n
 inline constexpr Message kUnattendedTakesS{
     "\xce\xde\xc8\xcb\xd6\xb5\xca\xd8\xd4\xcb\xd0\xd0\xc7\xeb\xd3\xc3" " /S ("

@@ -1,6 +1,7 @@
 #include "app/script_runner.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -141,11 +142,16 @@ int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit 
       return 0;
     case Mode::kVersion:
       return ShowVersion(lines);
-    case Mode::kPack:
-      return PackKit(options, kit);
     default:
       break;
   }
+  // Refused before anything is read further or changed: a kit that large is
+  // no driver, and the 32-bit program could not hold it.
+  if (kit.DriverBytes() > kit::kMaxDriverBytes) {
+    Say(options.language, messages::kKitTooLarge, {Number(kit.DriverBytes()), Number(kit::kMaxDriverBytes)});
+    return options.mode == Mode::kPack ? 1 : EndRun(options, 1);
+  }
+  if (options.mode == Mode::kPack) return PackKit(options, kit);
   if (own == kit::OwnKit::kDamaged) {
     // Caught damage, not tampering: only the signature vouches for that.
     WriteField(options.language, messages::kKitDamaged, platform::ProgramPath());
@@ -173,6 +179,12 @@ int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit 
 }
 
 }  // namespace
+
+int SayInternalError(Language language, std::string_view reason) {
+  Say(language, messages::kInternalError, {reason});
+  LogOnly("internal error: " + std::string(reason));
+  return 1;
+}
 
 void WalkScript(const ScriptLines& lines, RunState& state) {
   const std::vector<Section> sections = FrameSections(lines);
@@ -232,7 +244,12 @@ int RunScript(const RunOptions& givenOptions) {
                                     platform::UserInterfaceLanguage());
   std::optional<RunLog> log;
   if (options.logPath) log.emplace(kit.OwnFilePath(*options.logPath), options.arguments, options.language);
-  const int exitCode = RunScriptLogged(options, kit, own, lines, load);
+  int exitCode = 1;
+  try {
+    exitCode = RunScriptLogged(options, kit, own, lines, load);
+  } catch (const std::exception& error) {
+    exitCode = SayInternalError(options.language, error.what());
+  }
   if (log) log->Finish(exitCode);
   platform::ReleaseOwnFile();
   return exitCode;

@@ -2,6 +2,8 @@
 // every run the same way.
 #pragma once
 
+#include <string_view>
+
 #include "app/run_options.h"
 #include "app/run_state.h"
 #include "app/script.h"
@@ -22,5 +24,10 @@ void WalkScript(const ScriptLines& lines, RunState& state);
 // else failed; /check: 0 without warnings, 1 with warnings, 2 when no Keil
 // was found.
 int RunScript(const RunOptions& options);
+
+// An exception that escaped the run (memory exhausted, above all): says it
+// with its reason in the run's language, notes it in the log, and gives the
+// exit code 1.
+int SayInternalError(Language language, std::string_view reason);
 
 }  // namespace app

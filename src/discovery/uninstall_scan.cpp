@@ -128,12 +128,8 @@ void ScanInstalledTools() {
   iarInstalls.clear();
   ScanUninstallRoot(kUninstallRoot);
   // 32-bit programs, Keil among them, register in the second root on every
-  // 64-bit Windows, ARM64 included.
-  const unsigned architecture = platform::GetNativeArchitecture();
-  if (architecture == platform::kArchitectureX64 || architecture == platform::kArchitectureIa64 ||
-      architecture == platform::kArchitectureArm64) {
-    ScanUninstallRoot(kUninstallRoot32);
-  }
+  // 64-bit Windows, ARM64 included, whichever of our two programs asks.
+  if (platform::IsWindows64()) ScanUninstallRoot(kUninstallRoot32);
 }
 
 InstallList ScanUserKeilEntries() {

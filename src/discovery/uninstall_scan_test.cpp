@@ -233,10 +233,9 @@ TEST(ScanInstalledTools, RootsAndArchitectures) {
   const Found both = {{"Keil 64", "C:\\K64"}, {"Keil 32", "C:\\K32"}};
   const Found nativeOnly = {{"Keil 64", "C:\\K64"}};
   RunCases({
-      {"x64 reads both roots, native first", [&] { bothViews(); }, both},
-      {"Itanium reads both roots", [&] { bothViews(); fake::SetNativeArchitecture(6); }, both},
-      {"ARM64 reads both roots", [&] { bothViews(); fake::SetNativeArchitecture(12); }, both},
-      {"x86 reads the first root only", [&] { bothViews(); fake::SetNativeArchitecture(0); }, nativeOnly},
+      {"64-bit Windows (any program on it, a 32-bit one on ARM64 too) reads both roots, native first",
+       [&] { bothViews(); }, both},
+      {"32-bit Windows reads the first root only", [&] { bothViews(); fake::SetWindows64(false); }, nativeOnly},
       {"a root that cannot be opened says error once, the other still counts",
        [&] {
          bothViews();

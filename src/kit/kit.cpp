@@ -23,6 +23,12 @@ std::string Beside(const std::string& folder, std::string_view relative) {
 
 }  // namespace
 
+std::uint64_t Kit::DriverBytes() const {
+  std::uint64_t bytes = 0;
+  for (const KitFileBytes& file : files) bytes += file.bytes.size();
+  return bytes;
+}
+
 const KitFileBytes* Kit::Find(std::string_view name) const {
   const auto file = std::find_if(files.begin(), files.end(), [&](const KitFileBytes& each) { return each.name == name; });
   return file == files.end() ? nullptr : &*file;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@
 #include "platform/platform.h"
 
 namespace kit {
+
+// The most that the driver files of a kit may hold, all together: far more
+// than any driver, and little enough that the 32-bit program holds the kit
+// several times over (its image, the kit value, the kept copy, the files in
+// C51\BIN) within its 2 GB of address space.
+inline constexpr std::uint64_t kMaxDriverBytes = std::uint64_t{256} << 20;
 
 // A folder kit's script and driver folder, relative to where it stands.
 inline constexpr std::string_view kScriptPath = "./CFG/Link_Info.ini";
@@ -42,6 +49,8 @@ struct Kit {
 
   // The driver file of that name; nullptr when the kit has none.
   const KitFileBytes* Find(std::string_view name) const;
+  // The bytes of all driver files that were read.
+  std::uint64_t DriverBytes() const;
   std::vector<std::string> Names() const;
   // A path of a folder kit ("./CFG/Link_Info.ini", ".\DLL") where it stands.
   std::string PathOf(std::string_view relative) const;

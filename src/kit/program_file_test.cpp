@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
+#include <optional>
 #include <tuple>
 #include <string>
 
@@ -116,6 +121,51 @@ TEST(FileMatchesImage, TheRelocationsAreApplied) {
   EXPECT_TRUE(FileMatchesImage(file, MappedImage(file, moved), moved));
   EXPECT_FALSE(FileMatchesImage(file, MappedImage(file, PreferredBase()), moved))
       << "an address not moved where the image was";
+}
+
+// The programs the cross toolchain built, as the Windows loader maps them
+// below and above the base they ask for: the check that a kept copy is the
+// program that runs, and the signature strip, work on each. A change of
+// toolchain that breaks either for the 32-bit exe, which no machine of ours
+// runs, fails here.
+TEST(BuiltPrograms, PassTheImageCheckWhereverTheyAreMapped) {
+  for (const char* preset : {"windows-x86", "windows-x64"}) {
+    SCOPED_TRACE(preset);
+    std::ifstream in(std::string(LINKSETUP_BUILD_TOP) + "/" + preset + "/LinkSetup.exe", std::ios::binary);
+    if (!in) {
+      std::cout << "  " << preset << "'s LinkSetup.exe is not built: not checked\n";
+      continue;
+    }
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::uint64_t preferred = testing_support::ImageBaseOf(file);
+    ASSERT_NE(preferred, 0u);
+    // A byte of the code: the first section's raw data, which holds .text.
+    const std::size_t table = SectionTable(file);
+    const std::size_t codeAt = (static_cast<unsigned char>(file[table + 20]) |
+                                static_cast<unsigned char>(file[table + 21]) << 8) + 0x10;
+    for (const std::uint64_t base : {preferred - 0x10000 * 16, preferred, preferred + 0x10000 * 64}) {
+      SCOPED_TRACE(base);
+      const std::optional<std::string> image = testing_support::LoaderImage(file, base);
+      ASSERT_TRUE(image.has_value());
+      EXPECT_TRUE(FileMatchesImage(file, *image, base));
+      std::string changed = file;
+      changed[codeAt] ^= 1;
+      EXPECT_FALSE(FileMatchesImage(changed, *image, base)) << "one changed byte of the program";
+    }
+    // Signed (a certificate table at the end), then stripped: the program as it was.
+    EXPECT_EQ(WithoutSignature(file), file);
+    std::string signedFile = file;
+    const std::size_t certificates = signedFile.size();
+    signedFile += std::string(16, 'c');
+    const std::size_t pe = static_cast<unsigned char>(file[0x3c]) | static_cast<unsigned char>(file[0x3d]) << 8;
+    const bool plus = file[pe + 24] == 0x0b && file[pe + 25] == 0x02;
+    const std::size_t security = pe + 24 + (plus ? 112 : 96) + 4 * 8;
+    for (int i = 0; i < 4; ++i) {
+      signedFile[security + i] = static_cast<char>(certificates >> (8 * i));
+      signedFile[security + 4 + i] = static_cast<char>(16 >> (8 * i));
+    }
+    EXPECT_EQ(WithoutSignature(signedFile), file);
+  }
 }
 
 }  // namespace

@@ -125,12 +125,11 @@ void CloseLog();
 constexpr unsigned kPrimaryLanguageChinese = 0x04;
 unsigned UserInterfaceLanguage();
 
-// wProcessorArchitecture of the machine itself (GetNativeSystemInfo), also
-// for a 32-bit program on a 64-bit system.
-constexpr unsigned kArchitectureX64 = 9;
-constexpr unsigned kArchitectureIa64 = 6;
-constexpr unsigned kArchitectureArm64 = 12;
-unsigned GetNativeArchitecture();
+// Whether Windows is 64-bit: this program is, or it runs emulated
+// (IsWow64Process2 where the system has it, else IsWow64Process). A 32-bit
+// program on any 64-bit Windows says true, ARM64 included, where
+// GetNativeSystemInfo tells it "x86" on Windows 10.
+bool IsWindows64();
 
 // Image names ("UV4.exe") of the processes running now (a Toolhelp
 // snapshot). Empty when they cannot be listed.

@@ -62,7 +62,7 @@ struct State {
   std::uint64_t ownImageBase = 0x140000000;
   std::vector<std::string> pendingDeletes;
   std::set<platform::RegistryKey*> openKeys;  // a close that failed leaves its key here
-  unsigned architecture = platform::kArchitectureX64;
+  bool windows64 = true;  // a 32-bit program on 64-bit Windows, as the 32-bit exe mostly runs
   unsigned codePage = 936;
   std::string transcript;
   std::string taggedTranscript;
@@ -455,9 +455,7 @@ void SleepMilliseconds(unsigned milliseconds) { S().now += milliseconds; }
 
 unsigned UserInterfaceLanguage() { return S().uiLanguage; }
 
-unsigned GetNativeArchitecture() {
-  return Enter(fake::Op::kGetNativeArchitecture) ? 0 : S().architecture;
-}
+bool IsWindows64() { return !Enter(fake::Op::kIsWindows64) && S().windows64; }
 
 long OpenKey(RegistryTree tree, const std::string& path, RegKey* key) {
   *key = nullptr;
@@ -826,7 +824,7 @@ const char* OpName(Op op) {
     case Op::kRunCommand: return "RunCommand";
     case Op::kSetEnvironmentValue: return "SetEnvironmentValue";
     case Op::kGetEnvironmentValue: return "GetEnvironmentValue";
-    case Op::kGetNativeArchitecture: return "GetNativeArchitecture";
+    case Op::kIsWindows64: return "IsWindows64";
     case Op::kListProcessNames: return "ListProcessNames";
     case Op::kOpenKey: return "OpenKey";
     case Op::kOpenSubKey: return "OpenSubKey";
@@ -934,7 +932,7 @@ void SetUserInterfaceLanguage(unsigned langId) { S().uiLanguage = langId; }
 
 void SetFailureCause(platform::FileStatus status) { S().injectedFailure = status; }
 
-void SetNativeArchitecture(unsigned architecture) { S().architecture = architecture; }
+void SetWindows64(bool windows64) { S().windows64 = windows64; }
 void SetProcesses(std::vector<std::string> names) { S().processes = std::move(names); }
 
 void FailOperation(Op op, long nth, long times) {

@@ -28,7 +28,7 @@ enum class Op {
   kRunCommand,
   kSetEnvironmentValue,
   kGetEnvironmentValue,
-  kGetNativeArchitecture,
+  kIsWindows64,
   kListProcessNames,
   kOpenKey,
   kOpenSubKey,
@@ -85,7 +85,8 @@ int OpenKeyCount();
 bool HasKey(std::string_view path);
 std::optional<std::string> ValueOf(std::string_view path, std::string_view valueName);
 
-void SetNativeArchitecture(unsigned architecture);
+// Whether the fake Windows is 64-bit (IsWindows64); it is unless told.
+void SetWindows64(bool windows64);
 // The LANGID that UserInterfaceLanguage reports (0x0409, English, by default).
 void SetUserInterfaceLanguage(unsigned langId);
 // The letters of the fixed drives that FixedDriveLetters reports ("CD");

@@ -360,10 +360,23 @@ void SleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
 
 unsigned UserInterfaceLanguage() { return GetUserDefaultUILanguage(); }
 
-unsigned GetNativeArchitecture() {
-  SYSTEM_INFO info{};
-  GetNativeSystemInfo(&info);
-  return info.wProcessorArchitecture;
+bool IsWindows64() {
+#ifdef _WIN64
+  return true;
+#else
+  // Asked by name: Windows before 10 (1511) has no IsWow64Process2.
+  using IsWow64Process2Call = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  const auto isWow64Process2 = kernel == nullptr ? nullptr
+      : reinterpret_cast<IsWow64Process2Call>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process2")));
+  if (isWow64Process2 != nullptr) {
+    USHORT process = IMAGE_FILE_MACHINE_UNKNOWN;
+    USHORT native = IMAGE_FILE_MACHINE_UNKNOWN;
+    if (isWow64Process2(GetCurrentProcess(), &process, &native)) return process != IMAGE_FILE_MACHINE_UNKNOWN;
+  }
+  BOOL emulated = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &emulated) && emulated;
+#endif
 }
 
 long OpenKey(RegistryTree tree, const std::string& path, RegKey* key) {

@@ -1,5 +1,7 @@
 #include "test_support/program_image.h"
 
+#include <algorithm>
+
 namespace testing_support {
 namespace {
 
@@ -106,6 +108,83 @@ std::string MappedImage(const std::string& file, std::uint64_t base, bool pe32Pl
   // import address table in.
   Put(image, kPe + 24 + (pe32Plus ? 24 : 28), size, base);
   image.replace(kImportAddressesAt, 8, "resolved");
+  return image;
+}
+
+namespace {
+
+// Where the optional header stands and whether it is PE32+; nullopt when
+// the file has none that this reads.
+struct Optional {
+  std::size_t at;
+  bool plus;
+};
+std::optional<Optional> OptionalHeaderOf(const std::string& file) {
+  if (file.size() < 0x40 || file.compare(0, 2, "MZ") != 0) return std::nullopt;
+  const std::size_t pe = Get(file, 0x3c, 4);
+  if (pe + 24 + 112 > file.size() || file.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return std::nullopt;
+  const std::uint64_t magic = Get(file, pe + 24, 2);
+  if (magic != 0x10b && magic != 0x20b) return std::nullopt;
+  return Optional{pe + 24, magic == 0x20b};
+}
+
+}  // namespace
+
+std::uint64_t ImageBaseOf(const std::string& file) {
+  const std::optional<Optional> header = OptionalHeaderOf(file);
+  if (!header) return 0;
+  return header->plus ? Get(file, header->at + 24, 8) : Get(file, header->at + 28, 4);
+}
+
+std::optional<std::string> LoaderImage(const std::string& file, std::uint64_t base) {
+  const std::optional<Optional> header = OptionalHeaderOf(file);
+  if (!header) return std::nullopt;
+  const std::size_t opt = header->at;
+  const std::size_t pe = opt - 24;
+  const std::size_t sections = Get(file, pe + 6, 2);
+  const std::size_t table = opt + Get(file, pe + 20, 2);
+  const std::size_t imageSize = Get(file, opt + 56, 4);
+  const std::size_t headersSize = Get(file, opt + 60, 4);
+  const std::size_t directories = opt + (header->plus ? 112 : 96);
+  if (table + sections * 40 > file.size() || headersSize > file.size() || headersSize > imageSize) return std::nullopt;
+  std::string image(imageSize, '\0');
+  image.replace(0, headersSize, file, 0, headersSize);
+  for (std::size_t i = 0; i < sections; ++i) {
+    const std::size_t entry = table + i * 40;
+    const std::size_t virtualSize = Get(file, entry + 8, 4);
+    const std::size_t address = Get(file, entry + 12, 4);
+    const std::size_t rawSize = Get(file, entry + 16, 4);
+    const std::size_t rawAt = Get(file, entry + 20, 4);
+    const std::size_t size = std::min(rawSize, virtualSize == 0 ? rawSize : virtualSize);
+    if (rawAt + size > file.size() || address + size > imageSize) return std::nullopt;
+    image.replace(address, size, file, rawAt, size);
+  }
+  // The loader moves every address the relocations name by the distance
+  // between the bases, and says the base it chose in the header.
+  const std::uint64_t preferred = ImageBaseOf(file);
+  const std::uint64_t delta = base - preferred;
+  Put(image, header->plus ? opt + 24 : opt + 28, header->plus ? 8 : 4, base);
+  const std::size_t relocAt = Get(file, directories + 5 * 8, 4);
+  const std::size_t relocSize = Get(file, directories + 5 * 8 + 4, 4);
+  for (std::size_t block = relocAt; block + 8 <= relocAt + relocSize && block + 8 <= imageSize;) {
+    const std::size_t page = Get(image, block, 4);
+    const std::size_t blockSize = Get(image, block + 4, 4);
+    if (blockSize < 8) break;
+    for (std::size_t at = block + 8; at + 2 <= block + blockSize; at += 2) {
+      const std::uint64_t entry = Get(image, at, 2);
+      const std::size_t target = page + (entry & 0xfff);
+      if ((entry >> 12) == 3 && target + 4 <= imageSize) Put(image, target, 4, Get(image, target, 4) + delta);
+      if ((entry >> 12) == 10 && target + 8 <= imageSize) Put(image, target, 8, Get(image, target, 8) + delta);
+    }
+    block += blockSize;
+  }
+  // The import address table gets the functions' addresses.
+  const std::size_t iatAt = Get(file, directories + 12 * 8, 4);
+  const std::size_t iatSize = Get(file, directories + 12 * 8 + 4, 4);
+  const int slot = header->plus ? 8 : 4;
+  for (std::size_t at = iatAt; at + slot <= iatAt + iatSize && at + slot <= imageSize; at += slot) {
+    if (Get(image, at, slot) != 0) Put(image, at, slot, 0x7ff00000 + at);
+  }
   return image;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace testing_support {
@@ -31,5 +32,15 @@ inline constexpr std::size_t kPeHeaderAt = 0x40;
 // The image of `file` (a ProgramFile) mapped at `base`: each section at its
 // address, the address in .text moved by the difference of the bases.
 std::string MappedImage(const std::string& file, std::uint64_t base, bool pe32Plus = true);
+
+// Any program file (a real one, as the cross toolchain builds it) mapped at
+// `base` as the Windows loader maps it: the headers with ImageBase set to
+// `base`, each section at its address, the base relocations applied, and
+// the import address table filled with addresses of its own. nullopt when
+// the file is no program file this can map.
+std::optional<std::string> LoaderImage(const std::string& file, std::uint64_t base);
+
+// The ImageBase that a program file asks for; 0 when it has none.
+std::uint64_t ImageBaseOf(const std::string& file);
 
 }  // namespace testing_support

@@ -49,7 +49,7 @@ void Build(std::string_view in) {
         fake::DenyOpen(entry);
         break;
       case 6:
-        fake::SetNativeArchitecture(op >> 3);
+        fake::SetWindows64(((op >> 3) & 1) != 0);
         break;
     }
   }

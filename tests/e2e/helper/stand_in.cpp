@@ -6,7 +6,7 @@
 // It writes READY_FILE once it is in place, then sleeps until it is killed
 // (at most five minutes).
 //   stand_in.exe /c COMMAND...
-// Named in COMSPEC, it is a command interpreter that runs nothing and says
+// Put at the system folder's cmd.exe, it is a command interpreter that runs nothing and says
 // 0, as one that was replaced or one that fails quietly does; while the file
 // C:\stand_in.hang exists it writes C:\stand_in.ready and hangs instead, so
 // that the run that called it can be killed at that moment. With
