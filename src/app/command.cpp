@@ -13,7 +13,11 @@ int RunCommand(const std::string& commandLine, const std::string& folder) {
 std::string ProgramArgument(std::string_view text) {
   std::size_t trailing = 0;
   while (trailing < text.size() && text[text.size() - 1 - trailing] == '\\') ++trailing;
-  return "\"" + std::string(text) + std::string(trailing, '\\') + "\"";
+  std::string argument;
+  argument.reserve(text.size() + trailing + 2);
+  argument.push_back('"');
+  argument.append(text).append(trailing, '\\').push_back('"');
+  return argument;
 }
 
 }  // namespace app

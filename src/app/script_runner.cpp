@@ -69,7 +69,8 @@ int RunKeptCopy(const std::string& kept, const std::string& folder, const RunSta
     passed += state.options.askedLanguage == Language::kEnglish ? " /lang=en" : " /lang=zh";
   }
   if (state.options.logPath) {
-    passed += " " + ProgramArgument("/log=" + platform::FullPath(state.kit.OwnFilePath(*state.options.logPath)));
+    passed.push_back(' ');
+    passed += ProgramArgument("/log=" + platform::FullPath(state.kit.OwnFilePath(*state.options.logPath)));
   }
   const int exitCode = platform::RunProgram(kept, arguments + passed);
   if (exitCode != kExitBadArguments || passed.empty()) return exitCode;

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "discovery/uninstall_scan.h"
+#include "kit/kit.h"
 #include "platform/platform.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
@@ -276,6 +280,42 @@ TEST(RunScript, RefusedArgumentsReadAndWriteNothing) {
     }
     EXPECT_EQ(std::filesystem::exists(dir.Path() / "run.log"), c.logs);
   }
+}
+
+// A kit the 32-bit program could not hold is refused before anything is
+// changed, in every mode that reads it; an exception that escapes the run
+// still ends it with the program's own words, in the log too, and exit 1.
+TEST(RunScript, AKitTooLargeAndAnEscapingErrorAreSaid) {
+  TempWorkDir dir;
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\nTDRV9=BIN\\Z.DLL #Z\n[LINK_END]\n");
+  WriteBytes(dir.Path() / "DLL" / "Z.DLL", "");
+  fs::resize_file(dir.Path() / "DLL" / "Z.DLL", kit::kMaxDriverBytes + 1);  // sparse: no disk, one read
+  const std::string said = "The kit's driver files hold " + std::to_string(kit::kMaxDriverBytes + 1) +
+                           " bytes, more than the limit of " + std::to_string(kit::kMaxDriverBytes) +
+                           ": nothing was changed\n";
+  for (const std::vector<std::string_view> arguments :
+       {std::vector<std::string_view>{"/S", "/lang=en"}, {"/check", "/lang=en"}, {"/pack=out.exe", "/lang=en"}}) {
+    SCOPED_TRACE(std::string(arguments[0]));
+    fake::Reset();
+    EXPECT_EQ(RunScript(ParseArguments(arguments)), 1);
+    EXPECT_TRUE(fake::Transcript().starts_with(said)) << fake::Transcript().substr(0, 200);
+    for (const fake::Op op : fake::CallLog()) {
+      EXPECT_NE(op, fake::Op::kOpenKey) << "no scan";
+      EXPECT_NE(op, fake::Op::kWriteWholeFile);
+    }
+  }
+  fs::resize_file(dir.Path() / "DLL" / "Z.DLL", 1);
+
+  fake::Reset();
+  testing_support::RegisterKeil(dir.Windows("Keil"), "Keil");
+  WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nTDRV0=BIN\\A.DLL\r\n");
+  fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+  fake::BeforeCall(fake::Op::kRunCommand, 1, [] { throw std::bad_alloc(); });
+  EXPECT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/S", "/lang=en", "/log=run.log"})), 1);
+  EXPECT_TRUE(fake::Transcript().ends_with("Internal error: std::bad_alloc\n")) << fake::Transcript();
+  const std::string log = ReadBytes(dir.Path() / "run.log");
+  EXPECT_NE(log.find("internal error: std::bad_alloc"), std::string::npos) << log;
+  EXPECT_NE(log.find("exit code 1"), std::string::npos) << log;
 }
 
 TEST(RunScript, VersionAndUsage) {

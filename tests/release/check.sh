@@ -10,6 +10,8 @@
 #    signed 64-bit exe still runs the sample install under Wine;
 #  - a wrong password, or a variable without the other, fails with no signed
 #    zip;
+#  - both exes' headers carry their hardening flags (ASLR, DEP; high-entropy
+#    ASLR for x64, no SEH for x86);
 #  - scripts/package.sh --kit with the sample kit: the one-file kits are equal
 #    from both clones; signed, one verifies, and one changed byte of a packed
 #    driver file makes it fail; a kit packed from the signed exe is unsigned
@@ -169,6 +171,23 @@ if (cd "$kit" && wine64_exe LinkSetup.exe '/pack=C:\from-signed.exe' </dev/null 
 else
   fail "the signed exe could not pack the sample kit:"; sed 's/^/    /' "$work/pack.out"
 fi
+
+# The hardening each exe's header should carry: ASLR and DEP for both,
+# high-entropy ASLR for x64, and for x86 the word that it registers no
+# exception-handler frames (the toolchain makes no SafeSEH table).
+for preset in windows-x86 windows-x64; do
+  exe="$short/build/$preset/LinkSetup.exe"
+  flags="$(x86_64-w64-mingw32-objdump -p "$exe" 2>/dev/null | sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')"
+  wanted="DYNAMIC_BASE NX_COMPAT"
+  if [ "$preset" = windows-x64 ]; then wanted="$wanted HIGH_ENTROPY_VA"; else wanted="$wanted NO_SEH"; fi
+  missing=""
+  for flag in $wanted; do grep -qw "$flag" <<<"$flags" || missing="$missing $flag"; done
+  if [ -z "$missing" ]; then
+    ok "the $preset exe's header carries $wanted"
+  else
+    fail "the $preset exe's header lacks$missing"
+  fi
+done
 
 [ "$failures" -eq 0 ] || { echo "release: $failures failed"; exit 1; }
 echo "release: all passed"
