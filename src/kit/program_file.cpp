@@ -46,6 +46,7 @@ struct Layout {
   std::size_t tableEnd = 0;      // where the section table ends: every header lies before
   Range imports;                 // the import directory
   Range importAddresses;         // its address table, which the loader fills in
+  Range resources;               // the resource directory
   Range relocations;
   std::size_t securityAt = 0;  // where the security directory entry stands; 0: none
   std::vector<Section> sections;
@@ -83,6 +84,7 @@ bool ReadLayout(std::string_view bytes, Layout* layout, bool mapped = false) {
   layout->headersSize = static_cast<std::uint32_t>(ReadLe(bytes, optional + 60, 4));
   const std::size_t directoryCount = ReadLe(bytes, directories - 4, 4);
   constexpr std::size_t kImports = 1;
+  constexpr std::size_t kResources = 2;
   constexpr std::size_t kSecurity = 4;
   constexpr std::size_t kBaseRelocations = 5;
   constexpr std::size_t kImportAddresses = 12;
@@ -90,6 +92,7 @@ bool ReadLayout(std::string_view bytes, Layout* layout, bool mapped = false) {
     layout->securityAt = directories + kSecurity * 8;
   }
   layout->imports = Directory(bytes, directories, directoryCount, end, kImports);
+  layout->resources = Directory(bytes, directories, directoryCount, end, kResources);
   layout->relocations = Directory(bytes, directories, directoryCount, end, kBaseRelocations);
   layout->importAddresses = Directory(bytes, directories, directoryCount, end, kImportAddresses);
   const std::size_t table = end;
@@ -158,6 +161,68 @@ std::uint64_t EndOfSections(const Layout& layout) {
 }
 
 }  // namespace
+
+std::string FileVersion::Text() const {
+  return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "." +
+         std::to_string(parts[3]);
+}
+
+std::optional<FileVersion> FileVersionOf(std::string_view file) {
+  Layout layout;
+  if (!ReadLayout(file, &layout) || layout.resources.size == 0) return std::nullopt;
+  // `size` bytes at an RVA, as a view of the file; empty when a section's
+  // raw data does not hold them all.
+  const auto at = [&](std::uint64_t address, std::size_t size) -> std::string_view {
+    std::size_t offset = 0;
+    const Section* section = SectionAt(layout, address, &offset);
+    if (section == nullptr || offset > section->size || size > section->size - offset) return {};
+    return file.substr(section->fileOffset + offset, size);
+  };
+  const std::uint64_t root = layout.resources.address;
+  constexpr std::uint32_t kSubdirectory = 0x80000000;
+  constexpr std::uint32_t kVersionType = 16;  // RT_VERSION
+  // The data offset of the entry that a directory at `offset` (from the
+  // root) holds for `id` (any entry for nullopt); nullopt when none.
+  const auto entry = [&](std::uint64_t offset, std::optional<std::uint32_t> id) -> std::optional<std::uint32_t> {
+    const std::string_view header = at(root + offset, 16);
+    if (header.empty()) return std::nullopt;
+    const std::size_t count = ReadLe(header, 12, 2) + ReadLe(header, 14, 2);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view item = at(root + offset + 16 + i * 8, 8);
+      if (item.empty()) return std::nullopt;
+      const auto name = static_cast<std::uint32_t>(ReadLe(item, 0, 4));
+      if (!id || ((name & kSubdirectory) == 0 && name == *id)) return static_cast<std::uint32_t>(ReadLe(item, 4, 4));
+    }
+    return std::nullopt;
+  };
+  // Type, then the first name, then the first language: three levels.
+  std::optional<std::uint32_t> next = entry(0, kVersionType);
+  for (int level = 0; level < 2 && next; ++level) {
+    if ((*next & kSubdirectory) == 0) return std::nullopt;
+    next = entry(*next & ~kSubdirectory, std::nullopt);
+  }
+  if (!next || (*next & kSubdirectory) != 0) return std::nullopt;
+  const std::string_view data = at(root + *next, 8);
+  if (data.empty()) return std::nullopt;
+  // VS_VERSIONINFO: its lengths and type, L"VS_VERSION_INFO", padding to
+  // four bytes, then VS_FIXEDFILEINFO.
+  constexpr std::size_t kFixedAt = 40;
+  constexpr std::size_t kFixedSize = 52;
+  const std::string_view info = at(ReadLe(data, 0, 4), kFixedAt + kFixedSize);
+  if (info.empty() || ReadLe(info, 0, 2) < kFixedAt + kFixedSize || ReadLe(info, 2, 2) < kFixedSize) return std::nullopt;
+  constexpr std::string_view kKey = "VS_VERSION_INFO";
+  for (std::size_t i = 0; i <= kKey.size(); ++i) {
+    const char wanted = i < kKey.size() ? kKey[i] : '\0';
+    if (ReadLe(info, 6 + 2 * i, 2) != static_cast<unsigned char>(wanted)) return std::nullopt;
+  }
+  if (ReadLe(info, kFixedAt, 4) != 0xFEEF04BD) return std::nullopt;
+  const std::uint64_t high = ReadLe(info, kFixedAt + 8, 4);
+  const std::uint64_t low = ReadLe(info, kFixedAt + 12, 4);
+  FileVersion version;
+  version.parts = {static_cast<std::uint16_t>(high >> 16), static_cast<std::uint16_t>(high),
+                   static_cast<std::uint16_t>(low >> 16), static_cast<std::uint16_t>(low)};
+  return version;
+}
 
 std::optional<std::string> WithoutSignature(std::string image) {
   Layout layout;

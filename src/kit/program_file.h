@@ -5,6 +5,8 @@
 // the image in memory are kept, to be run elevated later.)
 #pragma once
 
+#include <array>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,21 @@ namespace kit {
 // resource update keeps neither right. Bytes without one come back as they
 // are. nullopt when the bytes are no Windows program.
 std::optional<std::string> WithoutSignature(std::string image);
+
+// A program file's version: VS_FIXEDFILEINFO's FileVersion, four numbers.
+struct FileVersion {
+  std::array<std::uint16_t, 4> parts{};
+  auto operator<=>(const FileVersion&) const = default;
+  // "2.3.0.0"
+  std::string Text() const;
+};
+
+// The file version of a Windows program file (a DLL, an exe), read from its
+// bytes alone: the resource directory, its RT_VERSION entry, the fixed
+// version info. Nothing is loaded. nullopt for bytes that are no program
+// file, or one without a version resource; every offset is checked, so
+// damaged bytes give nullopt too.
+std::optional<FileVersion> FileVersionOf(std::string_view file);
 
 // Whether the path (a full one) names the running program's file.
 bool IsRunningProgram(const std::string& fullPath);

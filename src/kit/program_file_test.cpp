@@ -123,6 +123,40 @@ TEST(FileMatchesImage, TheRelocationsAreApplied) {
       << "an address not moved where the image was";
 }
 
+// The file version comes from the bytes alone; damage anywhere on the way to
+// it gives none, never a wrong one or a crash.
+TEST(FileVersionOf, ReadsTheFixedInfoOfTheVersionResource) {
+  for (const bool pe32Plus : {true, false}) {
+    SCOPED_TRACE(pe32Plus ? "PE32+" : "PE32");
+    const std::string file = testing_support::ProgramFileWithVersion({2, 10, 3, 40000}, pe32Plus);
+    const std::optional<FileVersion> version = FileVersionOf(file);
+    ASSERT_TRUE(version.has_value());
+    EXPECT_EQ(version->Text(), "2.10.3.40000");
+    EXPECT_FALSE(FileVersionOf(ProgramFile(pe32Plus)).has_value()) << "no resource directory";
+  }
+  const std::string file = testing_support::ProgramFileWithVersion({1, 0, 0, 0});
+  constexpr std::size_t kRsrc = 0xa00;
+  const std::pair<const char*, std::function<void(std::string&)>> damaged[] = {
+      {"no program", [](std::string& f) { f[0] = 'X'; }},
+      {"the type is not RT_VERSION", [](std::string& f) { f[kRsrc + 16] = 3; }},
+      {"a directory offset past the section", [](std::string& f) { f[kRsrc + 21] = 0x7f; }},
+      {"the data entry points outside", [](std::string& f) { f[kRsrc + 0x4b] = 0x7f; }},
+      {"a data entry where a directory should be", [](std::string& f) { f[kRsrc + 23] = 0; }},
+      {"not VS_VERSION_INFO", [](std::string& f) { f[kRsrc + 0x66] = 'W'; }},
+      {"a wrong signature", [](std::string& f) { f[kRsrc + 0x88] ^= 1; }},
+      {"a length too short for the fixed info", [](std::string& f) { f[kRsrc + 0x60] = 20; }},
+      {"cut in the middle of the resource", [](std::string& f) { f.resize(kRsrc + 0x70); }},
+      {"an entry count past the end", [](std::string& f) { f[kRsrc + 15] = 0x7f; f[kRsrc + 16] = 9; }},
+  };
+  for (const auto& [name, damage] : damaged) {
+    SCOPED_TRACE(name);
+    std::string bad = file;
+    damage(bad);
+    EXPECT_FALSE(FileVersionOf(bad).has_value());
+  }
+  EXPECT_TRUE((FileVersion{{2, 9, 0, 0}} < FileVersion{{2, 10, 0, 0}}));
+}
+
 // The programs the cross toolchain built, as the Windows loader maps them
 // below and above the base they ask for: the check that a kept copy is the
 // program that runs, and the signature strip, work on each. A change of
@@ -152,6 +186,9 @@ TEST(BuiltPrograms, PassTheImageCheckWhereverTheyAreMapped) {
       changed[codeAt] ^= 1;
       EXPECT_FALSE(FileMatchesImage(changed, *image, base)) << "one changed byte of the program";
     }
+    const std::optional<FileVersion> version = FileVersionOf(file);
+    ASSERT_TRUE(version.has_value()) << "the version resource of linksetup.rc";
+    EXPECT_EQ(version->Text(), std::string(LINKSETUP_VERSION) + ".0");
     // Signed (a certificate table at the end), then stripped: the program as it was.
     EXPECT_EQ(WithoutSignature(file), file);
     std::string signedFile = file;

@@ -1,6 +1,7 @@
 #include "test_support/program_image.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace testing_support {
 namespace {
@@ -93,6 +94,39 @@ std::string ProgramFile(bool pe32Plus, const std::string& certificate) {
     Put(file, directories + 4 * 8 + 4, 4, certificate.size());
     file += certificate;
   }
+  return file;
+}
+
+std::string ProgramFileWithVersion(const std::array<std::uint16_t, 4>& version, bool pe32Plus) {
+  std::string file = ProgramFile(pe32Plus);
+  const std::size_t directories = kPe + 24 + (pe32Plus ? 112 : 96);
+  Put(file, directories + 2 * 8, 4, kRsrcAddress);  // the resource directory
+  Put(file, directories + 2 * 8 + 4, 4, 0xbc);
+  constexpr std::size_t kRsrc = 0xa00;  // .rsrc in the file
+  constexpr std::uint32_t kSubdirectory = 0x80000000;
+  std::fill(file.begin() + kRsrc, file.begin() + kRsrc + kSectionSize, '\0');
+  // Type RT_VERSION, then name 1, then language 0x409: one entry each.
+  const std::pair<std::uint32_t, std::uint32_t> levels[] = {
+      {16, kSubdirectory | 0x18}, {1, kSubdirectory | 0x30}, {0x409, 0x48}};
+  std::size_t at = kRsrc;
+  for (const auto& [id, offset] : levels) {
+    Put(file, at + 14, 2, 1);  // one entry with an id
+    Put(file, at + 16, 4, id);
+    Put(file, at + 20, 4, offset);
+    at += 0x18;
+  }
+  // The data entry, then VS_VERSIONINFO with its fixed part.
+  Put(file, kRsrc + 0x48, 4, kRsrcAddress + 0x60);
+  Put(file, kRsrc + 0x4c, 4, 92);
+  const std::size_t info = kRsrc + 0x60;
+  Put(file, info, 2, 92);
+  Put(file, info + 2, 2, 52);
+  const std::string key = "VS_VERSION_INFO";
+  for (std::size_t i = 0; i < key.size(); ++i) Put(file, info + 6 + 2 * i, 2, static_cast<unsigned char>(key[i]));
+  Put(file, info + 40, 4, 0xFEEF04BD);
+  Put(file, info + 44, 4, 0x10000);
+  Put(file, info + 48, 4, std::uint64_t{version[0]} << 16 | version[1]);
+  Put(file, info + 52, 4, std::uint64_t{version[2]} << 16 | version[3]);
   return file;
 }
 

@@ -5,6 +5,7 @@
 // name) and .rsrc.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@ namespace testing_support {
 
 // The file; `certificate` goes at its end, named by the security directory.
 std::string ProgramFile(bool pe32Plus = true, const std::string& certificate = "");
+
+// A ProgramFile whose .rsrc holds a version resource (RT_VERSION, one name,
+// one language) with the file version `version`.
+std::string ProgramFileWithVersion(const std::array<std::uint16_t, 4>& version, bool pe32Plus = true);
 
 // The base the file asks for.
 std::uint64_t PreferredBase(bool pe32Plus = true);
