@@ -206,6 +206,34 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
   return result;
 }
 
+// A kit older than what the Keil folder has (a file there of a higher
+// version, or a higher version listed for the folder) changes nothing
+// unless /force is given: says why, and true when refused. With /force,
+// says each file that an older one replaces.
+bool RefusedAsOlder(const KitFilesPlan& before, RunState& state) {
+  const std::optional<std::string> kitVersion =
+      state.identity ? std::optional<std::string>(state.identity->version) : std::nullopt;
+  const std::optional<std::string> listed =
+      state.identity ? ListedVersion(*state.identity, state.keilRoot) : std::nullopt;
+  const OlderDriver older = OlderThanThere(before, kitVersion, listed);
+  if (!older.Any()) return false;
+  const Language language = state.language();
+  for (const KitFile* file : older.files) {
+    const Phrase said(state.options.force ? messages::kDowngrading : messages::kNewerFileThere,
+                      {before.PathThere(*file), file->versionThere->Text(), file->versionKit->Text()});
+    Say(language, said);
+    LogOnly(TextOf(Language::kEnglish, said));
+  }
+  if (state.options.force) {
+    if (older.listed) LogOnly("/force: version " + *older.listed + " was listed for this folder, " + *kitVersion + " goes in");
+    return false;
+  }
+  if (older.listed) Say(language, messages::kNewerKitListed, {KitText(*older.listed), KitText(*kitVersion)});
+  Say(language, messages::kForceInstallsOlder);
+  state.refusedOlder = true;
+  return true;
+}
+
 // A link section: the driver files and TOOLS.INI change together, or not
 // at all. Nothing starts while another program holds a namesake; a copy
 // that fails, or an edit that fails after it, puts C51\BIN back.
@@ -222,6 +250,7 @@ void Install(ScriptBody body, RunState& state) {
   }
   const KitFilesPlan before = PlanKitFiles(state.kit, state.keilRoot);
   if (!NoneHeldSaid(before, state)) return;
+  if (RefusedAsOlder(before, state)) return;
   for (const KitFile& file : before.files) {
     if (file.state == KitFileState::kDiffers) LogOnly("kept, to put back should the install fail: " + before.PathThere(file));
   }
@@ -315,11 +344,16 @@ void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
   const bool failedBefore = state.failed;
   state.failed = false;
   switch (kind) {
-    case EditKind::kAdd:
+    case EditKind::kAdd: {
+      const bool refusedBefore = state.refusedOlder;
+      state.refusedOlder = false;
       Install(body, state);
-      state.linkFailed = state.failed;
-      if (!state.failed && state.identity) RegisterKit(state);
+      const bool refused = state.refusedOlder;
+      state.refusedOlder = refused || refusedBefore;
+      state.linkFailed = state.failed || refused;
+      if (!state.failed && !refused && state.identity) RegisterKit(state);
       break;
+    }
     case EditKind::kRemove:
       EditToolsIni(kind, body, state);
       break;

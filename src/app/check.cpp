@@ -152,6 +152,24 @@ void WarnFoldersInKit(RunState& state) {
   }
 }
 
+// Where the kit is older than what the Keil folder has: a run would be
+// refused with 1638 (a warning), or with /force would downgrade.
+void ShowOlderDriver(const KitFilesPlan& plan, RunState& state) {
+  const std::optional<std::string> kitVersion =
+      state.identity ? std::optional<std::string>(state.identity->version) : std::nullopt;
+  const std::optional<std::string> listed =
+      state.identity ? ListedVersion(*state.identity, state.keilRoot) : std::nullopt;
+  const OlderDriver older = OlderThanThere(plan, kitVersion, listed);
+  if (!older.Any()) return;
+  const Language language = state.language();
+  if (older.listed) Say(language, messages::kNewerKitListed, {KitText(*older.listed), KitText(*kitVersion)});
+  if (state.options.force) {
+    Say(language, messages::kWouldDowngrade);
+  } else {
+    Warn(state, 0, messages::kWouldRefuseOlder);
+  }
+}
+
 // The driver files that the copy would bring into C51\BIN, and which of
 // them would replace a file there; warns when the copy could not happen.
 void ShowDriverCopy(RunState& state) {
@@ -178,6 +196,13 @@ void ShowDriverCopy(RunState& state) {
   std::vector<std::string> held;
   for (const KitFile& file : plan.files) {
     platform::WriteText("    " + file.name, platform::kCodePageOwnText);
+    // The versions where either side has one: "  2.3.0.0 -> 2.1.0.0".
+    if (file.versionThere || file.versionKit) {
+      platform::WriteText("  " + (file.versionThere ? file.versionThere->Text() : std::string("-")) + " -> " +
+                              (file.versionKit ? file.versionKit->Text() : std::string("-")),
+                          platform::kCodePageOwnText);
+      if (file.Older()) Say(language, messages::kListedOlder);
+    }
     if (file.held) {
       Say(language, messages::kListedHeld);
       held.push_back(plan.PathThere(file));
@@ -190,6 +215,7 @@ void ShowDriverCopy(RunState& state) {
     }
   }
   for (const std::string& path : held) Warn(state, 0, {messages::kHeldBeforeCopy, {path}});
+  ShowOlderDriver(plan, state);
 }
 
 // Whether a link section would write nothing at all, known before its copy:

@@ -634,6 +634,50 @@ inline constexpr Message kWouldCopyInto{
     "\xbd\xab\xb8\xb4\xd6\xc6\xb5\xbd" "{1}:\n",
     "would copy into {1}:\n"};
 
+// {1}的版本是{2}, 比安装包中的{3}新\n
+inline constexpr Message kNewerFileThere{
+    "{1}" "\xb5\xc4\xb0\xe6\xb1\xbe\xca\xc7" "{2}, " "\xb1\xc8\xb0\xb2\xd7\xb0\xb0\xfc\xd6\xd0\xb5\xc4" "{3}" "\xd0\xc2" "\n",
+    "{1} is version {2}, newer than the kit's {3}\n"};
+
+// 此Keil目录中已安装的版本是{1}, 比本安装包的版本{2}新\n
+inline constexpr Message kNewerKitListed{
+    "\xb4\xcb" "Keil" "\xc4\xbf\xc2\xbc\xd6\xd0\xd2\xd1\xb0\xb2\xd7\xb0\xb5\xc4\xb0\xe6\xb1\xbe\xca\xc7" "{1}, "
+    "\xb1\xc8\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xb0\xe6\xb1\xbe" "{2}" "\xd0\xc2" "\n",
+    "version {1} is installed in this Keil folder, newer than this kit's {2}\n"};
+
+// 未做任何改动; 要安装这个较旧的驱动, 请加 /force (登记的版本可能已过时, 例如驱动已被手动删除, 这时也用 /force)\n
+inline constexpr Message kForceInstallsOlder{
+    "\xce\xb4\xd7\xf6\xc8\xce\xba\xce\xb8\xc4\xb6\xaf" "; "
+    "\xd2\xaa\xb0\xb2\xd7\xb0\xd5\xe2\xb8\xf6\xbd\xcf\xbe\xc9\xb5\xc4\xc7\xfd\xb6\xaf" ", " "\xc7\xeb\xbc\xd3" " /force ("
+    "\xb5\xc7\xbc\xc7\xb5\xc4\xb0\xe6\xb1\xbe\xbf\xc9\xc4\xdc\xd2\xd1\xb9\xfd\xca\xb1" ", "
+    "\xc0\xfd\xc8\xe7\xc7\xfd\xb6\xaf\xd2\xd1\xb1\xbb\xca\xd6\xb6\xaf\xc9\xbe\xb3\xfd" ", "
+    "\xd5\xe2\xca\xb1\xd2\xb2\xd3\xc3" " /force)\n",
+    "Nothing was changed; /force installs this older driver (also the way out when the listed version is out of "
+    "date, as after a driver was removed by hand)\n"};
+
+// {1}: 以较旧的版本{3}替换版本{2} (/force)\n
+inline constexpr Message kDowngrading{
+    "{1}: " "\xd2\xd4\xbd\xcf\xbe\xc9\xb5\xc4\xb0\xe6\xb1\xbe" "{3}" "\xcc\xe6\xbb\xbb\xb0\xe6\xb1\xbe" "{2} (/force)\n",
+    "{1}: version {2} replaced by the older {3} (/force)\n"};
+
+//   (较旧)
+inline constexpr Message kListedOlder{
+    "  (" "\xbd\xcf\xbe\xc9" ")",
+    "  (older)"};
+
+// 安装会被拒绝 (退出码 1638): 安装包的驱动比已安装的旧; /force 可强制安装
+inline constexpr Message kWouldRefuseOlder{
+    "\xb0\xb2\xd7\xb0\xbb\xe1\xb1\xbb\xbe\xdc\xbe\xf8" " (" "\xcd\xcb\xb3\xf6\xc2\xeb" " 1638): "
+    "\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc7\xfd\xb6\xaf\xb1\xc8\xd2\xd1\xb0\xb2\xd7\xb0\xb5\xc4\xbe\xc9" "; /force "
+    "\xbf\xc9\xc7\xbf\xd6\xc6\xb0\xb2\xd7\xb0",
+    "a run would be refused (exit code 1638): the kit's driver is older than the one installed; /force installs it"};
+
+// 加 /force 时会用这个较旧的驱动替换较新的驱动\n
+inline constexpr Message kWouldDowngrade{
+    "\xbc\xd3" " /force "
+    "\xca\xb1\xbb\xe1\xd3\xc3\xd5\xe2\xb8\xf6\xbd\xcf\xbe\xc9\xb5\xc4\xc7\xfd\xb6\xaf\xcc\xe6\xbb\xbb\xbd\xcf\xd0\xc2\xb5\xc4\xc7\xfd\xb6\xaf" "\n",
+    "with /force the run would replace the newer driver with this older one\n"};
+
 // 安装包所在文件夹的路径太长, 无法在其中运行copy命令: 由本程序自己写入驱动文件\n
 inline constexpr Message kKitFolderTooLongForCopy{
     "\xb0\xb2\xd7\xb0\xb0\xfc\xcb\xf9\xd4\xda\xce\xc4\xbc\xfe\xbc\xd0\xb5\xc4\xc2\xb7\xbe\xb6\xcc\xab\xb3\xa4" ", "
@@ -971,6 +1015,8 @@ inline constexpr Message kUsageFolderKit{
 // 选项以 /, -- 或 - 开头; 其他参数都会停止运行 (退出码 1639)\n
 // 退出码 0: 完成; 1: 有步骤没有完成 (运行时会说明); 1618: 另一个LinkSetup\n
 // 占用TOOLS.INI超过30秒, 请稍后再试\n
+// 1638: 已安装较新的驱动, 未做任何改动 (用 /force 安装这个版本)\n
+// (and the line of /force: 安装较旧的驱动, 即使已安装较新的版本)
 inline constexpr Message kUsageOptions{
     "\n"
     "  (" "\xce\xde\xb2\xce\xca\xfd" ")          " "\xb0\xb2\xd7\xb0" ", "
@@ -996,6 +1042,8 @@ inline constexpr Message kUsageOptions{
     "  /unpack=<" "\xce\xc4\xbc\xfe\xbc\xd0" ">  "
     "\xb0\xd1\xb1\xbe\xb3\xcc\xd0\xf2\xd7\xd4\xb4\xf8\xb5\xc4\xb0\xb2\xd7\xb0\xb0\xfc\xd0\xb4\xc8\xeb\xd0\xc2\xbd\xa8\xb5\xc4"
     "<" "\xce\xc4\xbc\xfe\xbc\xd0" ">\n"
+    "  /force            " "\xb0\xb2\xd7\xb0\xbd\xcf\xbe\xc9\xb5\xc4\xc7\xfd\xb6\xaf" ", "
+    "\xbc\xb4\xca\xb9\xd2\xd1\xb0\xb2\xd7\xb0\xbd\xcf\xd0\xc2\xb5\xc4\xb0\xe6\xb1\xbe" "\n"
     "  /lang=zh|en       " "\xd0\xc5\xcf\xa2\xb5\xc4\xd3\xef\xd1\xd4" ": zh " "\xd6\xd0\xce\xc4" ", en "
     "\xd3\xa2\xce\xc4" "\n"
     "  /version          " "\xb1\xbe\xb3\xcc\xd0\xf2\xb5\xc4\xb0\xe6\xb1\xbe" ", "
@@ -1010,7 +1058,10 @@ inline constexpr Message kUsageOptions{
     "\xd3\xd0\xb2\xbd\xd6\xe8\xc3\xbb\xd3\xd0\xcd\xea\xb3\xc9" " ("
     "\xd4\xcb\xd0\xd0\xca\xb1\xbb\xe1\xcb\xb5\xc3\xf7" "); 1618: " "\xc1\xed\xd2\xbb\xb8\xf6" "LinkSetup\n"
     "\xd5\xbc\xd3\xc3" "TOOLS.INI" "\xb3\xac\xb9\xfd" "30" "\xc3\xeb" ", "
-    "\xc7\xeb\xc9\xd4\xba\xf3\xd4\xd9\xca\xd4" "\n",
+    "\xc7\xeb\xc9\xd4\xba\xf3\xd4\xd9\xca\xd4" "\n"
+    "1638: " "\xd2\xd1\xb0\xb2\xd7\xb0\xbd\xcf\xd0\xc2\xb5\xc4\xc7\xfd\xb6\xaf" ", "
+    "\xce\xb4\xd7\xf6\xc8\xce\xba\xce\xb8\xc4\xb6\xaf" " (" "\xd3\xc3" " /force "
+    "\xb0\xb2\xd7\xb0\xd5\xe2\xb8\xf6\xb0\xe6\xb1\xbe" ")\n",
     "\n"
     "  (no argument)     install, then wait for a key\n"
     "  /S                install without asking or pausing\n"
@@ -1021,13 +1072,15 @@ inline constexpr Message kUsageOptions{
     "  /pack=FILE        pack the kit into the one-file kit FILE\n"
     "  /base=EXE         with /pack=: make FILE of a copy of EXE, not of this program\n"
     "  /unpack=FOLDER    write this program's own kit into the new FOLDER\n"
+    "  /force            install an older driver, also where a newer version is installed\n"
     "  /lang=zh|en       the language of the messages: zh Chinese, en English\n"
     "  /version          the program's version, and a one-file kit's\n"
     "  /?, /h, /help     this text\n"
     "\n"
     "Options start with /, -- or -; any other argument stops the run (exit code 1639).\n"
     "Exit code 0: done; 1: something did not happen (the run says what); 1618: another\n"
-    "LinkSetup kept TOOLS.INI busy for 30 seconds, try again later.\n"};
+    "LinkSetup kept TOOLS.INI busy for 30 seconds, try again later.\n"
+    "1638: a newer driver is installed, nothing was changed (/force installs this one).\n"};
 
 }  // namespace messages
 }  // namespace app

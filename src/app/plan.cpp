@@ -1,6 +1,7 @@
 #include "app/plan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/platform.h"
 #include "toolsini/line_edit.h"
@@ -17,6 +18,7 @@ void Compare(const kit::KitFileBytes& kitFile, const std::string& pathThere, Kit
     case platform::ReadResult::kRead: break;
   }
   file->kept = true;
+  file->versionThere = kit::FileVersionOf(file->bytesThere);
   if (kitFile.read != platform::ReadResult::kRead) {
     file->state = KitFileState::kUnreadable;
   } else {
@@ -79,6 +81,9 @@ KitFilesPlan PlanKitFiles(const kit::Kit& kit, const std::string& keilRoot) {
     KitFile file;
     file.name = name;
     file.nameThere = name;
+    if (const kit::KitFileBytes* bytes = kit.Find(name); bytes != nullptr && bytes->read == platform::ReadResult::kRead) {
+      file.versionKit = kit::FileVersionOf(bytes->bytes);
+    }
     const auto there = std::find_if(binNames.begin(), binNames.end(),
                                     [&](const std::string& other) { return toolsini::EqualsIgnoringCase(other, name); });
     if (there != binNames.end()) {
@@ -145,6 +150,46 @@ ToolsIniChange PlanToolsIniChange(EditKind kind, ScriptBody body, std::string_vi
 
 bool MayEditToolsIni(EditKind kind, ScriptBody body) {
   return kind == EditKind::kTakeOut || toolsini::AnyEntry(body);
+}
+
+std::optional<int> CompareVersions(std::string_view a, std::string_view b) {
+  // The leading dotted numbers; nullopt when there is none.
+  const auto numbers = [](std::string_view text) -> std::optional<std::vector<std::uint64_t>> {
+    std::vector<std::uint64_t> parts;
+    std::size_t at = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      std::uint64_t part = 0;
+      for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        part = std::min<std::uint64_t>(part * 10 + static_cast<std::uint64_t>(text[at] - '0'), 1'000'000'000'000);
+      }
+      parts.push_back(part);
+      if (at + 1 < text.size() && text[at] == '.' && text[at + 1] >= '0' && text[at + 1] <= '9') ++at;
+      else break;
+    }
+    if (parts.empty()) return std::nullopt;
+    return parts;
+  };
+  const std::optional<std::vector<std::uint64_t>> left = numbers(a);
+  const std::optional<std::vector<std::uint64_t>> right = numbers(b);
+  if (!left || !right) return std::nullopt;
+  for (std::size_t i = 0; i < std::max(left->size(), right->size()); ++i) {
+    const std::uint64_t x = i < left->size() ? (*left)[i] : 0;
+    const std::uint64_t y = i < right->size() ? (*right)[i] : 0;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+OlderDriver OlderThanThere(const KitFilesPlan& plan, const std::optional<std::string>& kitVersion,
+                           const std::optional<std::string>& listedVersion) {
+  OlderDriver older;
+  for (const KitFile& file : plan.files) {
+    if (file.Older()) older.files.push_back(&file);
+  }
+  if (kitVersion && listedVersion && CompareVersions(*kitVersion, *listedVersion).value_or(0) < 0) {
+    older.listed = listedVersion;
+  }
+  return older;
 }
 
 KeilFit FitOf(ScriptBody body, const std::string& keilRoot) {

@@ -12,6 +12,7 @@
 
 #include "app/script.h"
 #include "kit/kit.h"
+#include "kit/program_file.h"
 
 namespace app {
 
@@ -35,6 +36,16 @@ struct KitFile {
   // it (its bytes differ and it cannot be opened for writing), or so that
   // nobody may even read it.
   bool held = false;
+  // The file versions of the kit's file and of its namesake, where each is
+  // a program file with a version resource.
+  std::optional<kit::FileVersion> versionKit;
+  std::optional<kit::FileVersion> versionThere;
+
+  // Whether the kit's file is older than its namesake: both have a version,
+  // and the one there is higher. Equal versions, or a side without one, are
+  // not (a vendor's rebuild keeps its version; an unversioned file is the
+  // vendor's to ship).
+  bool Older() const { return versionKit && versionThere && *versionKit < *versionThere; }
 
   // Whether `other`, a later look at the same file, found it as this one.
   bool StandsAs(const KitFile& other) const {
@@ -138,5 +149,23 @@ struct KeilFit {
 
 // How the link section's lines fit the Keil folder, as its files stand now.
 KeilFit FitOf(ScriptBody body, const std::string& keilRoot);
+
+// Two versions as a kit's Version= gives them, by their leading dotted
+// numbers compared as numbers (2.10 > 2.9), a missing part counting as 0
+// (2.1 = 2.1.0); what follows the numbers does not count (2.1 beta = 2.1).
+// Below zero when `a` is lower, zero when equal, above zero when higher;
+// nullopt when either has no leading number.
+std::optional<int> CompareVersions(std::string_view a, std::string_view b);
+
+// What of the kit is older than what the Keil folder has: each file whose
+// namesake has a higher version, and the version the kit's entry lists for
+// the folder when it is higher than the kit's.
+struct OlderDriver {
+  std::vector<const KitFile*> files;
+  std::optional<std::string> listed;
+  bool Any() const { return !files.empty() || listed.has_value(); }
+};
+OlderDriver OlderThanThere(const KitFilesPlan& plan, const std::optional<std::string>& kitVersion,
+                           const std::optional<std::string>& listedVersion);
 
 }  // namespace app

@@ -475,6 +475,18 @@ std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& 
   return folded;
 }
 
+std::optional<std::string> ListedVersion(const KitIdentity& kit, const std::string& keilRoot) {
+  const std::string keyName = EntryKeyName(kit);
+  const std::string root = KeilFolderOf(keilRoot);
+  std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
+  for (const EarlierEntry& earlier : EarlierEntries(kit)) list.insert(list.begin(), earlier.listed);
+  std::optional<std::string> version;
+  for (const ListedFolder& listed : list) {
+    if (SameFolder(listed.folder, root)) version = listed.version;
+  }
+  return version;
+}
+
 std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view version) {
   const std::optional<KeptCopy> kept = ExistingKeptCopyOf(EntryKeyName(kit), version);
   if (!kept) return std::nullopt;

@@ -56,6 +56,11 @@ std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& 
 // found and used.
 std::string VersionFolder(std::string_view version);
 
+// The version that the kit's entry lists for the Keil folder (or an entry
+// of the earlier form has for it), read only: nothing is folded or written.
+// nullopt when neither lists the folder.
+std::optional<std::string> ListedVersion(const KitIdentity& kit, const std::string& keilRoot);
+
 // The kept copy of a version of the kit; nullopt when there is no Program
 // Files folder in the registry.
 std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view version);

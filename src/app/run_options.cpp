@@ -48,6 +48,7 @@ bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
     if (IsOneOf(name, {"check"})) return asked.check = true;
     if (IsOneOf(name, {"s"})) return asked.unattended = true;
     if (IsOneOf(name, {"uninstall"})) return parsed.uninstall = true;
+    if (IsOneOf(name, {"force"})) return parsed.force = true;
     return false;  // unknown, or a value option without its value
   }
   const std::string value(nameAndValue->substr(equals + 1));
@@ -98,6 +99,13 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
     parsed.arguments.emplace_back(argument);
     if (!ReadArgument(argument, asked, parsed) && !asked.refused) asked.refused = std::string(argument);
   }
+  // /force only ever installs: with anything else it is a mistake.
+  if (parsed.force && (parsed.uninstall || parsed.packOutput || parsed.unpackFolder) && !asked.refused) {
+    for (const std::string& argument : parsed.arguments) {
+      const std::optional<std::string_view> name = NameOf(argument);
+      if (name && toolsini::EqualsIgnoringCase(*name, "force")) asked.refused = argument;
+    }
+  }
   if (parsed.packBase && !parsed.packOutput && !asked.refused) {
     // The /base= argument as typed: the last one, as the last one counts.
     for (const std::string& argument : parsed.arguments) {
@@ -117,6 +125,7 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   options.packBase = std::move(parsed.packBase);
   options.unpackFolder = std::move(parsed.unpackFolder);
   options.uninstall = parsed.uninstall;
+  options.force = parsed.force;
   options.keilRoot = std::move(parsed.keilRoot);
   options.logPath = std::move(parsed.logPath);
   options.askedLanguage = parsed.askedLanguage;

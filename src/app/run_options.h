@@ -26,6 +26,11 @@ enum class Mode {
 // Installer gives it.
 inline constexpr int kExitBadArguments = 1639;
 
+// A run's exit code when a newer driver is installed and the run changed
+// nothing for it (Windows Installer's "another version of this product is
+// already installed").
+inline constexpr int kExitNewerInstalled = 1638;
+
 struct RunOptions {
   RunOptions(Mode runMode = Mode::kInstall);  // NOLINT: a bare mode is a whole choice
 
@@ -37,6 +42,8 @@ struct RunOptions {
   bool overwriteWithoutAsking;  // answer the copy's overwrite question (COPYCMD=/Y)
   // /uninstall: take out what the kit's link sections put in.
   bool uninstall = false;
+  // /force: install also where the driver there is newer than the kit's.
+  bool force = false;
   // /keil=PATH: the Keil installation to serve, in place of the scan's choice
   // (made absolute once, at the start of the run: KeilFolderOf).
   std::optional<std::string> keilRoot;
@@ -65,7 +72,8 @@ struct RunOptions {
 // /base= without /pack=, a bare word) refuses the whole command line
 // (Mode::kRefused); a well-formed /log= still counts then. /? wins over
 // /version, /version over /pack, /pack over /unpack, /unpack over /check,
-// /check over /S. An argument that holds a double quote is refused (the C
+// /check over /S. /force with /uninstall, /pack= or /unpack= is refused.
+// An argument that holds a double quote is refused (the C
 // runtime put it there: see ProgramArgument). A refused run never pauses.
 RunOptions ParseArguments(std::span<const std::string_view> arguments);
 

@@ -53,6 +53,9 @@ struct RunState {
   std::span<const Section> restOfScript;
   // Another LinkSetup kept a TOOLS.INI busy for longer than the run waits.
   bool lockBusy = false;
+  // A link section changed nothing: the driver there is newer than the
+  // kit's, and /force was not given.
+  bool refusedOlder = false;
   // How long this run has waited for other runs so far, over all sections.
   std::uint64_t lockWaitedMs = 0;
   bool saidWaiting = false;

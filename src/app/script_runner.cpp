@@ -31,13 +31,14 @@ int ExitCode(const RunState& state) {
     return state.failed || state.warnings > 0 ? 1 : 0;
   }
   if (state.failed || state.noKeil) return 1;
-  return state.lockBusy ? kExitBusy : 0;
+  if (state.lockBusy) return kExitBusy;
+  return state.refusedOlder ? kExitNewerInstalled : 0;
 }
 
 // The end of an install or /uninstall run: a run that failed says so last,
 // then the two line feeds and the pause.
 int EndRun(const RunOptions& options, int exitCode) {
-  if (!options.dryRun && exitCode == 1) {
+  if (!options.dryRun && (exitCode == 1 || exitCode == kExitNewerInstalled)) {
     Say(options.language, options.uninstall ? messages::kUninstallFailed : messages::kInstallFailed);
   }
   platform::WriteText("\n\n", platform::kCodePageGbk);
