@@ -8,6 +8,7 @@
 #include "app/carry_out.h"
 #include "app/check.h"
 #include "app/command.h"
+#include "app/keil_choice.h"
 #include "app/messages.h"
 #include "app/plan.h"
 #include "app/registration.h"
@@ -33,22 +34,18 @@ bool SayWhetherUvisionRuns(const RunState& state) {
   return true;
 }
 
-// Where the uninstall list serves no Keil: a root found elsewhere that
-// `serves`, said as the one used, with its source in /check and the log.
-std::optional<std::string> FindKeilElsewhere(const RunState& state,
-                                             const std::function<bool(const std::string&)>& serves) {
-  const std::optional<discovery::FoundKeil> found = discovery::LookFurtherForKeil(serves);
-  if (!found) return std::nullopt;
-  WriteField(state.language(), messages::kInstallLocation, found->root);
+// A root found elsewhere, said as the one used, with its source in /check
+// and the log.
+void SayFoundElsewhere(const discovery::FoundKeil& found, const RunState& state) {
+  WriteField(state.language(), messages::kInstallLocation, found.root);
   if (state.options.dryRun) {
-    const Message& through = found->source == discovery::KeilSource::kKeilKey     ? messages::kFoundByKeilKey
-                             : found->source == discovery::KeilSource::kUserEntry ? messages::kFoundByUserEntry
-                                                                                  : messages::kFoundByUsualFolder;
-    Say(state.language(), through, {found->where});
+    const Message& through = found.source == discovery::KeilSource::kKeilKey     ? messages::kFoundByKeilKey
+                             : found.source == discovery::KeilSource::kUserEntry ? messages::kFoundByUserEntry
+                                                                                 : messages::kFoundByUsualFolder;
+    Say(state.language(), through, {found.where});
   } else {
-    LogOnly("Keil found through " + discovery::DescribeSource(*found));
+    LogOnly("Keil found through " + discovery::DescribeSource(found));
   }
-  return found->root;
 }
 
 // Where no Keil is to be served: /check first shows what it can tell of the
@@ -92,44 +89,23 @@ std::optional<std::string> NamedKeilRoot(const std::string& named, RunState& sta
   return std::nullopt;
 }
 
-// Why a Keil folder cannot take the driver, in words.
-Phrase WhyNot(Fit fit) {
-  switch (fit) {
-    case Fit::kNoBin: return Phrase(messages::kFitNoBin);
-    case Fit::kNoToolsIni: return Phrase(messages::kFitNoToolsIni);
-    case Fit::kNoPlace: return Phrase(messages::kFitNoPlace);
-    case Fit::kUnreadable:
-    case Fit::kTakes: break;
-  }
-  return Phrase(messages::kFitUnreadable);
-}
-
-// A link section's choice among the records: the last listed whose folder
-// can take the driver. /check says why where more than one could, or where
-// a later record was passed over; the log says it of every run.
-std::optional<std::size_t> RecordThatTakes(ScriptBody body, const std::vector<std::string>& locations,
-                                           const RunState& state) {
-  std::vector<KeilFit> fits;
-  for (const std::string& location : locations) fits.push_back(FitOf(body, location));
-  std::optional<std::size_t> chosen;
-  std::size_t takers = 0;
-  for (std::size_t i = 0; i < fits.size(); ++i) {
-    if (fits[i].fit != Fit::kTakes) continue;
-    chosen = i;
-    ++takers;
-  }
-  if (!chosen) return std::nullopt;
+// Where an install chose a record that can take the driver: /check says why
+// where more than one could, or where a later record was passed over; the
+// log says it of every run.
+void SayWhyChosen(const KeilChoice& choice, const std::vector<std::string>& locations, const RunState& state) {
   const Language language = state.language();
+  std::size_t takers = 0;
+  for (const KeilFit& fit : choice.fits) takers += fit.fit == Fit::kTakes ? 1 : 0;
   if (takers > 1) {
-    if (state.options.dryRun) Say(language, messages::kChoseOfSeveral, {locations[*chosen], Number(takers)});
-    LogOnly(TextOf(Language::kEnglish, Phrase(messages::kChoseOfSeveral, {locations[*chosen], Number(takers)})));
+    const Phrase chose(messages::kChoseOfSeveral, {locations[choice.record], Number(takers)});
+    if (state.options.dryRun) Say(language, chose);
+    LogOnly(TextOf(Language::kEnglish, chose));
   }
-  for (std::size_t i = *chosen + 1; i < fits.size(); ++i) {
-    const Phrase passed(messages::kPassedOver, {locations[i], WhyNot(fits[i].fit)});
+  for (std::size_t i = choice.record + 1; i < choice.fits.size(); ++i) {
+    const Phrase passed(messages::kPassedOver, {locations[i], WhyNot(choice.fits[i].fit)});
     if (state.options.dryRun) Say(language, passed);
     LogOnly(TextOf(Language::kEnglish, passed));
   }
-  return chosen;
 }
 
 // Reports the scan's records and chooses the Keil root; nullopt when there
@@ -148,28 +124,20 @@ std::optional<std::string> FindKeilRoot(ScriptBody body, RunState& state) {
     locations.emplace_back(record.Location());
   }
   if (state.options.keilRoot) return NamedKeilRoot(*state.options.keilRoot, state);
-  if (!state.options.uninstall) {
-    if (const std::optional<std::size_t> takes = RecordThatTakes(body, locations, state)) {
-      if (*takes + 1 != locations.size()) WriteField(state.language(), messages::kInstallLocation, locations[*takes]);
-      return locations[*takes];
-    }
-    const auto takesDriver = [&](const std::string& root) { return FitOf(body, root).fit == Fit::kTakes; };
-    if (std::optional<std::string> elsewhere = FindKeilElsewhere(state, takesDriver)) return elsewhere;
-  }
-  const std::optional<std::size_t> serving = ServingKeilRecord(locations);
-  if (!serving) {
-    const auto holdsBin = [](const std::string& root) { return platform::IsFolder(BinFolderOf(root)); };
-    if (std::optional<std::string> elsewhere = FindKeilElsewhere(state, holdsBin)) return elsewhere;
-  }
-  if (locations.empty()) {
+  const KeilChoice choice = ChooseKeil(body, locations, !state.options.uninstall);
+  if (choice.rule == ChoiceRule::kNone) {
     SayNoKeil(state);
     Say(state.language(), messages::kNoKeilFound);
     Say(state.language(), messages::kKeilHint);
     return std::nullopt;
   }
-  const std::size_t chosen = serving.value_or(locations.size() - 1);
-  if (chosen + 1 != locations.size()) WriteField(state.language(), messages::kInstallLocation, locations[chosen]);
-  return locations[chosen];
+  if (choice.elsewhere) {
+    SayFoundElsewhere(*choice.elsewhere, state);
+    return choice.elsewhere->root;
+  }
+  if (choice.rule == ChoiceRule::kRecordTakes) SayWhyChosen(choice, locations, state);
+  if (choice.record + 1 != locations.size()) WriteField(state.language(), messages::kInstallLocation, locations[choice.record]);
+  return locations[choice.record];
 }
 
 enum class LockOutcome { kTaken, kBusy, kFailed };
