@@ -704,6 +704,127 @@ inline constexpr Message kPassedOver{
     "\xcc\xf8\xb9\xfd" "{1}: {2}\n",
     "passed over {1}: {2}\n"};
 
+// [{1}] {2}\n
+inline constexpr Message kListKeil{
+    "[{1}] {2}\n",
+    "[{1}] {2}\n"};
+
+//     来源: {1}\n
+inline constexpr Message kListFoundBy{
+    "    " "\xc0\xb4\xd4\xb4" ": {1}\n",
+    "    found through: {1}\n"};
+
+// 卸载列表中的记录 {1}
+inline constexpr Message kSourceList{
+    "\xd0\xb6\xd4\xd8\xc1\xd0\xb1\xed\xd6\xd0\xb5\xc4\xbc\xc7\xc2\xbc" " {1}",
+    "the uninstall list's record {1}"};
+
+// Keil自己的注册表项 {1}
+inline constexpr Message kSourceKeilKey{
+    "Keil" "\xd7\xd4\xbc\xba\xb5\xc4\xd7\xa2\xb2\xe1\xb1\xed\xcf\xee" " {1}",
+    "Keil's own key {1}"};
+
+// 当前用户的卸载记录
+inline constexpr Message kSourceUserEntry{
+    "\xb5\xb1\xc7\xb0\xd3\xc3\xbb\xa7\xb5\xc4\xd0\xb6\xd4\xd8\xbc\xc7\xc2\xbc",
+    "an uninstall entry of the current user"};
+
+// 常用文件夹
+inline constexpr Message kSourceUsualFolder{
+    "\xb3\xa3\xd3\xc3\xce\xc4\xbc\xfe\xbc\xd0",
+    "a usual folder"};
+
+//     能装入驱动\n
+inline constexpr Message kListCanTake{
+    "    " "\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf" "\n",
+    "    can take the driver\n"};
+
+//     不能装入驱动: {1}\n
+inline constexpr Message kListCannotTake{
+    "    " "\xb2\xbb\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf" ": {1}\n",
+    "    cannot take the driver: {1}\n"};
+
+//     本安装包: 未安装\n
+inline constexpr Message kListNotInstalled{
+    "    " "\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc" ": " "\xce\xb4\xb0\xb2\xd7\xb0" "\n",
+    "    this kit: not installed\n"};
+
+//     本安装包: 已安装, 完整\n
+inline constexpr Message kListWhole{
+    "    " "\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc" ": " "\xd2\xd1\xb0\xb2\xd7\xb0" ", " "\xcd\xea\xd5\xfb" "\n",
+    "    this kit: installed and whole\n"};
+
+//     本安装包: 已安装其他版本\n
+inline constexpr Message kListOtherVersion{
+    "    " "\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc" ": " "\xd2\xd1\xb0\xb2\xd7\xb0\xc6\xe4\xcb\xfb\xb0\xe6\xb1\xbe" "\n",
+    "    this kit: installed at another version\n"};
+
+//     本安装包: 已损坏 ({1}), 再安装一次即可修复\n
+inline constexpr Message kListDamaged{
+    "    " "\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc" ": " "\xd2\xd1\xcb\xf0\xbb\xb5" " ({1}), " "\xd4\xd9\xb0\xb2\xd7\xb0\xd2\xbb\xb4\xce\xbc\xb4\xbf\xc9\xd0\xde\xb8\xb4" "\n",
+    "    this kit: damaged ({1}); an install into it makes it whole\n"};
+
+// 有条目没有文件
+inline constexpr Message kDamageLinesWithoutFiles{
+    "\xd3\xd0\xcc\xf5\xc4\xbf\xc3\xbb\xd3\xd0\xce\xc4\xbc\xfe",
+    "lines without files"};
+
+// 有文件没有条目
+inline constexpr Message kDamageFilesWithoutLines{
+    "\xd3\xd0\xce\xc4\xbc\xfe\xc3\xbb\xd3\xd0\xcc\xf5\xc4\xbf",
+    "files without lines"};
+
+//     安装包的卸载信息列出了此目录, 版本{1}\n
+inline constexpr Message kListListed{
+    "    " "\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xd0\xb6\xd4\xd8\xd0\xc5\xcf\xa2\xc1\xd0\xb3\xf6\xc1\xcb\xb4\xcb\xc4\xbf\xc2\xbc" ", " "\xb0\xe6\xb1\xbe" "{1}\n",
+    "    the kit's entry lists it, version {1}\n"};
+
+//     安装包的卸载信息没有列出此目录\n
+inline constexpr Message kListNotListed{
+    "    " "\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xd0\xb6\xd4\xd8\xd0\xc5\xcf\xa2\xc3\xbb\xd3\xd0\xc1\xd0\xb3\xf6\xb4\xcb\xc4\xbf\xc2\xbc" "\n",
+    "    the kit's entry does not list it\n"};
+
+//     不带参数运行时会选择此目录: {1}\n
+inline constexpr Message kListChosen{
+    "    " "\xb2\xbb\xb4\xf8\xb2\xce\xca\xfd\xd4\xcb\xd0\xd0\xca\xb1\xbb\xe1\xd1\xa1\xd4\xf1\xb4\xcb\xc4\xbf\xc2\xbc" ": {1}\n",
+    "    a plain run would choose it: {1}\n"};
+
+// 未完成: {1} ({2})\n
+inline constexpr Message kAllNotDone{
+    "\xce\xb4\xcd\xea\xb3\xc9" ": {1} ({2})\n",
+    "not done: {1} ({2})\n"};
+
+// 已完成: {1}\n
+inline constexpr Message kAllDone{
+    "\xd2\xd1\xcd\xea\xb3\xc9" ": {1}\n",
+    "done: {1}\n"};
+
+// 失败
+inline constexpr Message kWordFailed{
+    "\xca\xa7\xb0\xdc",
+    "failed"};
+
+// 被占用
+inline constexpr Message kWordBusy{
+    "\xb1\xbb\xd5\xbc\xd3\xc3",
+    "busy"};
+
+// 已有较新版本
+inline constexpr Message kWordNewer{
+    "\xd2\xd1\xd3\xd0\xbd\xcf\xd0\xc2\xb0\xe6\xb1\xbe",
+    "a newer version is there"};
+
+// 没有能装入驱动的Keil目录\n
+inline constexpr Message kNoKeilTakes{
+    "\xc3\xbb\xd3\xd0\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc" "\n",
+    "No Keil folder can take the driver\n"};
+
+// 装入哪一个? 输入编号, A表示全部, 直接回车选择[{1}]: 
+inline constexpr Message kAskWhich{
+    "\xd7\xb0\xc8\xeb\xc4\xc4\xd2\xbb\xb8\xf6" "? " "\xca\xe4\xc8\xeb\xb1\xe0\xba\xc5" ", A" "\xb1\xed\xca\xbe\xc8\xab\xb2\xbf" ", " "\xd6\xb1\xbd\xd3\xbb\xd8\xb3\xb5\xd1\xa1\xd4\xf1" "[{1}]: ",
+    "Which one? A number, A for all, Enter for [{1}]: "};
+
+
 // 列出的最后一个能装入驱动的记录
 inline constexpr Message kRuleRecordTakes{
     "\xc1\xd0\xb3\xf6\xb5\xc4\xd7\xee\xba\xf3\xd2\xbb\xb8\xf6\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf\xb5\xc4\xbc\xc7\xc2\xbc",
@@ -1044,7 +1165,9 @@ inline constexpr Message kUsageFolderKit{
 // 退出码 0: 完成; 1: 有步骤没有完成 (运行时会说明); 1618: 另一个LinkSetup\n
 // 占用TOOLS.INI超过30秒, 请稍后再试\n
 // 1638: 已安装较新的驱动, 未做任何改动 (用 /force 安装这个版本)\n
-// (and the line of /force: 安装较旧的驱动, 即使已安装较新的版本)
+// (and the lines of /list: 列出所有Keil及本安装包在其中的状态 (加 /json: 输出JSON);
+// /all: 装入每一个能装入驱动的Keil (与 /uninstall 一起: 从每一个中移除);
+// /force: 安装较旧的驱动, 即使已安装较新的版本)
 inline constexpr Message kUsageOptions{
     "\n"
     "  (" "\xce\xde\xb2\xce\xca\xfd" ")          " "\xb0\xb2\xd7\xb0" ", "
@@ -1070,6 +1193,11 @@ inline constexpr Message kUsageOptions{
     "  /unpack=<" "\xce\xc4\xbc\xfe\xbc\xd0" ">  "
     "\xb0\xd1\xb1\xbe\xb3\xcc\xd0\xf2\xd7\xd4\xb4\xf8\xb5\xc4\xb0\xb2\xd7\xb0\xb0\xfc\xd0\xb4\xc8\xeb\xd0\xc2\xbd\xa8\xb5\xc4"
     "<" "\xce\xc4\xbc\xfe\xbc\xd0" ">\n"
+    "  /list             " "\xc1\xd0\xb3\xf6\xcb\xf9\xd3\xd0" "Keil"
+    "\xbc\xb0\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xd4\xda\xc6\xe4\xd6\xd0\xb5\xc4\xd7\xb4\xcc\xac" " (" "\xbc\xd3"
+    " /json: " "\xca\xe4\xb3\xf6" "JSON)\n"
+    "  /all              " "\xd7\xb0\xc8\xeb\xc3\xbf\xd2\xbb\xb8\xf6\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf\xb5\xc4"
+    "Keil (" "\xd3\xeb" " /uninstall " "\xd2\xbb\xc6\xf0" ": " "\xb4\xd3\xc3\xbf\xd2\xbb\xb8\xf6\xd6\xd0\xd2\xc6\xb3\xfd" ")\n"
     "  /force            " "\xb0\xb2\xd7\xb0\xbd\xcf\xbe\xc9\xb5\xc4\xc7\xfd\xb6\xaf" ", "
     "\xbc\xb4\xca\xb9\xd2\xd1\xb0\xb2\xd7\xb0\xbd\xcf\xd0\xc2\xb5\xc4\xb0\xe6\xb1\xbe" "\n"
     "  /lang=zh|en       " "\xd0\xc5\xcf\xa2\xb5\xc4\xd3\xef\xd1\xd4" ": zh " "\xd6\xd0\xce\xc4" ", en "
@@ -1100,6 +1228,8 @@ inline constexpr Message kUsageOptions{
     "  /pack=FILE        pack the kit into the one-file kit FILE\n"
     "  /base=EXE         with /pack=: make FILE of a copy of EXE, not of this program\n"
     "  /unpack=FOLDER    write this program's own kit into the new FOLDER\n"
+    "  /list             every Keil installation and this kit's state in each (with /json: as JSON)\n"
+    "  /all              install into every Keil that can take the driver (with /uninstall: out of every one)\n"
     "  /force            install an older driver, also where a newer version is installed\n"
     "  /lang=zh|en       the language of the messages: zh Chinese, en English\n"
     "  /version          the program's version, and a one-file kit's\n"

@@ -29,6 +29,7 @@ struct Asked {
   bool version = false;
   bool check = false;
   bool unattended = false;
+  bool list = false;
   std::optional<std::string> refused;  // the first argument not understood
 };
 
@@ -49,6 +50,9 @@ bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
     if (IsOneOf(name, {"s"})) return asked.unattended = true;
     if (IsOneOf(name, {"uninstall"})) return parsed.uninstall = true;
     if (IsOneOf(name, {"force"})) return parsed.force = true;
+    if (IsOneOf(name, {"list"})) return asked.list = true;
+    if (IsOneOf(name, {"json"})) return parsed.json = true;
+    if (IsOneOf(name, {"all"})) return parsed.all = true;
     return false;  // unknown, or a value option without its value
   }
   const std::string value(nameAndValue->substr(equals + 1));
@@ -78,6 +82,7 @@ Mode ModeOf(const Asked& asked, const RunOptions& parsed) {
   if (asked.version) return Mode::kVersion;
   if (parsed.packOutput) return Mode::kPack;
   if (parsed.unpackFolder) return Mode::kUnpack;
+  if (asked.list) return Mode::kList;
   if (asked.check) return Mode::kCheck;
   if (asked.unattended) return Mode::kUnattended;
   return Mode::kInstall;
@@ -99,6 +104,15 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
     parsed.arguments.emplace_back(argument);
     if (!ReadArgument(argument, asked, parsed) && !asked.refused) asked.refused = std::string(argument);
   }
+  // The argument as typed that makes a pair of options a mistake.
+  const auto refuse = [&](std::string_view option) {
+    for (const std::string& argument : parsed.arguments) {
+      const std::optional<std::string_view> name = NameOf(argument);
+      if (name && toolsini::EqualsIgnoringCase(*name, option)) asked.refused = argument;
+    }
+  };
+  if (parsed.all && parsed.keilRoot && !asked.refused) refuse("all");
+  if (parsed.json && !asked.list && !asked.refused) refuse("json");
   // /force only ever installs: with anything else it is a mistake.
   if (parsed.force && (parsed.uninstall || parsed.packOutput || parsed.unpackFolder) && !asked.refused) {
     for (const std::string& argument : parsed.arguments) {
@@ -126,6 +140,8 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   options.unpackFolder = std::move(parsed.unpackFolder);
   options.uninstall = parsed.uninstall;
   options.force = parsed.force;
+  options.all = parsed.all;
+  options.json = parsed.json;
   options.keilRoot = std::move(parsed.keilRoot);
   options.logPath = std::move(parsed.logPath);
   options.askedLanguage = parsed.askedLanguage;

@@ -19,6 +19,7 @@ enum class Mode {
   kVersion,     // /version: the program's version (and a one-file kit's) only
   kPack,        // /pack=FILE: the working directory's kit into one program file
   kUnpack,      // /unpack=FOLDER: the program's own kit into a new folder
+  kList,        // /list: every Keil installation and this kit's state there; writes nothing
   kRefused,     // an argument the program does not know: said, with the usage text; no pause
 };
 
@@ -44,6 +45,11 @@ struct RunOptions {
   bool uninstall = false;
   // /force: install also where the driver there is newer than the kit's.
   bool force = false;
+  // /all: every Keil installation that can take the driver (with
+  // /uninstall: every one that holds something of the kit).
+  bool all = false;
+  // /json: /list as one JSON document.
+  bool json = false;
   // /keil=PATH: the Keil installation to serve, in place of the scan's choice
   // (made absolute once, at the start of the run: KeilFolderOf).
   std::optional<std::string> keilRoot;
@@ -72,7 +78,8 @@ struct RunOptions {
 // /base= without /pack=, a bare word) refuses the whole command line
 // (Mode::kRefused); a well-formed /log= still counts then. /? wins over
 // /version, /version over /pack, /pack over /unpack, /unpack over /check,
-// /check over /S. /force with /uninstall, /pack= or /unpack= is refused.
+// /check over /S; /list comes after /unpack. /force with /uninstall, /pack=
+// or /unpack= is refused, as are /all with /keil= and /json without /list.
 // An argument that holds a double quote is refused (the C
 // runtime put it there: see ProgramArgument). A refused run never pauses.
 RunOptions ParseArguments(std::span<const std::string_view> arguments);

@@ -39,6 +39,8 @@ struct RunState {
   const kit::Kit& kit;
   // What the kit's first kit section names it; nullopt: it registers nothing.
   std::optional<KitIdentity> identity;
+  // Print sections write their banner (/all: during the first folder only).
+  bool printSections = true;
   // Set by each link section that finds Keil; read by later sections.
   std::string keilRoot;
   std::string toolsIniPath;

@@ -8,6 +8,7 @@
 
 #include "app/check.h"
 #include "app/command.h"
+#include "app/keil_list.h"
 #include "app/messages.h"
 #include "app/pack.h"
 #include "app/registration.h"
@@ -128,6 +129,106 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   return true;
 }
 
+// The script for one Keil folder, as a run with /keil= that folder does;
+// what happened there is folded into `state`. The word for a folder where
+// the kit did not land, nullptr where it did.
+const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std::string& folder, bool printSections) {
+  RunOptions one = state.options;
+  one.keilRoot = folder;
+  one.all = false;
+  RunState run(one, lines, state.kit);
+  run.printSections = printSections;
+  WalkScript(lines, run);
+  state.failed = state.failed || run.failed || run.noKeil;
+  state.lockBusy = state.lockBusy || run.lockBusy;
+  state.refusedOlder = state.refusedOlder || run.refusedOlder;
+  state.warnings += run.warnings;
+  if (run.failed || run.noKeil) return &messages::kWordFailed;
+  if (run.lockBusy) return &messages::kWordBusy;
+  if (run.refusedOlder) return &messages::kWordNewer;
+  return nullptr;
+}
+
+// /all: the script for every Keil folder that can take the driver, in the
+// list's order; the banner during the first only. Each folder is all or
+// nothing as ever, and a later folder's failure undoes no earlier one's
+// work. Then a line for each folder where the kit did not land, and one
+// for the folders done. /uninstall /all: the folders the entry lists, as
+// /uninstall takes them, then every other one that holds something of the
+// kit.
+void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
+  state.identity = KitIdentityOf(lines, FrameSections(lines));
+  std::vector<std::string> folders;
+  if (state.options.uninstall) {
+    if (!state.options.dryRun) std::ignore = UninstallEverywhere(lines, state);
+    for (const ListedKeil& keil : ListKeils(state).keils) {
+      if (keil.state && *keil.state != KitState::kNotInstalled) folders.push_back(keil.found.root);
+    }
+  } else {
+    for (const ListedKeil* keil : ListKeils(state).Takers()) folders.push_back(keil->found.root);
+    if (folders.empty()) {
+      Say(state.language(), messages::kNoKeilTakes);
+      state.noKeil = true;
+      return;
+    }
+  }
+  std::vector<std::string> done;
+  std::vector<std::pair<std::string, const Message*>> notDone;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (const Message* word = RunForFolder(lines, state, folders[i], i == 0)) {
+      notDone.emplace_back(folders[i], word);
+    } else {
+      done.push_back(folders[i]);
+    }
+  }
+  if (state.options.dryRun) return;
+  for (const auto& [folder, word] : notDone) Say(state.language(), messages::kAllNotDone, {folder, Phrase(*word)});
+  if (done.empty()) return;
+  std::string joined;
+  for (const std::string& folder : done) joined += (joined.empty() ? "" : ", ") + folder;
+  Say(state.language(), messages::kAllDone, {joined});
+}
+
+// An install that a person runs at a console, where more than one Keil can
+// take the driver: shows those and asks which (a number, A for all; Enter
+// or the end of input takes the plain run's choice; anything else asks
+// again). Without a console, or with /S, /keil= or /all, nothing is asked.
+RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, const kit::Kit& kit) {
+  if (options.mode != Mode::kInstall || options.uninstall || options.keilRoot || options.all ||
+      !platform::IsInteractive()) {
+    return options;
+  }
+  RunState probe(options, lines, kit);
+  probe.identity = KitIdentityOf(lines, FrameSections(lines));
+  const KeilListing listing = ListKeils(probe);
+  const std::vector<const ListedKeil*> takers = listing.Takers();
+  if (takers.size() < 2) return options;
+  std::string plain = "?";
+  for (std::size_t i = 0; i < takers.size(); ++i) {
+    ShowKeilBlock(*takers[i], i + 1, listing, probe);
+    if (takers[i]->chosen) plain = std::to_string(i + 1);
+  }
+  RunOptions chosen = options;
+  for (;;) {
+    Say(options.language, messages::kAskWhich, {plain});
+    const std::optional<std::string> answer = platform::ReadInputLine();
+    std::string_view typed = answer.value_or("");
+    while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+    while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+    if (typed.empty()) return options;
+    if (typed == "A" || typed == "a") {
+      chosen.all = true;
+      return chosen;
+    }
+    std::size_t number = 0;
+    for (const char c : typed) number = c >= '0' && c <= '9' && number < 1000 ? number * 10 + (c - '0') : 0;
+    if (number >= 1 && number <= takers.size()) {
+      chosen.keilRoot = takers[number - 1]->found.root;
+      return chosen;
+    }
+  }
+}
+
 int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit own, const ScriptLines& lines,
                     ScriptLoad load) {
   const bool oneFile = kit.kind == kit::Kind::kOneFile;
@@ -161,10 +262,20 @@ int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit 
     return EndRun(options, 1);
   }
   if (options.mode == Mode::kUnpack) return UnpackKit(options, kit);
-  RunState state(options, lines, kit);
+  if (options.mode == Mode::kList) {
+    // Reads only: no folding of earlier entries, no lock, no pause.
+    RunState state(options, lines, kit);
+    state.identity = KitIdentityOf(lines, FrameSections(lines));
+    return options.json ? ShowKeilListJson(state) : ShowKeilList(state);
+  }
+  RunState state(load == ScriptLoad::kLoaded ? AskWhichKeil(options, lines, kit) : options, lines, kit);
   if (options.dryRun && oneFile) ShowOneFileKit(options.language, kit);
   switch (load) {
     case ScriptLoad::kLoaded:
+      if (state.options.all) {
+        RunForEveryKeil(lines, state);
+        break;
+      }
       if (options.uninstall && !options.keilRoot && !options.dryRun && UninstallEverywhere(lines, state)) break;
       WalkScript(lines, state);
       break;
@@ -201,7 +312,9 @@ void WalkScript(const ScriptLines& lines, RunState& state) {
       case SectionKind::kPrint:
         // After an uninstall's first link section, print sections tell
         // what to do after an install.
-        if (!state.options.uninstall || !linked) RunPrintSection(body, section.Closed(lines.size()));
+        if (state.printSections && (!state.options.uninstall || !linked)) {
+          RunPrintSection(body, section.Closed(lines.size()));
+        }
         break;
       case SectionKind::kLink:
         linked = true;

@@ -1,5 +1,7 @@
 #include "discovery/keil_search.h"
 
+#include <tuple>
+
 #include "discovery/install_list.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform.h"
@@ -41,38 +43,56 @@ std::string RootOfC51Folder(std::string_view c51Path) {
   return std::string(c51Path.substr(0, lastSeparator));
 }
 
-std::optional<FoundKeil> LookFurtherForKeil(const std::function<bool(const std::string&)>& serves) {
+namespace {
+
+// Hands each root of the further sources, in order, to `visit` until it
+// says true; that root, or nullopt.
+std::optional<FoundKeil> VisitFurtherKeils(const std::function<bool(const FoundKeil&)>& visit) {
   // Keil writes its key as a 32-bit program: the 32-bit view first.
   for (const RegistryTree tree : {RegistryTree::kMachine32, RegistryTree::kMachine, RegistryTree::kUser}) {
     const std::optional<std::string> c51Path = ReadKeilC51Path(tree);
     if (!c51Path) continue;
-    const std::string root = RootOfC51Folder(*c51Path);
-    if (!root.empty() && serves(root)) {
-      return FoundKeil{root, KeilSource::kKeilKey, KeyName(tree)};
-    }
+    const FoundKeil found{RootOfC51Folder(*c51Path), KeilSource::kKeilKey, KeyName(tree)};
+    if (!found.root.empty() && visit(found)) return found;
   }
 
   for (const InstallRecord& record : ScanUserKeilEntries()) {
-    const std::string root(record.Location());
-    if (serves(root)) {
-      return FoundKeil{root, KeilSource::kUserEntry, std::string("HKEY_CURRENT_USER\\") + kUninstallRoot};
-    }
+    const FoundKeil found{std::string(record.Location()), KeilSource::kUserEntry,
+                          std::string("HKEY_CURRENT_USER\\") + kUninstallRoot};
+    if (visit(found)) return found;
   }
 
   for (const char drive : platform::FixedDriveLetters()) {
     for (const char* folder : {"Keil_v5", "Keil"}) {
       const std::string root = std::string{drive, ':', '\\'} + folder;
-      if (platform::IsFile(root + "\\TOOLS.INI") && serves(root) &&
-          platform::LinkKindOf(root) != platform::LinkKind::kLink) {
-        return FoundKeil{root, KeilSource::kUsualFolder, root};
-      }
+      if (!platform::IsFile(root + "\\TOOLS.INI")) continue;
+      const FoundKeil found{root, KeilSource::kUsualFolder, root};
+      if (visit(found) && platform::LinkKindOf(root) != platform::LinkKind::kLink) return found;
     }
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<FoundKeil> LookFurtherForKeil(const std::function<bool(const std::string&)>& serves) {
+  return VisitFurtherKeils([&](const FoundKeil& found) { return serves(found.root); });
+}
+
+std::vector<FoundKeil> AllFurtherKeils() {
+  std::vector<FoundKeil> all;
+  std::ignore = VisitFurtherKeils([&](const FoundKeil& found) {
+    if (found.source != KeilSource::kUsualFolder || platform::LinkKindOf(found.root) != platform::LinkKind::kLink) {
+      all.push_back(found);
+    }
+    return false;
+  });
+  return all;
+}
+
 std::string DescribeSource(const FoundKeil& found) {
   switch (found.source) {
+    case KeilSource::kUninstallList: return "the uninstall list, " + found.where;
     case KeilSource::kKeilKey: return "Keil's own key " + found.where;
     case KeilSource::kUserEntry: return "an uninstall entry of the current user, " + found.where;
     case KeilSource::kUsualFolder: return "a usual folder, " + found.where;

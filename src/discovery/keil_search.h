@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace discovery {
 
@@ -15,6 +16,7 @@ namespace discovery {
 inline constexpr const char* kKeilC51Key = "SOFTWARE\\Keil\\Products\\C51";
 
 enum class KeilSource {
+  kUninstallList,  // a record of the uninstall list (ScanInstalledTools)
   kKeilKey,      // Keil's own key, value "Path"
   kUserEntry,    // an uninstall entry under HKEY_CURRENT_USER
   kUsualFolder,  // Keil_v5 or Keil at the root of a fixed drive
@@ -33,6 +35,10 @@ struct FoundKeil {
 // when it holds TOOLS.INI and is not itself a link, as any user may make
 // folders there). The first root that `serves` wins; nullopt when none does.
 std::optional<FoundKeil> LookFurtherForKeil(const std::function<bool(const std::string&)>& serves);
+
+// Every root that those sources give, in that order (a usual folder only
+// when it holds TOOLS.INI and is no link), whether it serves or not.
+std::vector<FoundKeil> AllFurtherKeils();
 
 // The Keil folder that holds the C51 folder `c51Path` ("C:\Keil_v5\C51\"
 // gives "C:\Keil_v5"); empty when the path has no folder above C51.

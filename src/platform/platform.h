@@ -120,6 +120,14 @@ void CloseLog();
 
 // ---- Machine -------------------------------------------------------------
 
+// Whether standard input and standard output are both consoles: a person
+// sits at the run and can answer a question.
+bool IsInteractive();
+
+// One line read from standard input, without its line end (UTF-8); nullopt
+// at the end of input.
+std::optional<std::string> ReadInputLine();
+
 // The language of the user's interface (GetUserDefaultUILanguage): a LANGID,
 // whose low 10 bits are the primary language.
 constexpr unsigned kPrimaryLanguageChinese = 0x04;

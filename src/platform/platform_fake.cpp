@@ -63,6 +63,9 @@ struct State {
   std::vector<std::string> pendingDeletes;
   std::set<platform::RegistryKey*> openKeys;  // a close that failed leaves its key here
   bool windows64 = true;  // a 32-bit program on 64-bit Windows, as the 32-bit exe mostly runs
+  bool interactive = false;
+  std::vector<std::string> inputLines;
+  std::size_t inputRead = 0;
   unsigned codePage = 936;
   std::string transcript;
   std::string taggedTranscript;
@@ -454,6 +457,15 @@ std::uint64_t MonotonicMilliseconds() { return S().now; }
 void SleepMilliseconds(unsigned milliseconds) { S().now += milliseconds; }
 
 unsigned UserInterfaceLanguage() { return S().uiLanguage; }
+
+bool IsInteractive() { return S().interactive; }
+
+std::optional<std::string> ReadInputLine() {
+  State& s = S();
+  if (s.inputRead >= s.inputLines.size()) return std::nullopt;
+  Record("{typed " + s.inputLines[s.inputRead] + "}");
+  return s.inputLines[s.inputRead++];
+}
 
 bool IsWindows64() { return !Enter(fake::Op::kIsWindows64) && S().windows64; }
 
@@ -933,6 +945,11 @@ void SetUserInterfaceLanguage(unsigned langId) { S().uiLanguage = langId; }
 void SetFailureCause(platform::FileStatus status) { S().injectedFailure = status; }
 
 void SetWindows64(bool windows64) { S().windows64 = windows64; }
+void SetInteractive(bool interactive, std::vector<std::string> lines) {
+  S().interactive = interactive;
+  S().inputLines = std::move(lines);
+  S().inputRead = 0;
+}
 void SetProcesses(std::vector<std::string> names) { S().processes = std::move(names); }
 
 void FailOperation(Op op, long nth, long times) {

@@ -85,6 +85,10 @@ int OpenKeyCount();
 bool HasKey(std::string_view path);
 std::optional<std::string> ValueOf(std::string_view path, std::string_view valueName);
 
+// A person at a console (IsInteractive) who types these lines, one per
+// ReadInputLine, and then ends the input.
+void SetInteractive(bool interactive, std::vector<std::string> lines = {});
+
 // Whether the fake Windows is 64-bit (IsWindows64); it is unless told.
 void SetWindows64(bool windows64);
 // The LANGID that UserInterfaceLanguage reports (0x0409, English, by default).

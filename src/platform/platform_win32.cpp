@@ -251,6 +251,39 @@ int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expan
 
 namespace platform {
 
+bool IsInteractive() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
+std::optional<std::string> ReadInputLine() {
+  std::fflush(stdout);
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring line;
+  DWORD mode = 0;
+  if (GetConsoleMode(in, &mode)) {
+    // The console's line editing hands over a whole line, CR LF and all.
+    wchar_t buffer[256];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadConsoleW(in, buffer, static_cast<DWORD>(std::size(buffer)), &got, nullptr) || got == 0) break;
+      line.append(buffer, got);
+      if (line.find(L'\n') != std::wstring::npos) break;
+    }
+    // Ctrl-Z and Enter: the end of input, as a file's end.
+    if (line.empty() || line[0] == 0x1a) return std::nullopt;
+  } else {
+    char byte = 0;
+    DWORD got = 0;
+    std::string bytes;
+    while (ReadFile(in, &byte, 1, &got, nullptr) && got == 1 && byte != '\n') bytes.push_back(byte);
+    if (bytes.empty() && got == 0) return std::nullopt;
+    line = Widen(bytes, kCodePageAnsi);
+  }
+  while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
+  return Utf8(line);
+}
+
 std::vector<std::string> Arguments(int argc, char** argv) {
   int wideCount = 0;
   wchar_t** wide = nullptr;

@@ -1,0 +1,67 @@
+// Every Keil installation on the machine, with this kit's state in each:
+// what /list shows (as text or JSON), what /all installs into and what the
+// question of an interactive run offers. Reads, never writes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/keil_choice.h"
+#include "app/plan.h"
+#include "app/run_state.h"
+#include "app/script.h"
+#include "discovery/keil_search.h"
+#include "kit/kit.h"
+
+namespace app {
+
+// This kit's state in a Keil folder, by its link sections' lines and its
+// driver files (remove-section lines do not count).
+enum class KitState {
+  kNotInstalled,  // no line of the kit, no file with its bytes
+  kWhole,         // every line there exactly, every file with the kit's bytes
+  kOtherVersion,  // its lines and files there, not all as this kit has them
+  kDamaged,       // lines without files, or files without lines
+};
+
+struct ListedKeil {
+  discovery::FoundKeil found;  // the folder, and where it was found
+  KeilFit fit;                 // whether it can take the driver
+  std::optional<KitState> state;  // nullopt: the kit has no link section
+  bool linesWithoutFiles = false;  // kDamaged: which damage
+  KitFilesPlan files;              // the kit's files against its C51\BIN
+  std::optional<std::string> listedVersion;  // what the kit's entry lists for it
+  bool chosen = false;                       // a plain run would choose it
+};
+
+struct KeilListing {
+  std::vector<ListedKeil> keils;
+  KeilChoice choice;  // a plain run's, for the first link section
+
+  // The folders that can take the driver, in the list's order.
+  std::vector<const ListedKeil*> Takers() const;
+};
+
+// Every Keil installation that any source finds, in the order the sources
+// are searched (the uninstall list in both views, Keil's own key, the
+// user's entries, the usual folders); a folder found twice keeps its first
+// place (compared without regard to case), and this kit's state in each.
+KeilListing ListKeils(const RunState& state);
+
+// One block per Keil, in the run's language; numbered from 1 when `numbered`
+// (the question of an interactive run), else by its place in the list.
+void ShowKeilBlock(const ListedKeil& keil, std::size_t number, const KeilListing& listing, const RunState& state);
+
+// /list: every block; exit code 0, 2 when no Keil was found.
+int ShowKeilList(const RunState& state);
+
+// /list /json: the same facts as one JSON document (UTF-8) on standard
+// output, nothing else.
+int ShowKeilListJson(const RunState& state);
+
+// The listing as JSON text, for ShowKeilListJson and tests.
+std::string KeilListJson(const KeilListing& listing, const RunState& state);
+
+}  // namespace app
