@@ -159,13 +159,14 @@ const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std
 void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
   state.identity = KitIdentityOf(lines, FrameSections(lines));
   std::vector<std::string> folders;
+  if (state.options.uninstall && !state.options.dryRun) std::ignore = UninstallEverywhere(lines, state);
+  const KeilListing listing = ListKeils(state);
   if (state.options.uninstall) {
-    if (!state.options.dryRun) std::ignore = UninstallEverywhere(lines, state);
-    for (const ListedKeil& keil : ListKeils(state).keils) {
+    for (const ListedKeil& keil : listing.keils) {
       if (keil.state && *keil.state != KitState::kNotInstalled) folders.push_back(keil.found.root);
     }
   } else {
-    for (const ListedKeil* keil : ListKeils(state).Takers()) folders.push_back(keil->found.root);
+    for (const ListedKeil* keil : listing.Takers()) folders.push_back(keil->found.root);
     if (folders.empty()) {
       Say(state.language(), messages::kNoKeilTakes);
       state.noKeil = true;

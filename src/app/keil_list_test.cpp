@@ -1,0 +1,243 @@
+// Every Keil on the machine: /list and its JSON, the kit's state in each,
+// /all over several folders, and the question of an interactive install.
+#include "app/keil_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/registration.h"
+#include "app/script_runner.h"
+#include "discovery/keil_search.h"
+#include "discovery/uninstall_scan.h"
+#include "platform/platform_fake.h"
+#include "test_support/program_image.h"
+#include "test_support/temp_dir.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::TempWorkDir;
+using testing_support::WriteBytes;
+
+const std::string kEntry = "TDRV8=BIN\\ZA.DLL #ZA51";
+const std::string kToolsIni = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
+const std::string kLinked = "[C51]\r\nTDRV8=BIN\\ZA.DLL #ZA51\r\nTDRV0=BIN\\A.DLL\r\n";
+const std::string kScript = "[PRINTF_BEGIN]\nZantor\n[PRINTF_END]\n"
+                            "[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor\nVersion=2.1\n[KIT_END]\n"
+                            "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n";
+const std::string kKeilKey32 = "SOFTWARE\\Wow6432Node\\Keil\\Products\\C51";
+
+class KeilListTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fake::Reset();
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) fs::remove_all(entry.path());
+    fake::AddKey(discovery::kUninstallRoot);
+    fake::AddKey(discovery::kUninstallRoot32);
+    fake::SetFixedDrives("");
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+    WriteBytes(dir.Path() / "DLL" / "ZA.DLL", "a2");
+    fake::SetString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "C:\\Program Files");
+    fs::create_directories(dir.Path() / "C:" / "Program Files");
+    const std::string program = testing_support::ProgramFile();
+    WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", program);
+    fake::SetOwnFile(program);
+    fake::SetOwnImage(testing_support::MappedImage(program, testing_support::PreferredBase()),
+                      testing_support::PreferredBase());
+  }
+  // A Keil folder below the working directory, listed in the uninstall
+  // list under `name` unless that is empty.
+  std::string Keil(const std::string& folder, const std::string& toolsIni = kToolsIni, bool bin = true,
+                   const std::string& name = "") {
+    if (!toolsIni.empty()) WriteBytes(dir.Path() / folder / "TOOLS.INI", toolsIni);
+    fs::create_directories(dir.Path() / folder / "C51" / (bin ? "BIN" : "HLP"));
+    const std::string root = dir.Windows(folder);
+    const std::string entry = std::string(discovery::kUninstallRoot) + "\\" + (name.empty() ? folder : name);
+    fake::SetString(entry, "DisplayName", "Keil " + folder);
+    fake::SetString(entry, "InstallLocation", root);
+    fake::AddKey(std::string(discovery::kUninstallRoot) + "\\Keil " + folder);  // its product key
+    return root;
+  }
+  int Run(std::vector<std::string_view> arguments) {
+    arguments.push_back("/lang=en");
+    return RunScript(ParseArguments(arguments));
+  }
+  nlohmann::json ListJson() {
+    const std::size_t mark = fake::Transcript().size();
+    EXPECT_EQ(Run({"/list", "/json"}), 0);
+    return nlohmann::json::parse(fake::Transcript().substr(mark));
+  }
+  std::string Roots() const {
+    const std::string key = std::string(discovery::kUninstallRoot) + "\\" +
+                            EntryKeyName({"Zantor Driver", "Zantor", "2.1"});
+    return fake::ValueOf(key, "LinkSetupRoots").value_or("");
+  }
+
+  TempWorkDir dir;
+};
+
+// Every source in its order, each folder once; what /list writes is nothing.
+TEST_F(KeilListTest, EverySourceEachFolderOnce) {
+  const std::string a = Keil("A");
+  const std::string mdk = Keil("MDK", "[ARM]\r\nTDRV0=BIN\\X.DLL\r\n");
+  // Keil's own key names A again (another case, a trailing backslash) and B.
+  WriteBytes(dir.Path() / "B" / "TOOLS.INI", kToolsIni);
+  fs::create_directories(dir.Path() / "B" / "C51" / "BIN");
+  fake::SetString(kKeilKey32, "Path", dir.Windows("B") + "\\C51\\");
+  const nlohmann::json list = ListJson();
+  ASSERT_EQ(list["keils"].size(), 3u) << list.dump(2);
+  EXPECT_EQ(list["keils"][0]["folder"], a);
+  EXPECT_EQ(list["keils"][0]["foundBy"], "uninstall-list");
+  EXPECT_EQ(list["keils"][1]["folder"], mdk);
+  EXPECT_EQ(list["keils"][1]["canTakeDriver"], false);
+  EXPECT_EQ(list["keils"][1]["whyNot"], "no-place");
+  EXPECT_EQ(list["keils"][2]["folder"], dir.Windows("B"));
+  EXPECT_EQ(list["keils"][2]["foundBy"], "keil-key");
+  EXPECT_EQ(list["keils"][0]["chosen"], true) << "the last listed record that can take the driver";
+  EXPECT_EQ(list["kit"]["name"], "Zantor Driver");
+  EXPECT_EQ(list["kit"]["kind"], "folder");
+  EXPECT_EQ(list["entryKey"], "HKEY_LOCAL_MACHINE\\" + std::string(discovery::kUninstallRoot) + "\\" +
+                                  EntryKeyName({"Zantor Driver", "Zantor", "2.1"}));
+  for (const fake::Op op : fake::CallLog()) {
+    EXPECT_NE(op, fake::Op::kCreateKey);
+    EXPECT_NE(op, fake::Op::kSetValue);
+    EXPECT_NE(op, fake::Op::kWriteWholeFile);
+    EXPECT_NE(op, fake::Op::kTakeLock);
+    EXPECT_NE(op, fake::Op::kRunCommand) << "no pause";
+  }
+
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot);
+  fake::SetFixedDrives("");
+  EXPECT_EQ(Run({"/list"}), 2) << "no Keil anywhere";
+}
+
+// The kit's state in a folder, as /list and its JSON say it.
+TEST_F(KeilListTest, TheKitsStateInEachFolder) {
+  struct Case {
+    const char* name;
+    std::string toolsIni;
+    std::string dll;  // empty: none there
+    std::string state;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"not installed", kToolsIni, "", "not-installed", "this kit: not installed"},
+      {"whole", kLinked, "a2", "whole", "this kit: installed and whole"},
+      {"another version", "[C51]\r\nTDRV8=BIN\\ZA.DLL (\"old\") #ZA51\r\n", "a1", "other-version",
+       "this kit: installed at another version"},
+      {"lines without files", kLinked, "", "damaged", "this kit: damaged (lines without files)"},
+      {"files without lines (TOOLS.INI reset)", kToolsIni, "a2", "damaged", "this kit: damaged (files without lines)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Keil("K", c.toolsIni);
+    if (!c.dll.empty()) WriteBytes(dir.Path() / "K" / "C51" / "BIN" / "ZA.DLL", c.dll);
+    EXPECT_EQ(ListJson()["keils"][0]["state"], c.state);
+    EXPECT_EQ(Run({"/list"}), 0);
+    EXPECT_NE(fake::Transcript().find(c.said), std::string::npos) << fake::Transcript();
+    if (c.state == "damaged") {
+      // An install makes it whole again.
+      EXPECT_EQ(Run({"/S"}), 0);
+      EXPECT_EQ(ListJson()["keils"][0]["state"], "whole");
+    }
+  }
+}
+
+// /all: every folder that can take the driver, the banner once; a folder
+// that fails undoes nothing of the others, and the entry lists those done.
+TEST_F(KeilListTest, AllInstallsIntoEveryFolderThatCanTakeTheDriver) {
+  const std::string a = Keil("A");
+  const std::string b = Keil("B");
+  const std::string c = Keil("C");
+  Keil("MDK", "[ARM]\r\n");
+  // Another program holds B's namesake of the driver: B fails.
+  WriteBytes(dir.Path() / "B" / "C51" / "BIN" / "ZA.DLL", "other");
+  fake::HoldFile(dir.Windows("B") + "\\C51\\BIN\\ZA.DLL", true);
+  EXPECT_EQ(Run({"/S", "/all"}), 1);
+  const std::string transcript = fake::Transcript();
+  EXPECT_EQ(ReadBytes(dir.Path() / "A" / "TOOLS.INI"), kLinked);
+  EXPECT_EQ(ReadBytes(dir.Path() / "C" / "TOOLS.INI"), kLinked);
+  EXPECT_EQ(ReadBytes(dir.Path() / "MDK" / "TOOLS.INI"), "[ARM]\r\n");
+  EXPECT_FALSE(fs::exists(dir.Path() / "MDK" / "C51" / "BIN" / "ZA.DLL"));
+  EXPECT_EQ(transcript.find("Zantor\n"), transcript.rfind("Zantor\n")) << "the banner once";
+  EXPECT_NE(transcript.find("not done: " + b + " (failed)\ndone: " + a + ", " + c + "\n"), std::string::npos)
+      << transcript;
+  EXPECT_TRUE(transcript.ends_with("The install failed, see the messages above\n\n\n")) << transcript;
+  EXPECT_EQ(Roots(), a + "|2.1" + '\0' + c + "|2.1" + '\0' + '\0');
+
+  // /uninstall /all: the listed folders, then every other one that holds
+  // something of the kit.
+  Keil("D");
+  WriteBytes(dir.Path() / "D" / "C51" / "BIN" / "ZA.DLL", "a2");  // the driver put there by hand
+  EXPECT_EQ(Run({"/S", "/uninstall", "/all"}), 0) << fake::Transcript();
+  EXPECT_EQ(ReadBytes(dir.Path() / "B" / "C51" / "BIN" / "ZA.DLL"), "other") << "not the kit's";
+  for (const char* folder : {"A", "C", "D"}) {
+    EXPECT_FALSE(fs::exists(dir.Path() / folder / "C51" / "BIN" / "ZA.DLL")) << folder;
+    EXPECT_EQ(ReadBytes(dir.Path() / folder / "TOOLS.INI"), kToolsIni) << folder;
+  }
+  EXPECT_EQ(Roots(), "");
+
+  EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/all", "/keil=C:\\K"}).mode, Mode::kRefused);
+  EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/json"}).mode, Mode::kRefused);
+}
+
+// A person at a console chooses where more than one Keil can take the
+// driver; without a console, or with one that can, nothing is asked.
+TEST_F(KeilListTest, AnInteractiveInstallAsksWhichKeil) {
+  struct Case {
+    const char* name;
+    bool console;
+    std::vector<std::string> typed;
+    std::vector<std::string> linked;  // the folders that get the driver
+    bool asked;
+  };
+  const Case cases[] = {
+      {"a number", true, {"1"}, {"A"}, true},
+      {"A for all", true, {"a"}, {"A", "B"}, true},
+      {"Enter: the plain choice", true, {""}, {"B"}, true},
+      {"the end of input: the plain choice", true, {}, {"B"}, true},
+      {"anything else asks again", true, {"x", "9", "1"}, {"A"}, true},
+      {"no console: nothing asked", false, {"1"}, {"B"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Keil("A");
+    Keil("B");
+    Keil("MDK", "[ARM]\r\n");
+    fake::SetInteractive(c.console, c.typed);
+    EXPECT_EQ(Run({}), 0);
+    const std::string transcript = fake::Transcript();
+    EXPECT_EQ(transcript.find("Which one?") != std::string::npos, c.asked) << transcript;
+    if (c.asked) {
+      EXPECT_NE(transcript.find("[1] " + dir.Windows("A") + "\n"), std::string::npos) << transcript;
+      EXPECT_NE(transcript.find("Enter for [2]"), std::string::npos) << "the plain choice is B";
+      EXPECT_EQ(transcript.find(dir.Windows("MDK") + "\n    found"), std::string::npos) << "only those that can";
+    }
+    for (const char* folder : {"A", "B"}) {
+      const bool linked = std::find(c.linked.begin(), c.linked.end(), folder) != c.linked.end();
+      EXPECT_EQ(ReadBytes(dir.Path() / folder / "TOOLS.INI"), linked ? kLinked : kToolsIni) << folder;
+    }
+  }
+  // /S never asks.
+  SetUp();
+  Keil("A");
+  Keil("B");
+  fake::SetInteractive(true, {"1"});
+  EXPECT_EQ(Run({"/S"}), 0);
+  EXPECT_EQ(fake::Transcript().find("Which one?"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app
