@@ -212,8 +212,8 @@ RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, con
   RunOptions chosen = options;
   for (;;) {
     Say(options.language, messages::kAskWhich, {plain});
-    const std::optional<std::string> answer = platform::ReadInputLine();
-    std::string_view typed = answer.value_or("");
+    const std::string answer = platform::ReadInputLine().value_or("");
+    std::string_view typed = answer;
     while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
     if (typed.empty()) return options;
