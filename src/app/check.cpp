@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/registration.h"
+#include "app/run_log.h"
 #include "app/run_options.h"
 #include "app/say.h"
 #include "platform/platform.h"
@@ -64,6 +65,11 @@ std::string Quoted(std::string_view text) {
 }
 
 void Warn(RunState& state, std::size_t lineNumber, const Phrase& finding) {
+  if (state.findingsToLog) {
+    const std::string where = lineNumber != 0 ? "line " + std::to_string(lineNumber) + ": " : "";
+    LogOnly("script finding: " + where + TextOf(Language::kEnglish, finding));
+    return;
+  }
   if (lineNumber != 0) {
     Say(state.language(), messages::kWarningAtLine, {Number(lineNumber)});
   } else {
@@ -449,6 +455,16 @@ void ShowFindingsWithoutKeil(RunState& state) {
       }
     }
   }
+}
+
+void NoteFindings(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state) {
+  state.findingsToLog = true;
+  const int warnings = state.warnings;
+  LintScript(lines, sections, state);
+  state.restOfScript = sections;
+  ShowFindingsWithoutKeil(state);
+  state.warnings = warnings;
+  state.findingsToLog = false;
 }
 
 void ShowOneFileKit(Language language, const kit::Kit& kit) {

@@ -37,8 +37,13 @@ void ShowOneFileKit(Language language, const kit::Kit& kit);
 // Also notes every entry's tag for LintEntryLine.
 void LintScript(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state);
 
+// A real run's log gets the script's findings (what LintScript and
+// ShowFindingsWithoutKeil would say) as English notes; the screen nothing.
+void NoteFindings(const ScriptLines& lines, const std::vector<Section>& sections, RunState& state);
+
 // Writes "warning: line N: <finding>" (no line part when `lineNumber` is 0)
-// in the run's language and counts it.
+// in the run's language and counts it; notes it in the log only while the
+// state says findingsToLog.
 void Warn(RunState& state, std::size_t lineNumber, const Phrase& finding);
 
 // The text in double quotes.

@@ -280,7 +280,8 @@ TEST_F(CheckRunTest, FindingsWithoutKeil) {
   fs::create_directories(dir.Path() / "DLL" / "SUB");
   EXPECT_EQ(Check("[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL\nT=#LONGTAG\nTDRV4=BIN\\Q.DLL #Q\n[LINK_END]\n"
                   "[REMOVE_BEGIN]\nTDRV5=BIN\\QRS.DLL #QRS\n[REMOVE_END]\n"),
-            2);
+            1)
+      << "a vendor's build machine has no Keil: a warning still fails it";
   const std::string expected =
       "warning: DLL\\SUB is a folder: only the files directly in DLL are driver files, it is passed over\n"
       "warning: the folder DLL holds no file: nothing would be copied\n"
@@ -290,6 +291,30 @@ TEST_F(CheckRunTest, FindingsWithoutKeil) {
       "warning: line 4: the tag \"#Q\" is a prefix of the tag \"#QRS\" on line 7: it also finds that line's entry\n"
       "No record of a Keil installation was found\nUse /keil=<Keil folder> to say where Keil is\n\n\n";
   EXPECT_EQ(fake::Transcript(), expected);
+
+  // A clean script without Keil: 2, as ever.
+  fake::Reset();
+  fake::AddKey(discovery::kUninstallRoot);
+  fake::AddKey(discovery::kUninstallRoot32);
+  fs::remove_all(dir.Path() / "DLL");
+  WriteBytes(dir.Path() / "DLL" / "Z51.DLL", "z");
+  EXPECT_EQ(Check("[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL #Z51\n[LINK_END]\n"), 2) << fake::Transcript();
+}
+
+// A real run says nothing of the script's findings on screen; its log notes
+// them in English, for a vendor's support to read.
+TEST_F(CheckRunTest, TheLogOfARunNotesTheFindings) {
+  fake::Reset();
+  testing_support::RegisterKeil(dir / "Keil", "Keil");
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini",
+             "[LINK_BEGIN]\nTDRV9=BIN\\Z51.DLL #Z51\nTDRV8=BIN\\UNTAGGED.DLL\n[LINK_END]\n");
+  RunOptions options = ParseArguments(std::vector<std::string_view>{"/S", "/log=run.log"});
+  EXPECT_EQ(RunScript(options), 0);
+  EXPECT_EQ(fake::Transcript().find("warning"), std::string::npos) << fake::Transcript();
+  const std::string log = ReadBytes(dir.Path() / "run.log");
+  EXPECT_NE(log.find("script finding: line 3: ignored: no \"#\" starts a tag, so the line is no entry\r\n"),
+            std::string::npos)
+      << log;
 }
 
 // A Keil installation without TOOLS.INI gets none: /check says that its

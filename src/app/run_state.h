@@ -70,6 +70,8 @@ struct RunState {
   bool plannedToolsIniMissing = false;
   std::vector<ScriptTag> entryTags;
   int warnings = 0;
+  // A real run notes the script's findings in its log instead of saying them.
+  bool findingsToLog = false;
 };
 
 }  // namespace app

@@ -28,7 +28,8 @@ namespace {
 
 int ExitCode(const RunState& state) {
   if (state.options.dryRun) {
-    if (state.noKeil) return 2;
+    // Without Keil, a vendor's build machine still fails on a warning.
+    if (state.noKeil) return state.warnings > 0 ? 1 : 2;
     return state.failed || state.warnings > 0 ? 1 : 0;
   }
   if (state.failed || state.noKeil) return 1;
@@ -303,7 +304,11 @@ int SayInternalError(Language language, std::string_view reason) {
 void WalkScript(const ScriptLines& lines, RunState& state) {
   const std::vector<Section> sections = FrameSections(lines);
   state.identity = KitIdentityOf(lines, sections);
-  if (state.options.dryRun) LintScript(lines, sections, state);
+  if (state.options.dryRun) {
+    LintScript(lines, sections, state);
+  } else if (state.printSections) {
+    NoteFindings(lines, sections, state);
+  }
   bool linked = false;
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const Section& section = sections[i];
