@@ -10,6 +10,7 @@
 
 #include "app/script_runner.h"
 #include "kit/kit.h"
+#include "kit/program_file.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "test_support/kit_payload.h"
@@ -26,6 +27,7 @@ using kit::KitFileBytes;
 using kit::kFirstFileResource;
 using kit::kScriptResource;
 using kit::kTocResource;
+using testing_support::WithoutChecksum;
 using testing_support::Files;
 using testing_support::ReadBytes;
 using testing_support::TempWorkDir;
@@ -217,7 +219,7 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   EXPECT_EQ(Run({"/pack=out\\kit.exe"}), 0);
   const std::string packed = ReadBytes(dir.Path() / "out" / "kit.exe");
   EXPECT_EQ(fake::ResourcesOf(packed), Payload(kScript, Driver()));
-  EXPECT_TRUE(packed.starts_with(ProgramFile(true)));
+  EXPECT_TRUE(WithoutChecksum(packed).starts_with(ProgramFile(true)));
   EXPECT_EQ(fake::Transcript(), kPacked + dir.Path().string() + "\\out\\kit.exe\n" +
                                 "    CFG\\Link_Info.ini  " + std::to_string(kScript.size()) + kBytes + "\n" +
                                 "    DLL\\Z0.CHM  4" + kBytes + "\n    DLL\\ZA.DLL  2" + kBytes + "\n    DLL\\ZB.DLL  2" +
@@ -367,7 +369,8 @@ TEST_F(OneFileKitTest, PackingFailuresSayTheirCause) {
     std::string reason;  // English, after the output's path
   };
   const Case cases[] = {
-      {"the output's folder is missing", [] {}, "nowhere\\kit.exe", " cannot be written: the folder does not exist"},
+      {"a file stands where the output's folder would be", [] { WriteBytes(fs::current_path() / "nowhere", "a file"); }, "nowhere\\kit.exe",
+       " cannot be written: the folder does not exist"},
       {"the move is refused while another program holds the output",
        [] {
          fake::FailOperation(fake::Op::kReplaceFileWith);
@@ -395,10 +398,22 @@ TEST_F(OneFileKitTest, PackingFailuresSayTheirCause) {
   SetUp();
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
   for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  WriteBytes(dir.Path() / "nowhere", "a file");
   EXPECT_EQ(Run({"/pack=nowhere\\kit.exe"}), 1);
   // "无法写入": cannot be written.
   EXPECT_EQ(fake::Transcript(), kPackFailed + "\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb" + platform::FullPath("nowhere\\kit.exe") +
                                     ": " + kFolderMissing + "\n");
+}
+
+// /pack makes the output's folders where they are missing, and writes the
+// header checksum anew, as the signing tool would.
+TEST_F(OneFileKitTest, PackMakesItsFoldersAndTheChecksum) {
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  EXPECT_EQ(Run({"/pack=out\\deeper\\kit.exe"}), 0) << fake::Transcript();
+  const std::string packed = ReadBytes(dir.Path() / "out" / "deeper" / "kit.exe");
+  ASSERT_FALSE(packed.empty());
+  EXPECT_EQ(kit::WithChecksum(packed), packed) << "the checksum is the file's own";
 }
 
 }  // namespace

@@ -134,6 +134,16 @@ int PackKit(const RunOptions& options, const kit::Kit& kit) {
   std::optional<std::string> unsigned_ = kit::WithoutSignature(std::move(image));
   if (!unsigned_) return Failed(language, Phrase(messages::kReasonNotAProgram, {base}));
 
+  // Its folder is made where missing; where that fails, the write says why.
+  std::vector<std::string> missing;
+  for (std::string folder = kit::FolderOf(output); !folder.empty() && !platform::IsFolder(folder);
+       folder = kit::FolderOf(folder)) {
+    if (!missing.empty() && missing.back() == folder) break;  // a root that is no folder
+    missing.push_back(folder);
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (!platform::CreateFolder(*folder)) break;
+  }
   kit::KitToc toc;
   if (std::optional<Phrase> reason = WritePackedKit(*unsigned_, kit, output, &toc)) return Failed(language, *reason);
   WriteField(language, messages::kPacked, output);

@@ -114,7 +114,7 @@ TEST_F(RegistrationTest, AnInstallWritesTheEntryAndKeepsTheKit) {
   for (const char* never : {"InstallLocation", "LastInstallDir", "Directory"}) EXPECT_FALSE(Value(never)) << never;
   // A folder kit is kept as a one-file kit made of the running program.
   const std::string kept = ReadBytes(Kept());
-  EXPECT_TRUE(kept.starts_with(testing_support::ProgramFile()));
+  EXPECT_TRUE(testing_support::WithoutChecksum(kept).starts_with(testing_support::ProgramFile()));
   EXPECT_EQ(fake::ResourcesOf(kept), testing_support::Payload(kKitSection + kLink, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}));
 
   // A reinstall updates the same entry and never renames it.

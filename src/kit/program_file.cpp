@@ -162,6 +162,24 @@ std::uint64_t EndOfSections(const Layout& layout) {
 
 }  // namespace
 
+std::string WithChecksum(std::string file) {
+  Layout layout;
+  if (!ReadLayout(file, &layout)) return file;
+  // The field stands 64 bytes into the optional header, which ImageBase
+  // (at 24 or 28) tells.
+  const std::size_t field = layout.imageBaseAt - (layout.imageBaseSize == 8 ? 24 : 28) + 64;
+  if (!Fits(file, field, 4)) return file;
+  WriteLe(file, field, 4, 0);
+  std::uint64_t sum = 0;
+  for (std::size_t at = 0; at < file.size(); at += 2) {
+    sum += at + 1 < file.size() ? ReadLe(file, at, 2) : static_cast<unsigned char>(file[at]);
+    sum = (sum & 0xffff) + (sum >> 16);
+  }
+  sum = (sum & 0xffff) + (sum >> 16);
+  WriteLe(file, field, 4, (sum + file.size()) & 0xffffffff);
+  return file;
+}
+
 std::string FileVersion::Text() const {
   return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "." +
          std::to_string(parts[3]);

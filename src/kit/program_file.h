@@ -35,6 +35,12 @@ struct FileVersion {
 // damaged bytes give nullopt too.
 std::optional<FileVersion> FileVersionOf(std::string_view file);
 
+// The program file with the checksum in its optional header worked out
+// anew, as the signing tool and the linker write it (the 16-bit sum of the
+// file with the field taken as zero, carries folded in, plus the file's
+// length). Bytes that are no program file come back as they are.
+std::string WithChecksum(std::string file);
+
 // Whether the path (a full one) names the running program's file.
 bool IsRunningProgram(const std::string& fullPath);
 

@@ -130,6 +130,11 @@ std::string ProgramFileWithVersion(const std::array<std::uint16_t, 4>& version, 
   return file;
 }
 
+std::string WithoutChecksum(std::string file) {
+  if (file.size() >= kPe + 24 + 68) Put(file, kPe + 24 + 64, 4, 0);
+  return file;
+}
+
 std::string MappedImage(const std::string& file, std::uint64_t base, bool pe32Plus) {
   std::string image(kImageSize, '\0');
   image.replace(0, 0x200, file.substr(0, 0x200));

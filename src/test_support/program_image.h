@@ -19,6 +19,10 @@ std::string ProgramFile(bool pe32Plus = true, const std::string& certificate = "
 // one language) with the file version `version`.
 std::string ProgramFileWithVersion(const std::array<std::uint16_t, 4>& version, bool pe32Plus = true);
 
+// A file made of a ProgramFile with its header checksum cleared again (the
+// ProgramFile has none; /pack writes one).
+std::string WithoutChecksum(std::string file);
+
 // The base the file asks for.
 std::uint64_t PreferredBase(bool pe32Plus = true);
 

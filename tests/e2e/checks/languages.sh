@@ -80,7 +80,9 @@ check_main() {
     done
     cp -r "$top/kit/CFG/." "$kit/CFG/"
 
-    # A one-file kit that cannot be written: its folder is missing.
+    # A one-file kit that cannot be written: a file stands where its folder
+    # would be (a missing folder is made).
+    rm -rf "$drive_c/nowhere" && printf 'a file' >"$drive_c/nowhere"
     local chinese english
     chinese="$(printf '单文件安装包生成失败:无法写入C:\\nowhere\\Setup.exe: 文件夹不存在\r\n' | iconv -f UTF-8 -t GBK)"
     english=$'Making the one-file kit failed: C:\\nowhere\\Setup.exe cannot be written: the folder does not exist\r'
@@ -93,7 +95,7 @@ check_main() {
     [ "$rc" = 1 ] && [ "$(cat "$out")" = "$english" ] ||
       { echo "    $preset: /pack /lang=en into a missing folder (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }
 
-    rm -rf "$drive_c/Keil_v5" "$kit"
+    rm -rf "$drive_c/Keil_v5" "$kit" "$drive_c/nowhere"
     [ "$failed" = 0 ] && echo "    $preset: /lang=en, Language=auto under zh_CN and en_US, a packing failure in each language"
   done
   return $failed
