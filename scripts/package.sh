@@ -8,26 +8,34 @@
 #
 # The same commit gives the same bytes from any folder, time zone and umask
 # (with the same Debian package versions, which BUILDINFO names).
-# SOURCE_DATE_EPOCH is the commit's time unless set. A work tree with
-# uncommitted changes gives zips named ...-dirty.zip.
+# SOURCE_DATE_EPOCH is the commit's time unless set. A work tree whose
+# tracked files have uncommitted changes gives zips named ...-dirty.zip.
+# build/release holds this run's files only.
 #
 # With LINKSETUP_SIGN_PFX and LINKSETUP_SIGN_PASSWORD_FILE set, each zip is
 # also signed (scripts/sign.sh): ...-signed.zip beside it.
 #
-#   scripts/package.sh --kit DIR
+#   scripts/package.sh --kit DIR [--allow-warnings]
 #
-# also packs the kit folder DIR (CFG/Link_Info.ini and DLL/) into two
-# one-file kits, one of each program, with the built 64-bit exe under Wine:
-#   build/release/<DIR's name>-<version>-windows-x86.exe
-#   build/release/<DIR's name>-<version>-windows-x64.exe
-# in SHA256SUMS too, and signed as the zips are (...-signed.exe).
+# also makes the product of the filled kit folder DIR (CFG/Link_Info.ini and
+# DLL/), named by the kit: <Name, else DIR's name>-<its Version=>, characters
+# unsafe in file names as "_":
+#   build/release/<kit>-<kit version>-windows-x86.exe   one-file kits, one of
+#   build/release/<kit>-<kit version>-windows-x64.exe   each program
+#   build/release/<kit>-<kit version>-windows-x86.zip   the filled folder kit:
+#   build/release/<kit>-<kit version>-windows-x64.zip   LinkSetup.exe, CFG/, DLL/
+# in SHA256SUMS too, and signed as the zips are (...-signed.exe, -signed.zip).
+# First it prints every finding of the script (what /check says of it) and
+# fails, making nothing, when there is a warning, unless --allow-warnings.
 set -euo pipefail
 
 kit_dir=""
+allow_warnings=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --kit) [ $# -ge 2 ] || { echo "package: --kit needs a folder" >&2; exit 1; }; kit_dir="$2"; shift 2 ;;
-    *) echo "usage: scripts/package.sh [--kit DIR]" >&2; exit 1 ;;
+    --allow-warnings) allow_warnings=1; shift ;;
+    *) echo "usage: scripts/package.sh [--kit DIR [--allow-warnings]]" >&2; exit 1 ;;
   esac
 done
 if [ -n "$kit_dir" ]; then
@@ -42,14 +50,64 @@ version="$(sed -n 's/^project(LinkSetup VERSION \([0-9.]*\).*/\1/p' "$top/CMakeL
 commit="$(git -C "$top" rev-parse HEAD)"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct)}"
 suffix=""
-if [ -n "$(git -C "$top" status --porcelain --untracked-files=normal)" ]; then
+if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
   suffix="-dirty"
   echo "package: the work tree has uncommitted changes: the zips are named ...$suffix.zip" >&2
 fi
 
+# A value of the script's first kit section ("Name", "Version"), trimmed.
+kit_value() {
+  tr -d '\r' <"$kit_dir/CFG/Link_Info.ini" | awk -v key="$1" '
+    /\[KIT_BEGIN\]/ { inside = 1; next }
+    /\[KIT_END\]/ { if (inside) exit }
+    inside {
+      at = index($0, "="); if (at == 0) next
+      name = substr($0, 1, at - 1); value = substr($0, at + 1)
+      gsub(/^[ \t]+|[ \t]+$/, "", name); gsub(/^[ \t]+|[ \t]+$/, "", value)
+      if (name == key) { print value; exit }
+    }'
+}
+
+# The text with every character that a file name may not hold (or that
+# would split a download's address) as "_".
+file_name_safe() { printf '%s' "$1" | sed 's#[\\/:*?"<>| [:cntrl:]]#_#g'; }
+
+if [ -n "$kit_dir" ]; then
+  # The kit's findings first: a kit with a warning makes nothing.
+  source "$top/scripts/lib/wine.sh"
+  wine_init
+  cmake --preset windows-x64 -S "$top" >/dev/null
+  cmake --build --preset windows-x64 --target LinkSetup >/dev/null
+  export WINEPREFIX
+  WINEPREFIX="$(mktemp -d /tmp/linksetup-package-XXXXXX)"
+  trap 'wine_kill; rm -rf "$WINEPREFIX"' EXIT
+  wine_boot || { echo "package: Wine could not create its prefix" >&2; exit 1; }
+  work="$WINEPREFIX/drive_c/kit"
+  mkdir -p "$work/DLL" "$WINEPREFIX/drive_c/packed"
+  cp -r "$kit_dir/CFG" "$work/"
+  if [ -d "$kit_dir/DLL" ]; then cp -r "$kit_dir/DLL/." "$work/DLL/"; fi
+  cp "$top/build/windows-x64/LinkSetup.exe" "$work/"
+  # No Keil in this prefix: /check says 1 for warnings, 2 for none.
+  check_rc=0
+  (cd "$work" && wine_exe LinkSetup.exe /check /lang=en </dev/null >"$WINEPREFIX/check.out" 2>&1) || check_rc=$?
+  grep -v '^No record of a Keil installation\|^Use /keil=\|^\s*$' "$WINEPREFIX/check.out" | tr -d '\r' | sed 's/^/package: /'
+  if [ "$check_rc" = 1 ]; then
+    if [ "$allow_warnings" = 1 ]; then
+      echo "package: the kit has warnings (above): packed all the same (--allow-warnings)" >&2
+    else
+      echo "package: the kit has warnings (above): nothing made; fix them, or pass --allow-warnings" >&2
+      exit 1
+    fi
+  fi
+  kit_name="$(kit_value Name)"
+  kit_version="$(kit_value Version)"
+  kit_base="$(file_name_safe "${kit_name:-$(basename "$kit_dir")}")"
+  [ -n "$kit_version" ] && kit_base="$kit_base-$(file_name_safe "$kit_version")"
+fi
+
 release="$top/build/release"
+rm -rf "$release"
 mkdir -p "$release"
-rm -f "$release/SHA256SUMS"
 zips=()
 for preset in windows-x86 windows-x64; do
   cmake --preset "$preset" -S "$top" >/dev/null
@@ -68,21 +126,8 @@ done
 
 kits=()
 if [ -n "$kit_dir" ]; then
-  source "$top/scripts/lib/wine.sh"
-  wine_init
-  cmake --preset windows-x64 -S "$top" >/dev/null
-  cmake --build --preset windows-x64 --target LinkSetup >/dev/null
-  export WINEPREFIX
-  WINEPREFIX="$(mktemp -d /tmp/linksetup-package-XXXXXX)"
-  trap 'wine_kill; rm -rf "$WINEPREFIX"' EXIT
-  wine_boot || { echo "package: Wine could not create its prefix" >&2; exit 1; }
-  work="$WINEPREFIX/drive_c/kit"
-  mkdir -p "$work/DLL" "$WINEPREFIX/drive_c/packed"
-  cp -r "$kit_dir/CFG" "$work/"
-  if [ -d "$kit_dir/DLL" ]; then cp -r "$kit_dir/DLL/." "$work/DLL/"; fi
-  cp "$top/build/windows-x64/LinkSetup.exe" "$work/"
   for preset in windows-x86 windows-x64; do
-    name="$(basename "$kit_dir")-$version-$preset$suffix.exe"
+    name="$kit_base-$preset$suffix.exe"
     (cd "$work" && wine_exe LinkSetup.exe "/pack=C:\\packed\\$name" \
        "/base=$(win_path "$top/build/$preset/LinkSetup.exe")" </dev/null >"$WINEPREFIX/pack.out" 2>&1) ||
       { echo "package: packing $name failed:" >&2; iconv -f GBK -t UTF-8 "$WINEPREFIX/pack.out" >&2; exit 1; }
@@ -91,6 +136,18 @@ if [ -n "$kit_dir" ]; then
     sum_zip "$release/$name"
     kits+=("$release/$name")
     echo "$release/$name"
+    # The filled folder kit, as reproducible as the template zips.
+    stage="$(mktemp -d)"
+    mkdir -p "$stage/CFG" "$stage/DLL"
+    cp "$top/build/$preset/LinkSetup.exe" "$stage/"
+    cp -r "$kit_dir/CFG/." "$stage/CFG/"
+    if [ -d "$kit_dir/DLL" ]; then cp -r "$kit_dir/DLL/." "$stage/DLL/"; fi
+    zip_file="$release/$kit_base-$preset$suffix.zip"
+    pack_zip "$stage" "$zip_file" "$SOURCE_DATE_EPOCH"
+    rm -rf "$stage"
+    sum_zip "$zip_file"
+    kits+=("$zip_file")
+    echo "$zip_file"
   done
 fi
 

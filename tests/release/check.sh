@@ -12,10 +12,15 @@
 #    zip;
 #  - both exes' headers carry their hardening flags (ASLR, DEP; high-entropy
 #    ASLR for x64, no SEH for x86);
-#  - scripts/package.sh --kit with the sample kit: the one-file kits are equal
-#    from both clones; signed, one verifies, and one changed byte of a packed
-#    driver file makes it fail; a kit packed from the signed exe is unsigned
-#    and signs and verifies.
+#  - scripts/package.sh --kit with the sample kit named "Zantor Kit" 3.2: its
+#    outputs carry the kit's name and version; the one-file kits and the zips
+#    of the filled kit are equal from both clones, and a zip holds the kit;
+#    signed, a one-file kit verifies, removing the signature gives it back
+#    byte for byte, and one changed byte of a packed driver file makes it
+#    fail; a kit with an untagged driver line fails packing with the warning
+#    shown, and packs with --allow-warnings; a kit packed from the signed exe
+#    into a folder that does not exist yet is unsigned, and signs and
+#    verifies.
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -39,8 +44,11 @@ git clone -q "$top" "$long"
 # The sample kit, as a vendor's kit folder.
 sample_kit="$work/ZantorKit"
 mkdir -p "$sample_kit/DLL"
-cp -r "$top/kit/CFG" "$sample_kit/"
+mkdir -p "$sample_kit/CFG"
+{ printf '[KIT_BEGIN]\r\nName=Zantor Kit\r\nVersion=3.2\r\n[KIT_END]\r\n'; cat "$top/kit/CFG/Link_Info.ini"; } \
+  >"$sample_kit/CFG/Link_Info.ini"
 cp "$top/kit/sample/DLL/"* "$sample_kit/DLL/"
+kit_base="Zantor_Kit-3.2"
 (cd "$short" && scripts/package.sh --kit "$sample_kit" >/dev/null)
 (cd "$long" && umask 002 && TZ=Asia/Shanghai scripts/package.sh --kit "$sample_kit" >/dev/null)
 version="$(sed -n 's/^project(LinkSetup VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")"
@@ -53,13 +61,40 @@ for preset in windows-x86 windows-x64; do
   fi
 done
 for preset in windows-x86 windows-x64; do
-  name="ZantorKit-$version-$preset.exe"
-  if [ -f "$short/build/release/$name" ] && cmp -s "$short/build/release/$name" "$long/build/release/$name"; then
-    ok "the one-file kit $name is byte for byte the same from both clones"
-  else
-    fail "the one-file kit $name is missing or differs between the two clones"
-  fi
+  for name in "$kit_base-$preset.exe" "$kit_base-$preset.zip"; do
+    if [ -f "$short/build/release/$name" ] && cmp -s "$short/build/release/$name" "$long/build/release/$name"; then
+      ok "the kit's $name is byte for byte the same from both clones"
+    else
+      fail "the kit's $name is missing or differs between the two clones"
+    fi
+  done
 done
+unzip -Z1 "$short/build/release/$kit_base-windows-x64.zip" | tr '\n' ' ' |
+  grep -qx 'CFG/ CFG/Link_Info.ini DLL/ DLL/ZANTOR51.CHM DLL/ZANTOR51.DLL LinkSetup.exe ' &&
+  unzip -p "$short/build/release/$kit_base-windows-x64.zip" CFG/Link_Info.ini | cmp -s - "$sample_kit/CFG/Link_Info.ini" &&
+  ok "the zip of the filled kit holds LinkSetup.exe and the kit" || fail "the zip of the filled kit does not hold the kit"
+[ "$(cd "$short/build/release" && ls | grep -c .)" = 8 ] ||
+  fail "build/release holds more than this run's files: $(cd "$short/build/release" && ls | tr '\n' ' ')"
+
+# A driver line without a tag: packing fails with the warning shown, and
+# makes nothing; --allow-warnings packs it.
+untagged="$work/Untagged"
+cp -r "$sample_kit" "$untagged"
+sed -i 's/^TDRV9=.*$/&\nTDRV8=BIN\\UNTAGGED.DLL/' "$untagged/CFG/Link_Info.ini"
+if (cd "$short" && scripts/package.sh --kit "$untagged" >"$work/untagged.out" 2>&1); then
+  fail "a kit with an untagged line packed without --allow-warnings"
+elif grep -q 'no "#" starts a tag' "$work/untagged.out" && [ ! -e "$short/build/release/$kit_base-windows-x64.exe" ]; then
+  ok "a kit with an untagged line fails packing, the warning shown, nothing made"
+else
+  fail "packing the untagged kit said:"; sed 's/^/    /' "$work/untagged.out"
+fi
+if (cd "$short" && scripts/package.sh --kit "$untagged" --allow-warnings >"$work/untagged.out" 2>&1) &&
+   [ -f "$short/build/release/$kit_base-windows-x64.exe" ]; then
+  ok "--allow-warnings packs it"
+else
+  fail "--allow-warnings did not pack it:"; sed 's/^/    /' "$work/untagged.out"
+fi
+(cd "$short" && scripts/package.sh --kit "$sample_kit" >/dev/null 2>&1) || fail "packing the sample kit again"
 if (cd "$short/build/release" && sha256sum -c --quiet SHA256SUMS); then ok "SHA256SUMS checks"; else fail "SHA256SUMS"; fi
 cmp -s "$short/build/release/SHA256SUMS" "$long/build/release/SHA256SUMS" || fail "the two SHA256SUMS differ"
 grep -q "^commit: $(git -C "$short" rev-parse HEAD)\$" "$short/build/release/BUILDINFO" || fail "BUILDINFO names no commit"
@@ -138,13 +173,17 @@ else
 fi
 
 # A one-file kit signs as any exe, and the signature covers its payload.
-kit64="ZantorKit-$version-windows-x64.exe"
+kit64="$kit_base-windows-x64.exe"
 if sign "$short" "$kit64" "$certs/password" &&
    osslsigncode verify -CAfile "$certs/cert.pem" -in "$short/build/release/${kit64%.exe}-signed.exe" >>"$output" 2>&1; then
   ok "scripts/sign.sh signs the one-file kit, and it verifies"
 else
   fail "the one-file kit did not sign and verify:"; tail -n 20 "$output" | sed 's/^/    /'
 fi
+osslsigncode remove-signature -in "$short/build/release/${kit64%.exe}-signed.exe" -out "$work/kit-stripped.exe" >>"$output" 2>&1
+cmp -s "$work/kit-stripped.exe" "$short/build/release/$kit64" &&
+  ok "removing the one-file kit's signature gives it back byte for byte" ||
+  fail "the one-file kit without its signature differs from the unsigned one"
 cp "$short/build/release/${kit64%.exe}-signed.exe" "$work/damaged.exe"
 offset="$(grep -obUaF 'not a real driver' "$work/damaged.exe" | head -n 1 | cut -d: -f1)"
 if [ -n "$offset" ]; then
@@ -157,8 +196,8 @@ if [ -n "$offset" ]; then
 else
   fail "the packed driver file's bytes are not in the one-file kit"
 fi
-if (cd "$kit" && wine64_exe LinkSetup.exe '/pack=C:\from-signed.exe' </dev/null >"$work/pack.out" 2>&1); then
-  from_signed="$WINEPREFIX/drive_c/from-signed.exe"
+if (cd "$kit" && wine64_exe LinkSetup.exe '/pack=C:\new\folder\from-signed.exe' </dev/null >"$work/pack.out" 2>&1); then
+  from_signed="$WINEPREFIX/drive_c/new/folder/from-signed.exe"
   if osslsigncode verify -CAfile "$certs/cert.pem" -in "$from_signed" >>"$output" 2>&1; then
     fail "a kit packed from the signed exe still carries its signature"
   elif osslsigncode sign -pkcs12 "$certs/cert.pfx" -readpass "$certs/password" -h sha256 -time 1700000000 \
