@@ -21,7 +21,7 @@ for target in editor script scan toc program_file; do
         -dict="$top/tests/fuzz/$target.dict" -artifact_prefix="$findings/$target-" -print_final_stats=1 \
         "$work" "$top/tests/fuzz/corpus/$target" >"$log" 2>&1); then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
-    echo "fuzz: ok    $target: $runs inputs in ${seconds}s"
+    echo "fuzz: ok    $target: $runs inputs in ${seconds}s, $((runs / seconds)) a second"
   else
     echo "fuzz: FAIL  $target (inputs kept in $findings):"
     tail -n 40 "$log" | sed 's/^/  /'

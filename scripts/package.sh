@@ -72,6 +72,9 @@ kit_value() {
 # would split a download's address) as "_".
 file_name_safe() { printf '%s' "$1" | sed 's#[\\/:*?"<>| [:cntrl:]]#_#g'; }
 
+release="$top/build/release"
+rm -rf "$release"
+
 if [ -n "$kit_dir" ]; then
   # The kit's findings first: a kit with a warning makes nothing.
   source "$top/scripts/lib/wine.sh"
@@ -105,8 +108,6 @@ if [ -n "$kit_dir" ]; then
   [ -n "$kit_version" ] && kit_base="$kit_base-$(file_name_safe "$kit_version")"
 fi
 
-release="$top/build/release"
-rm -rf "$release"
 mkdir -p "$release"
 zips=()
 for preset in windows-x86 windows-x64; do

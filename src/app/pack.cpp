@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/check.h"
+#include "app/findings.h"
 #include "app/messages.h"
 #include "app/say.h"
 #include "app/script.h"

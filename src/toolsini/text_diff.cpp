@@ -23,7 +23,10 @@ std::string UnifiedDiff(std::string_view oldText, std::string_view newText) {
   const std::vector<std::string> after = LinesOf(newText);
   if (before == after) return {};
   dtl::Diff<std::string> diff(before, after);
-  diff.onHuge();  // keeps memory bounded on a large TOOLS.INI
+  // The mode for huge inputs keeps memory bounded on a large TOOLS.INI, but
+  // reserves room for two million path points each time: only where needed.
+  constexpr std::size_t kHugeLines = 20000;
+  if (before.size() + after.size() > kHugeLines) diff.onHuge();
   diff.compose();
   diff.composeUnifiedHunks();
   std::ostringstream out;
