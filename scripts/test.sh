@@ -15,6 +15,8 @@ for preset in native sanitize windows-x86 windows-x64; do
   cmake --build --preset "$preset"
 done
 
+echo "== the tree: no module loop, every relative link resolves"
+"$top/scripts/check-tree.sh"
 echo "== unit tests"
 ctest --preset native
 echo "== unit tests under sanitizers"

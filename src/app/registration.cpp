@@ -1,20 +1,18 @@
 #include "app/registration.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <tuple>
 #include <vector>
 
+#include "app/kept_copy.h"
 #include "app/messages.h"
-#include "app/pack.h"
 #include "app/plan.h"
 #include "app/run_log.h"
 #include "app/run_options.h"
 #include "app/say.h"
 #include "discovery/uninstall_scan.h"
 #include "kit/kit.h"
-#include "kit/program_file.h"
 #include "kit/sha256.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
@@ -33,81 +31,7 @@ using platform::RegistryTree;
 std::string KeyPath(const std::string& keyName) { return std::string(discovery::kUninstallRoot) + "\\" + keyName; }
 std::string FullKeyName(const std::string& keyName) { return "HKEY_LOCAL_MACHINE\\" + KeyPath(keyName); }
 
-// <Program Files> from the registry, never from the environment, which a
-// standard user can set: HKLM's ProgramFilesDir in the 64-bit view.
-std::optional<std::string> ProgramFilesFolder() {
-  platform::RegKey key = nullptr;
-  if (platform::OpenKey(RegistryTree::kMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", &key) != 0) {
-    return std::nullopt;
-  }
-  char folder[platform::kRegTextBytes];
-  unsigned long byteCount = 0;
-  const bool read = discovery::ReadTextValue(key, "ProgramFilesDir", folder, &byteCount);
-  platform::CloseKey(key);
-  if (!read || folder[0] == '\0') return std::nullopt;
-  return WithoutTrailingBackslashes(folder);
-}
-
 constexpr const char* kRootsValue = "LinkSetupRoots";
-
-// The kept copies' place for an entry, and one version's copy.
-struct KeptCopy {
-  std::string parent;     // <Program Files>\LinkSetup
-  std::string keyFolder;  // ...\<key name>
-  std::string folder;     // ...\<key name>\<version>
-  std::string file;       // ...\<key name>\<version>\LinkSetup.exe
-};
-
-// A version as the folder name that releases before this one gave it:
-// ASCII letters, digits and ".-_+" kept, any other byte "_"; "0" for none.
-// Two versions could share one ("2.1 beta", "2.1_beta"; "2.1a", "2.1A" to a
-// file system that ignores case): only read, to find copies kept so.
-std::string EarlierVersionFolder(std::string_view version) {
-  std::string name;
-  for (const char c : version) {
-    const bool kept = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                      std::string_view(".-_+").find(c) != std::string_view::npos;
-    name.push_back(kept ? c : '_');
-  }
-  while (!name.empty() && name.back() == '.') name.pop_back();
-  if (name.empty() || name == ".") return "0";
-  return name;
-}
-
-// Whether Windows reserves the name for a device ("con", "nul.2", "lpt1").
-bool IsDeviceName(std::string_view name) {
-  std::string stem(name.substr(0, name.find('.')));
-  for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
-  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
-}
-
-// The same place with another version folder.
-KeptCopy InFolder(KeptCopy kept, const std::string& versionFolder) {
-  kept.folder = kept.keyFolder + "\\" + versionFolder;
-  kept.file = kept.folder + "\\LinkSetup.exe";
-  return kept;
-}
-
-// Where this release keeps the copy of a version.
-std::optional<KeptCopy> KeptCopyOf(const std::string& keyName, std::string_view version) {
-  const std::optional<std::string> programFiles = ProgramFilesFolder();
-  if (!programFiles) return std::nullopt;
-  KeptCopy kept;
-  kept.parent = *programFiles + "\\LinkSetup";
-  kept.keyFolder = kept.parent + "\\" + keyName;
-  return InFolder(kept, VersionFolder(version));
-}
-
-// The copy a version has: where this release keeps it, else where an
-// earlier release kept it, when that one is there.
-std::optional<KeptCopy> ExistingKeptCopyOf(const std::string& keyName, std::string_view version) {
-  const std::optional<KeptCopy> kept = KeptCopyOf(keyName, version);
-  if (!kept || platform::IsFile(kept->file)) return kept;
-  const KeptCopy earlier = InFolder(*kept, EarlierVersionFolder(version));
-  if (platform::IsFile(earlier.file)) return earlier;
-  return kept;
-}
 
 // A text value of an entry; nullopt when the entry or the value is not
 // there.
@@ -139,6 +63,13 @@ std::vector<ListedFolder> ReadList(const std::string& keyName) {
     list.push_back({text.substr(0, bar), text.substr(bar + 1)});
   }
   return list;
+}
+
+// The listed folders' versions.
+std::vector<std::string> VersionsOf(const std::vector<ListedFolder>& list) {
+  std::vector<std::string> versions;
+  for (const ListedFolder& listed : list) versions.push_back(listed.version);
+  return versions;
 }
 
 bool WriteList(platform::RegKey key, const std::vector<ListedFolder>& list) {
@@ -197,49 +128,6 @@ std::vector<EarlierEntry> EarlierEntries(const KitIdentity& kit) {
   return found;
 }
 
-// A folder of the kept copy's way: made when missing; never a link.
-std::optional<Phrase> MakeFolder(const std::string& folder) {
-  if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return Phrase(messages::kReasonIsLink, {folder});
-  if (platform::IsFolder(folder)) return std::nullopt;
-  if (const platform::FileStatus made = platform::CreateFolder(folder); !made) {
-    return Phrase(messages::kReasonCannotMake, {folder, CauseOf(made)});
-  }
-  return std::nullopt;
-}
-
-// The bytes of the program's file, when they are the program that runs.
-std::optional<std::string> OwnBytes() {
-  std::string bytes;
-  if (!platform::ReadOwnFile(&bytes)) return std::nullopt;
-  if (!kit::FileMatchesImage(bytes, platform::OwnImage(), platform::OwnImageBase())) return std::nullopt;
-  return bytes;
-}
-
-// Writes the kept copy: a one-file kit byte for byte (its signature stays),
-// a folder kit packed into one. The reason when it cannot.
-std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
-  for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
-    if (std::optional<Phrase> refused = MakeFolder(folder)) return refused;
-  }
-  if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return Phrase(messages::kReasonIsLink, {kept.file});
-  // The program file of a one-file kit holds it already, signed.
-  const bool ownFileHoldsKit = kit.kind == kit::Kind::kOneFile;
-  // Run from the kept copy itself: it is in place already.
-  if (ownFileHoldsKit && kit::IsRunningProgram(kept.file)) return std::nullopt;
-  const std::optional<std::string> own = OwnBytes();
-  if (!own) return Phrase(messages::kReasonReplaced);
-  if (ownFileHoldsKit) {
-    if (const platform::FileStatus written = toolsini::WriteInPlace(kept.file, *own); !written) {
-      return Phrase(messages::kReasonCannotWrite, {kept.file, CauseOf(written)});
-    }
-    return std::nullopt;
-  }
-  if (std::optional<Phrase> reason = KitUnfit(kit)) return reason;
-  const std::optional<std::string> image = kit::WithoutSignature(*own);
-  if (!image) return Phrase(messages::kReasonCannotWriteProgram, {kept.file});
-  return WritePackedKit(*image, kit, kept.file);
-}
-
 // The driver files' size in KiB, rounded up.
 std::uint32_t DriverKib(const kit::Kit& kit) {
   std::uint64_t bytes = 0;
@@ -256,83 +144,6 @@ std::string InstallDate() {
     if (c != '-') date.push_back(c);
   }
   return date;
-}
-
-// Deletes a kept copy and its folder. One that is the running program
-// cannot delete itself: it goes under a new name, and that and its folder
-// at the next restart. The reason when it failed.
-std::optional<Phrase> RemoveKeptCopy(const KeptCopy& kept) {
-  for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
-    if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return Phrase(messages::kReasonIsLink, {folder});
-  }
-  if (platform::IsFile(kept.file) || platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) {
-    if (kit::IsRunningProgram(kept.file)) {
-      platform::ReleaseOwnFile();
-      const std::string parked = kept.folder + "\\" + platform::RandomName() + ".remove";
-      if (!platform::ReplaceFileWith(kept.file, parked) || !platform::DeleteAtRestart(parked) ||
-          !platform::DeleteAtRestart(kept.folder)) {
-        return Phrase(messages::kReasonCannotMarkForDeletion, {kept.file});
-      }
-      LogOnly("the kept copy " + kept.file + " is deleted at the next restart");
-      return std::nullopt;
-    }
-    if (const platform::FileStatus removed = platform::RemoveFile(kept.file); !removed) {
-      return Phrase(messages::kReasonCannotDelete, {kept.file, CauseOf(removed)});
-    }
-    LogOnly("deleted the kept copy " + kept.file);
-  }
-  std::ignore = platform::RemoveFolder(kept.folder);
-  return std::nullopt;
-}
-
-// The folder name of each listed version's kept copy, as it stands.
-std::vector<std::string> NeededVersionFolders(const std::string& keyName, const std::vector<ListedFolder>& list) {
-  std::vector<std::string> needed;
-  for (const ListedFolder& listed : list) {
-    if (const std::optional<KeptCopy> kept = ExistingKeptCopyOf(keyName, listed.version)) {
-      needed.push_back(kept->folder.substr(kept->keyFolder.size() + 1));
-    }
-  }
-  return needed;
-}
-
-// A folder that a running kept copy keeps from going now goes at the next
-// restart, after what it holds; <Program Files>\LinkSetup only when no
-// other kit keeps a copy there.
-void RemoveFolderNowOrAtRestart(const std::string& folder, std::string_view onlyChild = {}) {
-  if (platform::RemoveFolder(folder) || !platform::IsFolder(folder)) return;
-  std::vector<std::string> files;
-  std::vector<std::string> folders;
-  if (!platform::ListFiles(folder, &files, &folders)) return;
-  const bool onlyThat = files.empty() && folders.size() == 1 && SameFolder(folders[0], onlyChild);
-  if (!onlyChild.empty() && !onlyThat) return;
-  if (platform::DeleteAtRestart(folder)) LogOnly(folder + " is deleted at the next restart");
-}
-
-// Deletes the kept copies of the versions that no listed folder holds; all
-// of them for an empty list, and then the folders around them when no
-// other kit keeps a copy there.
-std::optional<Phrase> RemoveUnneededCopies(const std::string& keyName, const std::vector<ListedFolder>& list) {
-  const std::optional<KeptCopy> any = KeptCopyOf(keyName, "");
-  if (!any) return Phrase(messages::kReasonNoProgramFiles);
-  std::vector<std::string> files;
-  std::vector<std::string> versions;
-  if (platform::LinkKindOf(any->keyFolder) == platform::LinkKind::kNone) {
-    std::ignore = platform::ListFiles(any->keyFolder, &files, &versions);
-  }
-  const std::vector<std::string> needed = NeededVersionFolders(keyName, list);
-  for (const std::string& folder : versions) {
-    if (std::any_of(needed.begin(), needed.end(), [&](const std::string& name) { return SameFolder(name, folder); })) {
-      continue;
-    }
-    if (std::optional<Phrase> reason = RemoveKeptCopy(InFolder(*any, folder))) return reason;
-  }
-  if (list.empty() && platform::LinkKindOf(any->keyFolder) == platform::LinkKind::kNone &&
-      platform::LinkKindOf(any->parent) == platform::LinkKind::kNone) {
-    RemoveFolderNowOrAtRestart(any->keyFolder);
-    RemoveFolderNowOrAtRestart(any->parent, keyName);
-  }
-  return std::nullopt;
 }
 
 // The list with each earlier entry's folder in front, as an older install,
@@ -414,23 +225,6 @@ void WriteUtf8Field(Language language, const Message& message, const std::string
 }
 
 }  // namespace
-
-std::string WithoutTrailingBackslashes(std::string_view path) {
-  while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-  return std::string(path);
-}
-
-std::string VersionFolder(std::string_view version) {
-  const std::string earlier = EarlierVersionFolder(version);
-  // Its own name when that is the version exactly, in lower case: no other
-  // version maps to it, with or without regard to case.
-  const bool plain = earlier == version && !IsDeviceName(earlier) &&
-                     std::none_of(version.begin(), version.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  if (plain) return earlier;
-  // Else the name shows what it safely can, and "~" (which no plain name
-  // holds) with a hash of the version as written tells versions apart.
-  return earlier + "~" + kit::Sha256Hex(version).substr(0, 8);
-}
 
 std::string EntryKeyName(const KitIdentity& kit) {
   return "LinkSetup_" + kit::Sha256Hex(kit.publisher + "|" + kit.name).substr(0, 16);
@@ -525,7 +319,7 @@ void RegisterKit(RunState& state) {
     }
     return fail(messages::kReasonRegistryRefusedValue);
   }
-  if (std::optional<Phrase> reason = RemoveUnneededCopies(keyName, list)) {
+  if (std::optional<Phrase> reason = RemoveUnneededCopies(keyName, VersionsOf(list))) {
     LogOnly("kept copy not removed: " + TextOf(Language::kEnglish, *reason));
   }
   WriteUtf8Field(language, messages::kRegistered, EntryValue(KeyPath(keyName), "DisplayName").value_or(kit.name));
@@ -564,7 +358,7 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot) {
     if (key) platform::CloseKey(*key);
     if (!written) return fail(messages::kReasonRegistryRefusedValue);
   }
-  if (std::optional<Phrase> reason = RemoveUnneededCopies(keyName, list)) return fail(*reason);
+  if (std::optional<Phrase> reason = RemoveUnneededCopies(keyName, VersionsOf(list))) return fail(*reason);
   if (list.empty()) {
     WriteUtf8Field(language, messages::kUnregistered, displayName);
     LogOnly("removed from Apps & features: " + FullKeyName(keyName));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/kept_copy.h"
 #include "app/run_state.h"
 #include "app/say.h"
 #include "app/script.h"
@@ -31,9 +32,6 @@ std::string EntryFullKeyName(const KitIdentity& kit);
 // lower case, without trailing backslashes).
 std::string FolderEntryKeyName(std::string_view kitName, std::string_view keilRoot);
 
-// The Keil folder without its trailing backslashes.
-std::string WithoutTrailingBackslashes(std::string_view path);
-
 // A Keil installation the kit is in, as its entry lists it: the folder (in
 // the form /keil= is read into) and the kit's version there.
 struct ListedFolder {
@@ -46,15 +44,6 @@ struct ListedFolder {
 // when the kit has no entry.
 // Folding in rewrites the entry, whose size is that of `files`' driver files.
 std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& files);
-
-// The folder of a version's kept copy, below the entry's own: the version
-// itself when it is digits, lower-case ASCII letters and ".-_+" (no device
-// name, no trailing dot); else those characters kept, any other "_", and
-// "~" with eight hexadecimal digits of SHA-256 of the version as written.
-// Two versions that differ, even in case alone, never share one. A copy
-// that an earlier release kept under its own name for a version is still
-// found and used.
-std::string VersionFolder(std::string_view version);
 
 // The version that the kit's entry lists for the Keil folder (or an entry
 // of the earlier form has for it), read only: nothing is folded or written.

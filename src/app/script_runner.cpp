@@ -60,27 +60,6 @@ int ShowVersion(const ScriptLines& lines) {
   return 0;
 }
 
-// Starts another version's kept copy to take out one folder: with the
-// run's /lang= and /log= (the log by its full path; it takes appends from
-// several processes), and again without them when the copy refuses them
-// (a release before those arguments answers 1639). Its exit code, -1 when
-// it could not be started.
-int RunKeptCopy(const std::string& kept, const std::string& folder, const RunState& state) {
-  const std::string arguments = "/uninstall /S " + ProgramArgument("/keil=" + folder);
-  std::string passed;
-  if (state.options.askedLanguage) {
-    passed += state.options.askedLanguage == Language::kEnglish ? " /lang=en" : " /lang=zh";
-  }
-  if (state.options.logPath) {
-    passed.push_back(' ');
-    passed += ProgramArgument("/log=" + platform::FullPath(state.kit.OwnFilePath(*state.options.logPath)));
-  }
-  const int exitCode = platform::RunProgram(kept, arguments + passed);
-  if (exitCode != kExitBadArguments || passed.empty()) return exitCode;
-  LogOnly("the kept copy " + kept + " refused " + passed + ": started again without");
-  return platform::RunProgram(kept, arguments);
-}
-
 // /uninstall without /keil= of a kit that has an entry: every Keil folder
 // the entry lists. A folder of another version is taken out by that
 // version's kept copy, started as a child for it alone (one that succeeds
@@ -97,7 +76,7 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   for (const ListedFolder& other : listed) {
     if (other.version == kit->version) continue;
     const std::optional<std::string> kept = KeptCopyPath(*kit, other.version);
-    const int exitCode = kept && platform::IsFile(*kept) ? RunKeptCopy(*kept, other.folder, state) : -1;
+    const int exitCode = kept && platform::IsFile(*kept) ? RunKeptCopy(*kept, other.folder, state.options, state.kit) : -1;
     LogOnly("the kept copy of version " + other.version + " took out " + other.folder + ": exit code " +
             std::to_string(exitCode));
     if (exitCode == -1) {
