@@ -188,6 +188,16 @@ TEST_F(KeilListTest, AllInstallsIntoEveryFolderThatCanTakeTheDriver) {
   }
   EXPECT_EQ(Roots(), "");
 
+  // /check /all: each folder's plan (B's driver is still held: a warning),
+  // nothing written.
+  const std::size_t mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/check", "/all"}), 1);
+  const std::string plans = fake::Transcript().substr(mark);
+  for (const std::string& folder : {a, c, dir.Windows("D")}) {
+    EXPECT_NE(plans.find("would copy into " + folder + "\\C51\\BIN:"), std::string::npos) << folder << plans;
+  }
+  EXPECT_EQ(Roots(), "");
+
   EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/all", "/keil=C:\\K"}).mode, Mode::kRefused);
   EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/json"}).mode, Mode::kRefused);
 }
