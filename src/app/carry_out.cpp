@@ -211,11 +211,7 @@ toolsini::EditResult EditToolsIni(EditKind kind, ScriptBody body, RunState& stat
 // unless /force is given: says why, and true when refused. With /force,
 // says each file that an older one replaces.
 bool RefusedAsOlder(const KitFilesPlan& before, RunState& state) {
-  const std::optional<std::string> kitVersion =
-      state.identity ? std::optional<std::string>(state.identity->version) : std::nullopt;
-  const std::optional<std::string> listed =
-      state.identity ? ListedVersion(*state.identity, state.keilRoot) : std::nullopt;
-  const OlderDriver older = OlderThanThere(before, kitVersion, listed);
+  const OlderDriver older = OlderDriverIn(before, state);
   if (!older.Any()) return false;
   const Language language = state.language();
   for (const KitFile* file : older.files) {
@@ -225,10 +221,12 @@ bool RefusedAsOlder(const KitFilesPlan& before, RunState& state) {
     LogOnly(TextOf(Language::kEnglish, said));
   }
   if (state.options.force) {
-    if (older.listed) LogOnly("/force: version " + *older.listed + " was listed for this folder, " + *kitVersion + " goes in");
+    if (older.listed) {
+      LogOnly("/force: version " + *older.listed + " was listed for this folder, " + state.identity->version + " goes in");
+    }
     return false;
   }
-  if (older.listed) Say(language, messages::kNewerKitListed, {KitText(*older.listed), KitText(*kitVersion)});
+  if (older.listed) Say(language, messages::kNewerKitListed, {KitText(*older.listed), KitText(state.identity->version)});
   Say(language, messages::kForceInstallsOlder);
   state.refusedOlder = true;
   return true;

@@ -25,14 +25,10 @@ std::size_t SectionLineOf(ScriptBody body, const RunState& state) {
 // Where the kit is older than what the Keil folder has: a run would be
 // refused with 1638 (a warning), or with /force would downgrade.
 void ShowOlderDriver(const KitFilesPlan& plan, RunState& state) {
-  const std::optional<std::string> kitVersion =
-      state.identity ? std::optional<std::string>(state.identity->version) : std::nullopt;
-  const std::optional<std::string> listed =
-      state.identity ? ListedVersion(*state.identity, state.keilRoot) : std::nullopt;
-  const OlderDriver older = OlderThanThere(plan, kitVersion, listed);
+  const OlderDriver older = OlderDriverIn(plan, state);
   if (!older.Any()) return;
   const Language language = state.language();
-  if (older.listed) Say(language, messages::kNewerKitListed, {KitText(*older.listed), KitText(*kitVersion)});
+  if (older.listed) Say(language, messages::kNewerKitListed, {KitText(*older.listed), KitText(state.identity->version)});
   if (state.options.force) {
     Say(language, messages::kWouldDowngrade);
   } else {

@@ -281,6 +281,11 @@ std::optional<std::string> ListedVersion(const KitIdentity& kit, const std::stri
   return version;
 }
 
+OlderDriver OlderDriverIn(const KitFilesPlan& plan, const RunState& state) {
+  if (!state.identity) return OlderThanThere(plan, std::nullopt, std::nullopt);
+  return OlderThanThere(plan, state.identity->version, ListedVersion(*state.identity, state.keilRoot));
+}
+
 std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view version) {
   const std::optional<KeptCopy> kept = ExistingKeptCopyOf(EntryKeyName(kit), version);
   if (!kept) return std::nullopt;

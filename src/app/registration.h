@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/kept_copy.h"
+#include "app/plan.h"
 #include "app/run_state.h"
 #include "app/say.h"
 #include "app/script.h"
@@ -49,6 +50,11 @@ std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& 
 // of the earlier form has for it), read only: nothing is folded or written.
 // nullopt when neither lists the folder.
 std::optional<std::string> ListedVersion(const KitIdentity& kit, const std::string& keilRoot);
+
+// What of the run's kit is older than the Keil folder that the state names
+// has: files of a lower version than their namesakes in `plan`, and the
+// kit's Version= below the one its entry lists for the folder.
+OlderDriver OlderDriverIn(const KitFilesPlan& plan, const RunState& state);
 
 // The kept copy of a version of the kit; nullopt when there is no Program
 // Files folder in the registry.
