@@ -53,13 +53,7 @@ class DriverVersionTest : public ::testing::Test {
     testing_support::RegisterKeil(root, "Keil");
     WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
     WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "MON51.DLL", "keil");
-    fake::SetString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "C:\\Program Files");
-    fs::create_directories(dir.Path() / "C:" / "Program Files");
-    const std::string program = testing_support::ProgramFile();
-    WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", program);
-    fake::SetOwnFile(program);
-    fake::SetOwnImage(testing_support::MappedImage(program, testing_support::PreferredBase()),
-                      testing_support::PreferredBase());
+    testing_support::SetUpRunningProgram(dir.Path());
   }
   // The kit: its Version= and its ZA.DLL.
   void Kit(const std::string& version, const std::string& dll) {

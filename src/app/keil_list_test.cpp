@@ -46,13 +46,7 @@ class KeilListTest : public ::testing::Test {
     fake::SetFixedDrives("");
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
     WriteBytes(dir.Path() / "DLL" / "ZA.DLL", "a2");
-    fake::SetString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "C:\\Program Files");
-    fs::create_directories(dir.Path() / "C:" / "Program Files");
-    const std::string program = testing_support::ProgramFile();
-    WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", program);
-    fake::SetOwnFile(program);
-    fake::SetOwnImage(testing_support::MappedImage(program, testing_support::PreferredBase()),
-                      testing_support::PreferredBase());
+    testing_support::SetUpRunningProgram(dir.Path());
   }
   // A Keil folder below the working directory, listed in the uninstall
   // list under `name` unless that is empty.

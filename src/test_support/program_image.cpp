@@ -1,6 +1,9 @@
 #include "test_support/program_image.h"
 
 #include <algorithm>
+
+#include "platform/platform_fake.h"
+#include "test_support/temp_dir.h"
 #include <utility>
 
 namespace testing_support {
@@ -225,6 +228,15 @@ std::optional<std::string> LoaderImage(const std::string& file, std::uint64_t ba
     if (Get(image, at, slot) != 0) Put(image, at, slot, 0x7ff00000 + at);
   }
   return image;
+}
+
+void SetUpRunningProgram(const std::filesystem::path& top) {
+  fake::SetString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "C:\\Program Files");
+  std::filesystem::create_directories(top / "C:" / "Program Files");
+  const std::string program = ProgramFile();
+  WriteBytes(top / "C:" / "Kit" / "LinkSetup.exe", program);
+  fake::SetOwnFile(program);
+  fake::SetOwnImage(MappedImage(program, PreferredBase()), PreferredBase());
 }
 
 }  // namespace testing_support

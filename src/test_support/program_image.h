@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -51,5 +52,11 @@ std::optional<std::string> LoaderImage(const std::string& file, std::uint64_t ba
 
 // The ImageBase that a program file asks for; 0 when it has none.
 std::uint64_t ImageBaseOf(const std::string& file);
+
+// A Program Files folder in the substitute registry and below `top` (its
+// "C:"), and a running program (a ProgramFile at C:\Kit\LinkSetup.exe,
+// mapped where it asks to be): what a named kit needs to register and keep
+// its copy.
+void SetUpRunningProgram(const std::filesystem::path& top);
 
 }  // namespace testing_support
