@@ -234,8 +234,9 @@ bool RefusedAsOlder(const KitFilesPlan& before, RunState& state) {
 
 // A link section: the driver files and TOOLS.INI change together, or not
 // at all. Nothing starts while another program holds a namesake; a copy
-// that fails, or an edit that fails after it, puts C51\BIN back.
-void Install(ScriptBody body, RunState& state) {
+// that fails, or an edit that fails after it, puts C51\BIN back. True when
+// it was refused because the driver there is newer (nothing changed).
+bool Install(ScriptBody body, RunState& state) {
   // A section that cannot write all its lines writes none of them, and no
   // file: known before the copy, so the user's driver stays as it was.
   const KeilFit fit = FitOf(body, state.keilRoot);
@@ -244,11 +245,11 @@ void Install(ScriptBody body, RunState& state) {
       WriteLineField(state.language(), messages::kEntryNotWritten, body[index]);
     }
     state.failed = true;
-    return;
+    return false;
   }
   const KitFilesPlan before = PlanKitFiles(state.kit, state.keilRoot);
-  if (!NoneHeldSaid(before, state)) return;
-  if (RefusedAsOlder(before, state)) return;
+  if (!NoneHeldSaid(before, state)) return false;
+  if (RefusedAsOlder(before, state)) return true;
   for (const KitFile& file : before.files) {
     if (file.state == KitFileState::kDiffers) LogOnly("kept, to put back should the install fail: " + before.PathThere(file));
   }
@@ -256,12 +257,12 @@ void Install(ScriptBody body, RunState& state) {
   if (!CopyDriverFiles(before, state, &after)) {
     Say(state.language(), messages::kCopyFailed);
     state.failed = true;
-    if (!Changed(before, after)) return;
+    if (!Changed(before, after)) return false;
     for (const std::string& name : NotDelivered(before, after)) {
       WriteField(state.language(), messages::kFileNotCopied, name);
     }
     PutBack(before, after, state);
-    return;
+    return false;
   }
   // TOOLS.INI changed since the look before the copy: a line that finds no
   // place now fails the section as a failed edit does.
@@ -271,6 +272,7 @@ void Install(ScriptBody body, RunState& state) {
   if (editFailed && Changed(before, after)) {
     PutBack(before, after, state);
   }
+  return false;
 }
 
 // /uninstall: first the tagged lines of TOOLS.INI, then, unless that
@@ -343,11 +345,7 @@ void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
   state.failed = false;
   switch (kind) {
     case EditKind::kAdd: {
-      const bool refusedBefore = state.refusedOlder;
-      state.refusedOlder = false;
-      Install(body, state);
-      const bool refused = state.refusedOlder;
-      state.refusedOlder = refused || refusedBefore;
+      const bool refused = Install(body, state);
       state.linkFailed = state.failed || refused;
       if (!state.failed && !refused && state.identity) RegisterKit(state);
       break;

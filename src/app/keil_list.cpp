@@ -36,9 +36,7 @@ LinkLines LinkLinesOf(const RunState& state) {
 // Two folders are one when they are equal without regard to case, trailing
 // backslashes aside.
 bool SameFolder(std::string_view a, std::string_view b) {
-  while (!a.empty() && a.back() == '\\') a.remove_suffix(1);
-  while (!b.empty() && b.back() == '\\') b.remove_suffix(1);
-  return toolsini::EqualsIgnoringCase(a, b);
+  return toolsini::EqualsIgnoringCase(WithoutTrailingBackslashes(a), WithoutTrailingBackslashes(b));
 }
 
 // The kit's state in the folder: its lines in TOOLS.INI, its files in C51\BIN.

@@ -60,6 +60,26 @@ int ShowVersion(const ScriptLines& lines) {
   return 0;
 }
 
+// The script for one Keil folder, as a run with /keil= that folder does;
+// what happened there is folded into `state`. The word for a folder where
+// the kit did not land, nullptr where it did.
+const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std::string& folder, bool printSections) {
+  RunOptions one = state.options;
+  one.keilRoot = folder;
+  one.all = false;
+  RunState run(one, lines, state.kit);
+  run.printSections = printSections;
+  WalkScript(lines, run);
+  state.failed = state.failed || run.failed || run.noKeil;
+  state.lockBusy = state.lockBusy || run.lockBusy;
+  state.refusedOlder = state.refusedOlder || run.refusedOlder;
+  state.warnings += run.warnings;
+  if (run.failed || run.noKeil) return &messages::kWordFailed;
+  if (run.lockBusy) return &messages::kWordBusy;
+  if (run.refusedOlder) return &messages::kWordNewer;
+  return nullptr;
+}
+
 // /uninstall without /keil= of a kit that has an entry: every Keil folder
 // the entry lists. A folder of another version is taken out by that
 // version's kept copy, started as a child for it alone (one that succeeds
@@ -98,35 +118,10 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   }
   for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
-    RunOptions one = state.options;
-    one.keilRoot = own.folder;
-    RunState folder(one, lines, state.kit);
-    WalkScript(lines, folder);
-    state.failed = state.failed || folder.failed || folder.noKeil;
-    state.lockBusy = state.lockBusy || folder.lockBusy;
+    std::ignore = RunForFolder(lines, state, own.folder, true);
   }
   if (!ListedFolders(*kit, state.kit).empty()) state.failed = true;
   return true;
-}
-
-// The script for one Keil folder, as a run with /keil= that folder does;
-// what happened there is folded into `state`. The word for a folder where
-// the kit did not land, nullptr where it did.
-const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std::string& folder, bool printSections) {
-  RunOptions one = state.options;
-  one.keilRoot = folder;
-  one.all = false;
-  RunState run(one, lines, state.kit);
-  run.printSections = printSections;
-  WalkScript(lines, run);
-  state.failed = state.failed || run.failed || run.noKeil;
-  state.lockBusy = state.lockBusy || run.lockBusy;
-  state.refusedOlder = state.refusedOlder || run.refusedOlder;
-  state.warnings += run.warnings;
-  if (run.failed || run.noKeil) return &messages::kWordFailed;
-  if (run.lockBusy) return &messages::kWordBusy;
-  if (run.refusedOlder) return &messages::kWordNewer;
-  return nullptr;
 }
 
 // /all: the script for every Keil folder that can take the driver, in the

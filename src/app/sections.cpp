@@ -225,13 +225,6 @@ bool IsUvisionRunning(const std::vector<std::string>& processNames) {
   return false;
 }
 
-std::optional<std::size_t> ServingKeilRecord(const std::vector<std::string>& locations) {
-  for (std::size_t i = locations.size(); i-- > 0;) {
-    if (platform::IsFolder(BinFolderOf(locations[i]))) return i;
-  }
-  return std::nullopt;
-}
-
 bool RunLinkSection(ScriptBody body, RunState& state) {
   // Failed until its install has landed (CarryOutSection says).
   state.linkFailed = !state.options.dryRun;

@@ -25,8 +25,7 @@ inline constexpr unsigned kLockPollMs = 100;
 inline constexpr std::string_view kLockSuffix = ".linksetup-lock";
 
 // Scans for Keil installations, reports them, chooses one (the /keil=
-// folder, else the last one listed whose folder holds C51\BIN, else the
-// last one), warns while Keil uVision runs, copies the driver files into
+// folder, else as ChooseKeil says), warns while Keil uVision runs, copies the driver files into
 // its C51\BIN and adds the body's lines to its TOOLS.INI, whose path it
 // leaves in the state; with /uninstall it takes them out again; a dry run
 // shows all that instead. False when the run is to end at once: no Keil
@@ -37,12 +36,6 @@ bool RunLinkSection(ScriptBody body, RunState& state);
 // chose; before any link section nothing changes. False when another run
 // kept TOOLS.INI busy: the run is to end at once.
 bool RunRemoveSection(ScriptBody body, RunState& state);
-
-// The Keil installation that a link section serves among the records (in
-// scan order): the last one whose folder holds C51\BIN; nullopt when none
-// does. Then Keil is looked for elsewhere, and failing that the last record
-// is used.
-std::optional<std::size_t> ServingKeilRecord(const std::vector<std::string>& locations);
 
 // Whether one of the image names is Keil uVision's (UV4.exe, UV3.exe,
 // Uv2.exe, in any letter case).
