@@ -58,9 +58,9 @@ runs="${LINKSETUP_BENCH_RUNS:-15}"
 restore="cp '$WINEPREFIX/TOOLS.INI.sample' '$drive_c/Keil_v5/TOOLS.INI'"
 hyperfine --style basic --warmup 3 --runs "$runs" --prepare "$restore" \
   --export-json "$out/wine.json" --export-csv "$out/wine.csv" \
-  -n "link section of 200 lines" "cd '$drive_c/kit-200' && '$WINE_LOADER' LinkSetup.exe /S </dev/null >/dev/null" \
-  -n "empty link section" "cd '$drive_c/kit-empty' && '$WINE_LOADER' LinkSetup.exe /S </dev/null >/dev/null" \
-  -n "peer: 200 x WritePrivateProfileStringA" "'$WINE_LOADER' 'C:\\profile_peer.exe' 'C:\\Keil_v5\\TOOLS.INI'"
+  -n "link section of 200 lines" "cd '$drive_c/kit-200' && '$WINE_LOADER64' LinkSetup.exe /S </dev/null >/dev/null" \
+  -n "empty link section" "cd '$drive_c/kit-empty' && '$WINE_LOADER64' LinkSetup.exe /S </dev/null >/dev/null" \
+  -n "peer: 200 x WritePrivateProfileStringA" "'$WINE_LOADER64' 'C:\\profile_peer.exe' 'C:\\Keil_v5\\TOOLS.INI'"
 
 # command,mean,stddev,median,user,system,min,max: medians in seconds.
 awk -F, 'NR == 2 { full = $4 } NR == 3 { empty = $4 } NR == 4 { peer = $4 }
@@ -77,13 +77,13 @@ mkdir -p "$folder_kit/DLL" "$drive_c/one-file"
 cp -r "$top/kit/CFG" "$folder_kit/"
 cp "$top/kit/sample/DLL/"* "$folder_kit/DLL/"
 cp "$top/build/windows-x64/LinkSetup.exe" "$folder_kit/"
-(cd "$folder_kit" && wine_exe LinkSetup.exe "/pack=C:\\one-file\\kit.exe" </dev/null >/dev/null)
+(cd "$folder_kit" && wine64_exe LinkSetup.exe "/pack=C:\\one-file\\kit.exe" </dev/null >/dev/null)
 [ -f "$drive_c/one-file/kit.exe" ] || { echo "bench: packing the sample kit failed" >&2; exit 1; }
 echo
 hyperfine --style basic --warmup 3 --runs "$runs" --prepare "$restore" \
   --export-json "$out/one-file.json" --export-csv "$out/one-file.csv" \
-  -n "sample kit as a folder" "cd '$folder_kit' && '$WINE_LOADER' LinkSetup.exe /S </dev/null >/dev/null" \
-  -n "sample kit as one file" "cd '$drive_c/one-file' && '$WINE_LOADER' kit.exe /S </dev/null >/dev/null"
+  -n "sample kit as a folder" "cd '$folder_kit' && '$WINE_LOADER64' LinkSetup.exe /S </dev/null >/dev/null" \
+  -n "sample kit as one file" "cd '$drive_c/one-file' && '$WINE_LOADER64' kit.exe /S </dev/null >/dev/null"
 awk -F, 'NR == 2 { folder = $4 } NR == 3 { one = $4 }
   END {
     printf "\nmedians: folder kit %.3f s, one-file kit %.3f s\n", folder, one

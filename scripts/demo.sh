@@ -39,7 +39,7 @@ cp "$top/kit/sample/DLL/"* "$kit/DLL/"
 
 echo "== Running C:\\LinkSetupKit\\LinkSetup.exe ($preset)"
 rc=0
-(cd "$kit" && wine_exe LinkSetup.exe </dev/null >"$WINEPREFIX/transcript" 2>&1) || rc=$?
+(cd "$kit" && wine_preset "$preset" LinkSetup.exe </dev/null >"$WINEPREFIX/transcript" 2>&1) || rc=$?
 
 echo "== Console transcript (Chinese messages are code page 936, shown here as UTF-8)"
 while IFS= read -r line || [ -n "$line" ]; do

@@ -92,7 +92,7 @@ if [ -n "$kit_dir" ]; then
   cp "$top/build/windows-x64/LinkSetup.exe" "$work/"
   # No Keil in this prefix: /check says 1 for warnings, 2 for none.
   check_rc=0
-  (cd "$work" && wine_exe LinkSetup.exe /check /lang=en </dev/null >"$WINEPREFIX/check.out" 2>&1) || check_rc=$?
+  (cd "$work" && wine64_exe LinkSetup.exe /check /lang=en </dev/null >"$WINEPREFIX/check.out" 2>&1) || check_rc=$?
   grep -v '^No record of a Keil installation\|^Use /keil=\|^\s*$' "$WINEPREFIX/check.out" | tr -d '\r' | sed 's/^/package: /'
   if [ "$check_rc" = 1 ]; then
     if [ "$allow_warnings" = 1 ]; then
@@ -129,7 +129,7 @@ kits=()
 if [ -n "$kit_dir" ]; then
   for preset in windows-x86 windows-x64; do
     name="$kit_base-$preset$suffix.exe"
-    (cd "$work" && wine_exe LinkSetup.exe "/pack=C:\\packed\\$name" \
+    (cd "$work" && wine64_exe LinkSetup.exe "/pack=C:\\packed\\$name" \
        "/base=$(win_path "$top/build/$preset/LinkSetup.exe")" </dev/null >"$WINEPREFIX/pack.out" 2>&1) ||
       { echo "package: packing $name failed:" >&2; iconv -f GBK -t UTF-8 "$WINEPREFIX/pack.out" >&2; exit 1; }
     cp "$WINEPREFIX/drive_c/packed/$name" "$release/$name"

@@ -13,11 +13,22 @@
 # After wine_init:
 #   WINE32            1 when 32-bit programs run here, else 0
 #   WINE32_REASON     why not, when WINE32 is 0
-#   WINE_LOADER       the loader that wine_exe calls; start it directly for a
-#                     background program whose process id is to be the program's
-#   wine_exe ARGS     runs a Windows program (either bitness where the machine allows)
-#   wine64_exe ARGS   runs a program as 64-bit: the registry tools, so that a key
-#                     path names the same view that LinkSetup reads
+#   WINE_LOADER       the loader that wine_exe calls
+#   WINE_LOADER64     the 64-bit loader; start it directly for a 64-bit program in
+#                     the background whose process id is to be the program's
+#   wine_exe ARGS     runs one of Wine's own programs (wineboot, uninstaller), or a
+#                     program of either bitness where no bitness is meant
+#   wine64_exe ARGS   runs a 64-bit program with the 64-bit loader, on either kind of
+#                     machine, so that no Wine launcher stands between the caller and
+#                     the program (the 32-bit loader hands a 64-bit program to `start`,
+#                     which cannot open a long working directory): the 64-bit exe,
+#                     the stand-in, the registry tools (a key path then names the
+#                     view that the 64-bit LinkSetup reads)
+#   wine_preset PRESET ARGS
+#                     runs the exe of a preset as that preset's Windows does:
+#                     windows-x64 with the 64-bit loader, windows-x86 with the 32-bit
+#                     one (fails where WINE32 is 0)
+#   wine_kind         one line: which kind of machine this is and which loader runs what
 #   wine_boot         creates the prefix named by WINEPREFIX, with both uninstall
 #                     roots of a 64-bit Windows
 #   wine_kill         stops the prefix's wineserver
@@ -49,12 +60,34 @@ wine_init() {
     WINE_LOADER="$wine_loader64"
     export WINELOADER="$wine_loader64"
   fi
-  export WINE32 WINE32_REASON WINE_LOADER
+  WINE_LOADER64="$wine_loader64"
+  export WINE32 WINE32_REASON WINE_LOADER WINE_LOADER64
 }
 
 wine_exe() { "$WINE_LOADER" "$@"; }
 
 wine64_exe() { "$wine_loader64" "$@"; }
+
+wine_preset() {
+  local preset="$1"
+  shift
+  case "$preset" in
+    windows-x64) "$wine_loader64" "$@" ;;
+    windows-x86)
+      if [ "$WINE32" = 1 ]; then "$wine_loader32" "$@"; else
+        echo "wine_preset: the 32-bit exe cannot run here: $WINE32_REASON" >&2; return 126
+      fi ;;
+    *) echo "wine_preset: no preset $preset" >&2; return 2 ;;
+  esac
+}
+
+wine_kind() {
+  if [ "$WINE32" = 1 ]; then
+    echo "this machine runs 32-bit programs: the 32-bit exe under $wine_loader32, the 64-bit one under $wine_loader64"
+  else
+    echo "this machine runs no 32-bit programs ($WINE32_REASON): the 64-bit exe alone, under $wine_loader64"
+  fi
+}
 
 wine_boot() {
   wine_exe wineboot -i >/dev/null 2>&1 || return

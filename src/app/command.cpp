@@ -6,8 +6,14 @@ namespace app {
 
 std::string CommandInterpreter() { return platform::SystemFolder() + "\\cmd.exe"; }
 
+std::string InterpreterLine(const std::string& commandLine) {
+  std::string line(1, '"');
+  line.append(CommandInterpreter()).append("\" /d /c ").append(commandLine);
+  return line;
+}
+
 int RunCommand(const std::string& commandLine, const std::string& folder) {
-  return platform::RunCommand(CommandInterpreter(), commandLine, folder);
+  return platform::RunCommand(CommandInterpreter(), InterpreterLine(commandLine), commandLine, folder);
 }
 
 std::string ProgramArgument(std::string_view text) {

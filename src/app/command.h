@@ -14,9 +14,15 @@ namespace app {
 // what it names.
 std::string CommandInterpreter();
 
-// Runs the command line through that interpreter ("/c"), in `folder`
-// (empty: the working directory), and waits for it to end. Its exit code,
-// or -1 when nothing could be started.
+// The interpreter's whole command line for one command: its path in
+// quotes, "/d" (no AutoRun command of the registry runs first: the user's
+// own, which a standard user sets, would run elevated) and "/c" (run the
+// command, then end).
+std::string InterpreterLine(const std::string& commandLine);
+
+// Runs the command line through that interpreter (InterpreterLine), in
+// `folder` (empty: the working directory), and waits for it to end. Its
+// exit code, or -1 when nothing could be started.
 int RunCommand(const std::string& commandLine, const std::string& folder = {});
 
 // One argument of a program's command line, in double quotes, as the C

@@ -177,6 +177,19 @@ TEST_F(WriteSafetyTest, TheInterpreterIsStartedByItsFullPath) {
   }
 }
 
+// The interpreter runs no AutoRun command first (/d): the user's own is
+// one that a standard user sets, and it would run elevated. Each command
+// the run gives it goes after "/d /c", as it stands.
+TEST_F(WriteSafetyTest, TheInterpreterRunsNoAutoRunCommand) {
+  const std::string quoted = "\"C:\\windows\\system32\\cmd.exe\" /d /c ";
+  EXPECT_EQ(InterpreterLine("pause"), quoted + "pause");
+  Run(link, {});
+  const std::vector<std::string> commands = fake::Commands();
+  ASSERT_EQ(commands.size(), 2u) << "the copy and the pause";
+  EXPECT_EQ(fake::InterpreterLines(), (std::vector<std::string>{quoted + commands[0], quoted + commands[1]}));
+  EXPECT_EQ(commands[0].rfind("copy .\\DLL\\* \"", 0), 0u) << commands[0];
+}
+
 // A program's argument as the C runtime splits it again: backslashes before
 // the closing quote doubled, others as they are.
 TEST(ProgramArgument, DoublesTheBackslashesBeforeTheClosingQuote) {

@@ -61,11 +61,14 @@ constexpr unsigned kCodePageOwnText = 1;
 void WriteText(std::string_view bytes, unsigned codePage);
 
 // Flushes standard output, then starts the command interpreter named by
-// its full path (never searched for) with "/c" and the command line,
-// inheriting the console and the environment, in `folder` (empty: the
-// working directory), and waits for it to end. Returns its exit code, or
-// -1 when nothing could be started.
-int RunCommand(const std::string& interpreter, const std::string& commandLine, const std::string& folder = {});
+// its full path (never searched for) with `interpreterLine`, its whole
+// command line (the caller builds it: app::InterpreterLine), inheriting the
+// console and the environment, in `folder` (empty: the working directory),
+// and waits for it to end. `commandLine` is the command that line carries,
+// as the output observer is told of it. Returns the exit code, or -1 when
+// nothing could be started.
+int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
+               const std::string& folder = {});
 
 // Sets a variable in the environment that later commands inherit.
 bool SetEnvironmentValue(const std::string& name, const std::string& value);

@@ -30,8 +30,10 @@ constexpr long kErrorMoreData = 234;
 constexpr long kErrorNoMoreItems = 259;
 constexpr long kErrorInjected = 1117;  // ERROR_IO_DEVICE
 
+// Transparent: a lookup by a part of a path allocates nothing.
 struct CaseLess {
-  bool operator()(const std::string& a, const std::string& b) const {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
       const auto lx = static_cast<unsigned char>(x >= 'A' && x <= 'Z' ? x + 32 : x);
       const auto ly = static_cast<unsigned char>(y >= 'A' && y <= 'Z' ? y + 32 : y);
@@ -72,6 +74,7 @@ struct State {
   unsigned lastTextCodePage = ~0u;
   std::vector<std::string> commands;
   std::vector<std::string> interpreters;
+  std::vector<std::string> interpreterLines;
   std::map<std::string, std::string> environment;
   std::set<std::string> otherReparse;  // native paths
   unsigned long long randomNames = 0;
@@ -130,10 +133,14 @@ std::vector<std::string> SplitPath(std::string_view path) {
 // Walks a relative path; nullptr when a part is missing or empty.
 Node* Find(Node* from, std::string_view path) {
   if (path.empty()) return from;
-  for (const std::string& part : SplitPath(path)) {
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find('\\', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty()) return nullptr;
     const auto it = from->children.find(part);
-    if (part.empty() || it == from->children.end()) return nullptr;
+    if (it == from->children.end()) return nullptr;
     from = it->second.get();
+    start = end + 1;
   }
   return from;
 }
@@ -344,11 +351,13 @@ void WriteText(std::string_view bytes, unsigned codePage) {
   if (s.echo) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-int RunCommand(const std::string& interpreter, const std::string& commandLine, const std::string& folder) {
+int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
+               const std::string& folder) {
   if (Enter(fake::Op::kRunCommand)) return -1;
   Record("{run " + commandLine + "}");
   S().commands.push_back(commandLine);
   S().interpreters.push_back(interpreter);
+  S().interpreterLines.push_back(interpreterLine);
   int result = 0;
   bool chosen = false;
   for (const auto& [prefix, exitCode] : S().commandResults) {
@@ -991,6 +1000,7 @@ void SetCommandResult(std::string_view prefix, int exitCode) {
 }
 std::vector<std::string> Commands() { return S().commands; }
 std::vector<std::string> Interpreters() { return S().interpreters; }
+std::vector<std::string> InterpreterLines() { return S().interpreterLines; }
 void SetEnvironment(std::string_view name, std::optional<std::string> value) {
   if (value) {
     S().environment[std::string(name)] = *value;

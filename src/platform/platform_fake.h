@@ -169,6 +169,8 @@ void SetCommandResult(std::string_view prefix, int exitCode);
 std::vector<std::string> Commands();
 // The command interpreter each command ran in, in call order.
 std::vector<std::string> Interpreters();
+// The whole command line each interpreter was started with, in call order.
+std::vector<std::string> InterpreterLines();
 // A variable of the process's environment (nullopt: unset), as
 // GetEnvironmentValue reads it; SetEnvironmentValue sets it too.
 void SetEnvironment(std::string_view name, std::optional<std::string> value);

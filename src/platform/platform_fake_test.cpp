@@ -13,6 +13,8 @@
 
 namespace {
 
+const std::string kCmd = "C:\\windows\\system32\\cmd.exe";
+
 TEST(FakeRegistry, NamesIgnoreCaseAndEnumerateSorted) {
   fake::Reset();
   fake::AddKey("Root\\beta");
@@ -63,8 +65,8 @@ TEST(FakeFaults, NthCallAndOperationFail) {
   EXPECT_EQ(platform::GetOutputCodePage(), 0u);
   EXPECT_EQ(platform::GetOutputCodePage(), 936u);
   fake::FailOperation(fake::Op::kRunCommand, 2);
-  EXPECT_EQ(platform::RunCommand("C:\\windows\\system32\\cmd.exe", "a"), 0);
-  EXPECT_EQ(platform::RunCommand("C:\\windows\\system32\\cmd.exe", "b"), -1);
+  EXPECT_EQ(platform::RunCommand(kCmd, "cmd /d /c a", "a"), 0);
+  EXPECT_EQ(platform::RunCommand(kCmd, "cmd /d /c b", "b"), -1);
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"a"});
 }
 
@@ -91,8 +93,8 @@ TEST(FakeConsole, TaggedTranscriptNamesEachTextsCodePage) {
   std::ignore = platform::SetOutputCodePage(65001);
   platform::WriteText("c", platform::kCodePageUtf8);
   fake::SetCommandResult("copy", 1);
-  EXPECT_EQ(platform::RunCommand("C:\\windows\\system32\\cmd.exe", "copy x y"), 1);
-  EXPECT_EQ(platform::RunCommand("C:\\windows\\system32\\cmd.exe", "pause"), 0);
+  EXPECT_EQ(platform::RunCommand(kCmd, "cmd /d /c copy x y", "copy x y"), 1);
+  EXPECT_EQ(platform::RunCommand(kCmd, "cmd /d /c pause", "pause"), 0);
   EXPECT_EQ(fake::Transcript(), "ab{cp 65001}c{run copy x y}{run pause}");
   EXPECT_EQ(fake::TaggedTranscript(), "<936>ab{cp 65001}<65001>c{run copy x y}{run pause}");
 }

@@ -167,11 +167,12 @@ void WriteText(std::string_view bytes, unsigned codePage) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-int RunCommand(const std::string& interpreter, const std::string& commandLine, const std::string& folder) {
+int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
+               const std::string& folder) {
   // The child writes straight to the inherited handles; what we buffered
   // must be out first or a redirected transcript comes out of order.
   std::fflush(stdout);
-  std::wstring line = Utf16("\"" + interpreter + "\" /c " + commandLine);
+  std::wstring line = Utf16(interpreterLine);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;

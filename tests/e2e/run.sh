@@ -64,7 +64,7 @@ drive_c="$WINEPREFIX/drive_c"
 roots=('HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
        'HKLM\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall')
 
-[ "$WINE32" = 1 ] || echo "e2e: 32-bit runs cannot happen here: $WINE32_REASON"
+echo "e2e: $(wine_kind)"
 echo "e2e: creating a Wine prefix in $WINEPREFIX"
 wine_boot || { echo "e2e: wineboot failed"; exit 1; }
 cp "$stand_in" "$drive_c/stand_in.exe"
@@ -111,9 +111,10 @@ unregister() {
   while IFS= read -r key; do wine64_exe reg delete "$key" /f >/dev/null 2>&1; done < <(reg_keys "$1")
 }
 
-# Runs one case with one exe; prints what went wrong, returns non-zero then.
+# Runs one case with the exe of one preset, as that preset's Windows starts
+# it (wine_preset); prints what went wrong, returns non-zero then.
 run_once() {
-  local case_dir="$1" exe="$2" out="$3"
+  local case_dir="$1" preset="$2" exe="$3" out="$4"
   local work="$drive_c/kit" failed=0
   rm -rf "$work" "$out" && mkdir -p "$work/CFG" "$work/DLL" "$out"
   [ -f "$case_dir/Link_Info.ini" ] && cp "$case_dir/Link_Info.ini" "$work/CFG/"
@@ -141,7 +142,7 @@ run_once() {
   if [ -f "$case_dir/setup_arguments" ]; then
     local setup_arguments=()
     mapfile -t setup_arguments < "$case_dir/setup_arguments"
-    (cd "$work" && wine_exe "$exe" "${setup_arguments[@]}" </dev/null >"$out/setup.stdout" 2>&1) || {
+    (cd "$work" && wine_preset "$preset" "$exe" "${setup_arguments[@]}" </dev/null >"$out/setup.stdout" 2>&1) || {
       echo "    the first run failed:"; sed 's/^/      /' "$out/setup.stdout"; failed=1; }
   fi
   [ -d "$case_dir/between" ] && cp -r "$case_dir/between/." "$drive_c/"
@@ -177,14 +178,14 @@ run_once() {
       ready="$drive_c/ready-$name"
       rm -f "$ready"
       cp "$stand_in" "$drive_c/$name"
-      "$WINE_LOADER" "C:\\$name" "C:\\ready-$name" ${held:+"$held"} >/dev/null 2>&1 &
+      "$WINE_LOADER64" "C:\\$name" "C:\\ready-$name" ${held:+"$held"} >/dev/null 2>&1 &
       helpers+=($!)
       for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
       [ -f "$ready" ] || { echo "    $name did not start"; failed=1; }
     done < "$case_dir/during"
   fi
   [ -f "$case_dir/interpreter" ] && interpreter_stand_in
-  (cd "$work" && wine_exe "$exe" "${arguments[@]}" </dev/null >"$out/stdout" 2>"$out/stderr")
+  (cd "$work" && wine_preset "$preset" "$exe" "${arguments[@]}" </dev/null >"$out/stdout" 2>"$out/stderr")
   local rc=$? expected_rc=0
   interpreter_back
   if [ -f "$case_dir/environment" ]; then
@@ -278,12 +279,12 @@ for name in "${cases[@]}"; do
       fi
       continue
     fi
-    if run_once "$case_dir" "$exe" "$out" >"$out.log" 2>&1; then
+    if run_once "$case_dir" "$preset" "$exe" "$out" >"$out.log" 2>&1; then
       echo "e2e: ok    $name ($preset)"; passed=$((passed + 1))
     else
       # Wine fails to start a child process about once in a hundred runs.
       echo "e2e: retry $name ($preset) once; the first attempt said:"; sed 's/^/  /' "$out.log"
-      if run_once "$case_dir" "$exe" "$out" >"$out.log" 2>&1; then
+      if run_once "$case_dir" "$preset" "$exe" "$out" >"$out.log" 2>&1; then
         echo "e2e: ok    $name ($preset), on the retry"; passed=$((passed + 1))
       else
         echo "e2e: FAIL  $name ($preset)"; sed 's/^/  /' "$out.log"; failures=$((failures + 1))
@@ -318,7 +319,8 @@ make_locales() {
 
 # Checks that are no folder of files: each script in checks/ defines
 # check_main, which runs in this prefix with the 64-bit exe (it runs on
-# every machine). They run with the whole suite, or when named ("crash").
+# every machine, with wine64_exe; a check that runs each preset's exe runs it
+# with wine_preset). They run with the whole suite, or when named ("crash").
 for check in "$here"/checks/*.sh; do
   name="$(basename "$check" .sh)"
   if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi

@@ -40,7 +40,7 @@ check_main() {
   for i in 1 2 3; do
     prepare
     start=$(date +%s%N)
-    (cd "$work" && exec "$WINE_LOADER" "$exe" /S </dev/null >/dev/null 2>&1) || { echo "    the unkilled run failed"; failed=1; }
+    (cd "$work" && exec "$WINE_LOADER64" "$exe" /S </dev/null >/dev/null 2>&1) || { echo "    the unkilled run failed"; failed=1; }
     lengths+=($(( ($(date +%s%N) - start) / 1000000 )))
   done
   local run_ms
@@ -57,7 +57,7 @@ check_main() {
     else
       at=$(( run_ms * 70 / 100 + RANDOM % (run_ms * 60 / 100 + 1) ))
     fi
-    (cd "$work" && exec "$WINE_LOADER" "$exe" /S </dev/null >/dev/null 2>&1) &
+    (cd "$work" && exec "$WINE_LOADER64" "$exe" /S </dev/null >/dev/null 2>&1) &
     pid=$!
     sleep "$(awk -v ms="$at" 'BEGIN { printf "%.3f", ms / 1000 }')"
     kill -KILL "$pid" 2>/dev/null || late=$((late + 1))

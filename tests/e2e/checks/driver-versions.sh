@@ -22,7 +22,7 @@ versioned_kit() {
 }
 
 run_kit() {
-  (cd "$drive_c/kit" && wine_exe LinkSetup.exe "$@" </dev/null >"$scratch/versions.out" 2>&1)
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe "$@" </dev/null >"$scratch/versions.out" 2>&1)
 }
 
 check_main() {

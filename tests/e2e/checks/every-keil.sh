@@ -37,19 +37,19 @@ check_main() {
   local exe="$1" failed=0 rc out="$scratch/every.out"
   three_keils
   make_kit "$exe" 2.1
-  (cd "$drive_c/kit" && wine_exe LinkSetup.exe /list /lang=en </dev/null >"$out" 2>&1); rc=$?
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /list /lang=en </dev/null >"$out" 2>&1); rc=$?
   [ "$rc" = 0 ] && grep -q '^\[1\] C:\\Keil_B' "$out" && grep -q '^\[2\] C:\\Keil_MDK' "$out" &&
     grep -q 'cannot take the driver: an entry of the link section finds no place' "$out" ||
     { echo "    /list (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }
 
-  (cd "$drive_c/kit" && wine_exe LinkSetup.exe /list /json </dev/null >"$out" 2>/dev/null); rc=$?
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /list /json </dev/null >"$out" 2>/dev/null); rc=$?
   local takers
   takers="$(tr -d '\r' <"$out" | jq -r '[.keils[] | select(.canTakeDriver) | .folder] | join(",")' 2>&1)"
   [ "$rc" = 0 ] && [ "$takers" = 'C:\Keil_B,C:\Keil_v5' ] &&
     [ "$(tr -d '\r' <"$out" | jq -r '.keils[1].whyNot')" = no-place ] ||
     { echo "    /list /json (exit $rc) gives \"$takers\":"; sed 's/^/      /' "$out"; failed=1; }
 
-  (cd "$drive_c/kit" && wine_exe LinkSetup.exe /S /all /lang=en </dev/null >"$out" 2>&1); rc=$?
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /S /all /lang=en </dev/null >"$out" 2>&1); rc=$?
   [ "$rc" = 0 ] && has_driver Keil_v5 && has_driver Keil_B && ! has_driver Keil_MDK &&
     grep -q '^done: C:\\Keil_B, C:\\Keil_v5' "$out" ||
     { echo "    /all (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }
@@ -60,14 +60,14 @@ check_main() {
   cmp -s "$drive_c/Keil_MDK/TOOLS.INI" <(printf '[ARM]\r\nTDRV0=BIN\\ULP2CM3.DLL ("ULINK")\r\n') ||
     { echo "    /all changed the MDK folder"; failed=1; }
 
-  (cd "$drive_c/kit" && wine_exe LinkSetup.exe /S /uninstall /all </dev/null >"$out" 2>&1); rc=$?
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /S /uninstall /all </dev/null >"$out" 2>&1); rc=$?
   [ "$rc" = 0 ] && ! has_driver Keil_v5 && ! has_driver Keil_B && [ -z "$(kit_entries)" ] ||
     { echo "    /uninstall /all (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }
 
   # A person at a terminal is asked, and answers 1.
   local socket="linksetup-e2e-every-$$" screen="$scratch/every.screen" i
   LANG=C.UTF-8 tmux -L "$socket" -f /dev/null new-session -d -x 120 -y 60 \
-    "cd '$drive_c/kit' && '$WINE_LOADER' LinkSetup.exe /lang=en; sleep 60"
+    "cd '$drive_c/kit' && '$WINE_LOADER64' LinkSetup.exe /lang=en; sleep 60"
   for i in $(seq 150); do
     tmux -L "$socket" capture-pane -p -S -60 >"$screen" 2>/dev/null
     grep -q "Which one?" "$screen" && break

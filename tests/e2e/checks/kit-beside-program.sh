@@ -16,7 +16,7 @@ check_main() {
     cp "$exe" "$drive_c/beside/LinkSetup.exe"
     local before
     before="$(ls -A "$system32" | sort)"
-    (cd "$system32" && wine_exe 'C:\beside\LinkSetup.exe' /S </dev/null >"$scratch/beside.out" 2>&1) ||
+    (cd "$system32" && wine_preset "$preset" 'C:\beside\LinkSetup.exe' /S </dev/null >"$scratch/beside.out" 2>&1) ||
       { echo "    $preset: exited $?"; sed 's/^/      /' "$scratch/beside.out"; failed=1; }
     grep -qF 'copy .\DLL\* "C:\Keil_v5\C51\BIN"' "$scratch/beside.out" ||
       { echo "    $preset: no copy line as from the kit's folder:"; sed 's/^/      /' "$scratch/beside.out"; failed=1; }

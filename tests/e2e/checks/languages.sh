@@ -53,11 +53,11 @@ check_main() {
 
     # /lang=en: the install and /check, in English.
     sample_keil
-    (cd "$kit" && in_locale zh_CN.UTF-8 wine_exe LinkSetup.exe /S /lang=en </dev/null >"$out" 2>"$out.err") ||
+    (cd "$kit" && in_locale zh_CN.UTF-8 wine_preset "$preset" LinkSetup.exe /S /lang=en </dev/null >"$out" 2>"$out.err") ||
       { echo "    $preset: /S /lang=en exited $?"; failed=1; }
     english_as_expected "$preset: /S /lang=en" "$out" english.stdout || failed=1
     sample_keil
-    (cd "$kit" && in_locale zh_CN.UTF-8 wine_exe LinkSetup.exe /check /LANG=EN </dev/null >"$out" 2>"$out.err")
+    (cd "$kit" && in_locale zh_CN.UTF-8 wine_preset "$preset" LinkSetup.exe /check /LANG=EN </dev/null >"$out" 2>"$out.err")
     rc=$?
     [ "$rc" = 0 ] || { echo "    $preset: /check /lang=en exited $rc"; failed=1; }
     english_as_expected "$preset: /check /lang=en" "$out" english-check.stdout || failed=1
@@ -66,9 +66,9 @@ check_main() {
     { printf '[KIT_BEGIN]\r\nLanguage=auto\r\n[KIT_END]\r\n'; cat "$top/kit/CFG/Link_Info.ini"; } >"$kit/CFG/Link_Info.ini"
     local locale ui said
     for locale in zh_CN en_US; do
-      ui="$(in_locale "$locale.UTF-8" wine_exe "$top/build/windows-x64/stand_in.exe" /uilang 2>/dev/null | tr -d '\r')"
+      ui="$(in_locale "$locale.UTF-8" wine64_exe "$top/build/windows-x64/stand_in.exe" /uilang 2>/dev/null | tr -d '\r')"
       sample_keil
-      (cd "$kit" && in_locale "$locale.UTF-8" wine_exe LinkSetup.exe /S </dev/null >"$out" 2>"$out.err") ||
+      (cd "$kit" && in_locale "$locale.UTF-8" wine_preset "$preset" LinkSetup.exe /S </dev/null >"$out" 2>"$out.err") ||
         { echo "    $preset: Language=auto under $locale exited $?"; failed=1; }
       case "$locale:$ui" in
         zh_CN:0804) said="$chinese_records" ;;
@@ -86,11 +86,11 @@ check_main() {
     local chinese english
     chinese="$(printf '单文件安装包生成失败:无法写入C:\\nowhere\\Setup.exe: 文件夹不存在\r\n' | iconv -f UTF-8 -t GBK)"
     english=$'Making the one-file kit failed: C:\\nowhere\\Setup.exe cannot be written: the folder does not exist\r'
-    (cd "$kit" && in_locale en_US.UTF-8 wine_exe LinkSetup.exe '/pack=C:\nowhere\Setup.exe' </dev/null >"$out" 2>"$out.err")
+    (cd "$kit" && in_locale en_US.UTF-8 wine_preset "$preset" LinkSetup.exe '/pack=C:\nowhere\Setup.exe' </dev/null >"$out" 2>"$out.err")
     rc=$?
     [ "$rc" = 1 ] && [ "$(cat "$out")" = "$chinese" ] ||
       { echo "    $preset: /pack into a missing folder (exit $rc):"; iconv -f GBK -t UTF-8 -c "$out" | sed 's/^/      /'; failed=1; }
-    (cd "$kit" && in_locale zh_CN.UTF-8 wine_exe LinkSetup.exe '/pack=C:\nowhere\Setup.exe' /lang=en </dev/null >"$out" 2>"$out.err")
+    (cd "$kit" && in_locale zh_CN.UTF-8 wine_preset "$preset" LinkSetup.exe '/pack=C:\nowhere\Setup.exe' /lang=en </dev/null >"$out" 2>"$out.err")
     rc=$?
     [ "$rc" = 1 ] && [ "$(cat "$out")" = "$english" ] ||
       { echo "    $preset: /pack /lang=en into a missing folder (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }

@@ -17,11 +17,11 @@ check_main() {
   wine64_exe regedit /S "$(win_path "$top/kit/sample/registry.reg")" >/dev/null 2>&1
   echo "    the kit's folder: ${#windows} characters"
 
-  (cd "$long" && wine_exe LinkSetup.exe /check /lang=en </dev/null >"$scratch/long-check.out" 2>&1)
+  (cd "$long" && wine64_exe LinkSetup.exe /check /lang=en </dev/null >"$scratch/long-check.out" 2>&1)
   grep -q "the kit's folder is too long to run the copy command in" "$scratch/long-check.out" ||
     { echo "    /check does not say so:"; sed 's/^/      /' "$scratch/long-check.out"; failed=1; }
 
-  (cd "$long" && wine_exe LinkSetup.exe /S /lang=en '/log=run.log' </dev/null >"$scratch/long.out" 2>&1); rc=$?
+  (cd "$long" && wine64_exe LinkSetup.exe /S /lang=en '/log=run.log' </dev/null >"$scratch/long.out" 2>&1); rc=$?
   [ "$rc" = 0 ] || { echo "    the install exited $rc"; sed 's/^/      /' "$scratch/long.out"; failed=1; }
   grep -q '^Copying driver file: C:\\Keil_v5\\C51\\BIN\\ZANTOR51.DLL' "$scratch/long.out" ||
     { echo "    the files were not written by the program:"; sed 's/^/      /' "$scratch/long.out"; failed=1; }

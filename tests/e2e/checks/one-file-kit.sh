@@ -23,10 +23,11 @@ fresh_keil() {
   wine64_exe regedit /S "$(win_path "$top/kit/sample/registry.reg")" >/dev/null 2>&1
 }
 
-# Runs C:\lone\kit.exe with the arguments from C:\elsewhere; its standard
-# output goes to $scratch/kit.out. Its exit code.
+# Runs C:\lone\kit.exe, a kit of check_main's $preset, with the arguments
+# from C:\elsewhere; its standard output goes to $scratch/kit.out. Its exit
+# code.
 run_lone_kit() {
-  (cd "$drive_c/elsewhere" && wine_exe 'C:\lone\kit.exe' "$@" </dev/null >"$scratch/kit.out" 2>&1)
+  (cd "$drive_c/elsewhere" && wine_preset "$preset" 'C:\lone\kit.exe' "$@" </dev/null >"$scratch/kit.out" 2>&1)
 }
 
 check_main() {
@@ -37,8 +38,8 @@ check_main() {
   cp -r "$top/kit/CFG" "$source/"
   cp "$top/kit/sample/DLL/"* "$source/DLL/"
   cp "$exe64" "$source/LinkSetup.exe"
-  (cd "$source" && wine_exe LinkSetup.exe '/pack=C:\packed\kit-windows-x64.exe' </dev/null >"$scratch/pack.out" 2>&1 &&
-     wine_exe LinkSetup.exe '/pack=C:\packed\kit-windows-x86.exe' \
+  (cd "$source" && wine64_exe LinkSetup.exe '/pack=C:\packed\kit-windows-x64.exe' </dev/null >"$scratch/pack.out" 2>&1 &&
+     wine64_exe LinkSetup.exe '/pack=C:\packed\kit-windows-x86.exe' \
        "/base=$(win_path "$top/build/windows-x86/LinkSetup.exe")" </dev/null >>"$scratch/pack.out" 2>&1) ||
     { echo "    packing failed:"; sed 's/^/      /' "$scratch/pack.out"; return 1; }
   test_certificate "$certs" || { echo "    no test certificate"; return 1; }
@@ -78,7 +79,8 @@ check_main() {
   interpreter_back
   wine64_exe reg delete 'HKCU\Environment' /v STAND_IN_MARK /f >/dev/null 2>&1
 
-  # One changed byte of a packed driver file.
+  # One changed byte of a packed driver file, in the 64-bit kit.
+  preset=windows-x64
   cp "$packed/kit-windows-x64-signed.exe" "$scratch/damaged-signed.exe"
   damage_driver_bytes "$scratch/damaged-signed.exe" || { echo "    the driver's bytes are not in the kit"; failed=1; }
   if osslsigncode verify -CAfile "$certs/cert.pem" -in "$scratch/damaged-signed.exe" >/dev/null 2>&1; then

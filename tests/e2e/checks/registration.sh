@@ -43,19 +43,20 @@ fresh_keils() {
   wine64_exe regedit /S "$(win_path "$top/kit/sample/registry.reg")" >/dev/null 2>&1
 }
 
-# Installs the kit in C:\kit into the Keil folder named.
+# Installs the kit in C:\kit into the Keil folder named, with the exe of
+# check_main's $preset.
 install_into() {
-  (cd "$drive_c/kit" && wine_exe LinkSetup.exe /S "/keil=$1" </dev/null >>"$scratch/install.out" 2>&1)
+  (cd "$drive_c/kit" && wine_preset "$preset" LinkSetup.exe /S "/keil=$1" </dev/null >>"$scratch/install.out" 2>&1)
 }
 
 # Runs the entry's QuietUninstallString from the system folder, as Windows
-# does.
+# does (its program is a copy of check_main's $preset exe).
 run_quiet_uninstall() {
   local command exe_path
   command="$(entry_value "$1" QuietUninstallString)"
   exe_path="$(printf '%s' "$command" | sed -n 's/^"\([^"]*\)" \/uninstall \/S$/\1/p')"
   [ -n "$exe_path" ] || { echo "QuietUninstallString: $command"; return 1; }
-  (cd "$drive_c/windows/system32" && wine_exe "$exe_path" /uninstall /S </dev/null >"$scratch/uninstall.out" 2>&1)
+  (cd "$drive_c/windows/system32" && wine_preset "$preset" "$exe_path" /uninstall /S </dev/null >"$scratch/uninstall.out" 2>&1)
 }
 
 # Whether neither Keil folder holds anything of the kit.

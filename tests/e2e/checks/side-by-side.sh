@@ -33,7 +33,7 @@ check_main() {
       pids=()
       said=""
       for n in "${kits[@]}"; do
-        (cd "$drive_c/kit$n" && exec "$WINE_LOADER" "$exe" /S </dev/null >"$scratch/side-$n.out" 2>&1) &
+        (cd "$drive_c/kit$n" && exec "$WINE_LOADER64" "$exe" /S </dev/null >"$scratch/side-$n.out" 2>&1) &
         pids+=($!)
       done
       for n in "${kits[@]}"; do
@@ -63,7 +63,7 @@ check_main() {
     cp "$fixture/drive_c/Keil_v5/TOOLS.INI" "$ini"
     rm -f "$drive_c/stand_in.ready"
     : > "$drive_c/stand_in.hang"
-    (cd "$drive_c/kit1" && exec "$WINE_LOADER" "$exe" /S </dev/null >/dev/null 2>&1) &
+    (cd "$drive_c/kit1" && exec "$WINE_LOADER64" "$exe" /S </dev/null >/dev/null 2>&1) &
     local pid=$!
     for _ in $(seq 200); do [ -f "$drive_c/stand_in.ready" ] && break; sleep 0.1; done
     [ -f "$drive_c/stand_in.ready" ] || { echo "    killed ($how): the run never reached its copy"; failed=1; }
@@ -83,7 +83,7 @@ check_main() {
       [ -e "$lock" ] && echo "    killed ($how): the lock file stayed behind, as the Wine server died with it"
     fi
     start=$(date +%s%N)
-    (cd "$drive_c/kit1" && exec "$WINE_LOADER" "$exe" /S </dev/null >"$scratch/side-next.out" 2>&1); rc=$?
+    (cd "$drive_c/kit1" && exec "$WINE_LOADER64" "$exe" /S </dev/null >"$scratch/side-next.out" 2>&1); rc=$?
     ms=$(( ($(date +%s%N) - start) / 1000000 ))
     [ "$rc" -eq 0 ] || { echo "    killed ($how): the next run exited $rc"; failed=1; }
     grep -q $'\xd5\xfd\xd4\xda\xb5\xc8\xb4\xfd' "$scratch/side-next.out" && { echo "    killed ($how): the next run waited"; failed=1; }
@@ -95,7 +95,7 @@ check_main() {
   local log="$drive_c/logs/run.log" kit1="$drive_c/kit1"
   rm -rf "$drive_c/logs" && mkdir -p "$drive_c/logs"
   rm -f "$keil/C51/BIN/KIT1.DLL"
-  (cd "$kit1" && exec "$WINE_LOADER" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1); rc=$?
+  (cd "$kit1" && exec "$WINE_LOADER64" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1); rc=$?
   [ "$rc" -eq 1 ] || { echo "    log: the failed copy exited $rc"; failed=1; }
   local copy_failed_utf8
   copy_failed_utf8="$(printf '\xe9\xa9\xb1\xe5\x8a\xa8\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\x8d\xe5\x88\xb6\xe5\xa4\xb1\xe8\xb4\xa5')"
@@ -106,8 +106,8 @@ check_main() {
 
   # Two runs into one log at the same moment.
   rm -f "$log"
-  (cd "$drive_c/kit1" && exec "$WINE_LOADER" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1) &
-  (cd "$drive_c/kit2" && exec "$WINE_LOADER" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1) &
+  (cd "$drive_c/kit1" && exec "$WINE_LOADER64" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1) &
+  (cd "$drive_c/kit2" && exec "$WINE_LOADER64" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1) &
   wait
   local lines whole ends
   lines=$(wc -l < "$log")

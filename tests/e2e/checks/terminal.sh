@@ -14,7 +14,7 @@ check_main() {
   wine64_exe regedit /S "$(win_path "$kit/sample/registry.reg")" >/dev/null 2>&1
 
   LANG=C.UTF-8 tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 30 \
-    "cd '$work' && '$WINE_LOADER' LinkSetup.exe; sleep 60"
+    "cd '$work' && '$WINE_LOADER64' LinkSetup.exe; sleep 60"
   local i
   for i in $(seq 150); do
     tmux -L "$socket" capture-pane -p > "$screen" 2>/dev/null

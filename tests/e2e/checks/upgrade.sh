@@ -30,7 +30,7 @@ earlier_release() {
 }
 
 check_main() {
-  local exe="$1" failed=0 earlier
+  local exe="$1" failed=0 earlier preset=windows-x64
   earlier="$(earlier_release)" || { echo "    the earlier release did not build"; return 1; }
   if [ -z "$earlier" ]; then
     echo "    skipped: this clone does not hold commit $earlier_commit (a shallow clone?)"
@@ -61,7 +61,7 @@ check_main() {
   exe_path="$(printf '%s' "$command" | sed -n 's/^"\([^"]*\)" \/uninstall \/S$/\1/p')"
   rm -rf "$drive_c/logs" && mkdir -p "$drive_c/logs"
   (cd "$drive_c/windows/system32" &&
-     wine_exe "$exe_path" /uninstall /S /lang=en '/log=C:\logs\upgrade.log' </dev/null >"$scratch/uninstall.out" 2>&1)
+     wine64_exe "$exe_path" /uninstall /S /lang=en '/log=C:\logs\upgrade.log' </dev/null >"$scratch/uninstall.out" 2>&1)
   rc=$?
   [ "$rc" = 0 ] || { echo "    the uninstall exited $rc"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
   [ -z "$(kit_entries)" ] || { echo "    entries left: $(kit_entries | tr '\n' ' ')"; failed=1; }
@@ -79,7 +79,7 @@ check_main() {
   make_kit "$exe" 2.1 && install_into 'C:\Keil_v5' || { echo "    the install failed"; failed=1; }
   key="$(kit_entries)"
   rm -f "$drive_c/Keil_v5/TOOLS.INI"
-  (cd "$drive_c/kit" && wine_exe LinkSetup.exe /S /uninstall </dev/null >"$scratch/uninstall.out" 2>&1); rc=$?
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /S /uninstall </dev/null >"$scratch/uninstall.out" 2>&1); rc=$?
   [ "$rc" = 0 ] || { echo "    without TOOLS.INI the uninstall exited $rc"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
   [ -z "$(kit_entries)" ] || { echo "    without TOOLS.INI the entry stays"; failed=1; }
   [ -e "$drive_c/Keil_v5/C51/BIN/ZANTOR51.DLL" ] && { echo "    without TOOLS.INI the driver stays"; failed=1; }

@@ -5,7 +5,7 @@
 //   stand_in.exe READY_FILE [HELD_FILE]
 // It writes READY_FILE once it is in place, then sleeps until it is killed
 // (at most five minutes).
-//   stand_in.exe /c COMMAND...
+//   stand_in.exe [/d] /c COMMAND...
 // Put at the system folder's cmd.exe, it is a command interpreter that runs nothing and says
 // 0, as one that was replaced or one that fails quietly does; while the file
 // C:\stand_in.hang exists it writes C:\stand_in.ready and hangs instead, so
@@ -13,7 +13,9 @@
 // STAND_IN_COPIES=N in its environment, `copy .\DLL\* DEST` copies the first
 // N files of .\DLL (by name) into DEST and says 1, as a copy stopped halfway
 // by a full disk does. With STAND_IN_MARK=FILE in its environment, each
-// command it is given first leaves FILE behind: proof that it ran.
+// command it is given first leaves FILE behind: proof that it ran. With
+// STAND_IN_ARGUMENTS=FILE, each start appends its arguments to FILE, one a
+// line (CR LF), and an empty line after them: what it was started with.
 //   stand_in.exe /uilang
 // Prints the user's interface language (GetUserDefaultUILanguage) as four
 // hexadecimal digits: what a kit's Language=auto follows.
@@ -27,6 +29,20 @@
 #include <vector>
 
 namespace {
+
+void RecordArguments(int argc, char** argv) {
+  char record[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("STAND_IN_ARGUMENTS", record, sizeof(record));
+  if (length == 0 || length >= sizeof(record)) return;
+  HANDLE file = CreateFileA(record, FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::string lines;
+  for (int i = 1; i < argc; ++i) lines.append(argv[i]).append("\r\n");
+  lines.append("\r\n");
+  DWORD written = 0;
+  WriteFile(file, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+  CloseHandle(file);
+}
 
 int CopySome(int count, const std::string& destination) {
   std::vector<std::string> names;
@@ -54,7 +70,10 @@ int main(int argc, char** argv) {
     std::printf("%04x\n", static_cast<unsigned>(GetUserDefaultUILanguage()));
     return 0;
   }
-  if (lstrcmpiA(argv[1], "/c") == 0) {
+  // cmd.exe takes its switches before /c.
+  const int c = argc > 2 && lstrcmpiA(argv[1], "/d") == 0 ? 2 : 1;
+  if (lstrcmpiA(argv[c], "/c") == 0) {
+    RecordArguments(argc, argv);
     char mark[MAX_PATH] = {};
     const DWORD markLength = GetEnvironmentVariableA("STAND_IN_MARK", mark, sizeof(mark));
     if (markLength > 0 && markLength < sizeof(mark)) {
@@ -62,8 +81,8 @@ int main(int argc, char** argv) {
     }
     char copies[16] = {};
     const DWORD length = GetEnvironmentVariableA("STAND_IN_COPIES", copies, sizeof(copies));
-    if (length > 0 && length < sizeof(copies) && argc >= 5 && lstrcmpiA(argv[2], "copy") == 0) {
-      return CopySome(std::atoi(copies), argv[4]);
+    if (length > 0 && length < sizeof(copies) && argc >= c + 4 && lstrcmpiA(argv[c + 1], "copy") == 0) {
+      return CopySome(std::atoi(copies), argv[c + 3]);
     }
     if (GetFileAttributesA("C:\\stand_in.hang") == INVALID_FILE_ATTRIBUTES) return 0;
     CloseHandle(CreateFileA("C:\\stand_in.ready", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
