@@ -116,11 +116,19 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
     });
     if (stillListed && !UnregisterKit(state, other.folder)) state.failed = true;
   }
+  // A folder that another run kept busy stays listed and the run says 1618
+  // for it, as an install does; any other that stays fails the run.
+  std::vector<std::string> busy;
   for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
-    std::ignore = RunForFolder(lines, state, own.folder, true);
+    if (RunForFolder(lines, state, own.folder, true) == &messages::kWordBusy) busy.push_back(own.folder);
   }
-  if (!ListedFolders(*kit, state.kit).empty()) state.failed = true;
+  for (const ListedFolder& left : ListedFolders(*kit, state.kit)) {
+    const bool wasBusy = std::any_of(busy.begin(), busy.end(), [&](const std::string& folder) {
+      return toolsini::EqualsIgnoringCase(folder, left.folder);
+    });
+    if (!wasBusy) state.failed = true;
+  }
   return true;
 }
 
@@ -196,8 +204,13 @@ RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, con
       chosen.all = true;
       return chosen;
     }
+    // A number of the list and nothing else: digits alone, no larger than
+    // the list ("x1", "2 1", "1-1" and "100001" ask again).
+    const bool digits = std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
     std::size_t number = 0;
-    for (const char c : typed) number = c >= '0' && c <= '9' && number < 1000 ? number * 10 + (c - '0') : 0;
+    for (const char c : digits ? typed : std::string_view{}) {
+      number = std::min(number * 10 + static_cast<std::size_t>(c - '0'), takers.size() + 1);  // never wraps
+    }
     if (number >= 1 && number <= takers.size()) {
       chosen.keilRoot = takers[number - 1]->found.root;
       return chosen;

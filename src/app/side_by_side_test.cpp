@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/registration.h"
+#include "app/run_options.h"
 #include "app/script_runner.h"
 #include "app/sections.h"
 #include "discovery/uninstall_scan.h"
@@ -15,6 +17,7 @@
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
+#include "test_support/program_image.h"
 #include "test_support/temp_dir.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/tools_ini.h"
@@ -91,6 +94,19 @@ TEST_F(SideBySideTest, GivesUpAfterThirtySecondsInAll) {
   EXPECT_LT(fake::Now(), kLockWaitMs + 1000);
   EXPECT_EQ(Count(kWaiting), 1u);
   EXPECT_EQ(ToolsIni(), kLinked) << "the link section's work stays";
+}
+
+// An /uninstall of a named kit that finds TOOLS.INI busy says 1618, as an
+// install does, so that a deployment tries again; the folder stays listed.
+TEST_F(SideBySideTest, ABusyUninstallSaysTryAgain) {
+  testing_support::SetUpRunningProgram(dir.Path());
+  const std::string named = "[KIT_BEGIN]\nName=Side Driver\nPublisher=Side Ltd\nVersion=1.0\n[KIT_END]\n" + link;
+  ASSERT_EQ(Run(named), 0) << fake::Transcript();
+  fake::HoldLock(Lock());
+  EXPECT_EQ(Run(named, ParseArguments(std::vector<std::string_view>{"/S", "/uninstall"})), kExitBusy);
+  EXPECT_TRUE(Said(kBusy)) << fake::Transcript();
+  EXPECT_EQ(ToolsIni(), kLinked);
+  EXPECT_EQ(ListedFolders(KitIdentity{"Side Driver", "Side Ltd", "1.0"}, NoKit()).size(), 1u);
 }
 
 // Where no run can change TOOLS.INI (its Keil folder is gone, or its path is
