@@ -14,6 +14,7 @@
 
 #include "app/registration.h"
 #include "app/script_runner.h"
+#include "app/sections.h"
 #include "discovery/keil_search.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"
@@ -196,6 +197,80 @@ TEST_F(KeilListTest, AllInstallsIntoEveryFolderThatCanTakeTheDriver) {
   EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/json"}).mode, Mode::kRefused);
 }
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// /all is one run over every folder: the banner once before the first, the
+// closing text once after the last (none once a folder failed), and one
+// wait of 30 s for other runs, said once, however many folders are busy.
+TEST_F(KeilListTest, AllIsOneRunOverEveryFolder) {
+  const std::string script = "[PRINTF_BEGIN]\nBanner\n[PRINTF_END]\n"
+                             "[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor\nVersion=2.1\n[KIT_END]\n"
+                             "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n"
+                             "[PRINTF_BEGIN]\nBetween\n[PRINTF_END]\n"
+                             "[REMOVE_BEGIN]\nTDRV7=BIN\\OLD.DLL #OLD\n[REMOVE_END]\n"
+                             "[PRINTF_BEGIN]\nDone, restart uVision\n[PRINTF_END]\n";
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", script);
+  const std::string a = Keil("A");
+  const std::string b = Keil("B");
+  const std::string c = Keil("C");
+  EXPECT_EQ(Run({"/S", "/all"}), 0);
+  std::string transcript = fake::Transcript();
+  const std::size_t banner = transcript.find("Banner\n");
+  const std::size_t between = transcript.find("Between\n");
+  const std::size_t done = transcript.find("Done, restart uVision\n");
+  EXPECT_EQ(CountOf(transcript, "Banner\n"), 1u) << transcript;
+  EXPECT_EQ(CountOf(transcript, "Between\n"), 1u) << "during the first folder only";
+  EXPECT_EQ(CountOf(transcript, "Done, restart uVision\n"), 1u);
+  EXPECT_LT(banner, transcript.find(a)) << transcript;
+  EXPECT_LT(between, transcript.find(b + "\\C51\\BIN")) << transcript;
+  EXPECT_GT(done, transcript.rfind(c + "\\C51\\BIN")) << "after the last folder: " << transcript;
+
+  // /uninstall /all: the banner once, nothing of what follows an install.
+  std::size_t mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/S", "/uninstall", "/all"}), 0);
+  transcript = fake::Transcript().substr(mark);
+  EXPECT_EQ(CountOf(transcript, "Banner\n"), 1u) << transcript;
+  EXPECT_EQ(CountOf(transcript, "Done, restart uVision\n"), 0u) << transcript;
+
+  // Two of three busy: one budget of 30 s for the run, said once, 1618;
+  // the folder that was free gets the driver.
+  fake::HoldLock(a + "\\TOOLS.INI.linksetup-lock");
+  fake::HoldLock(c + "\\TOOLS.INI.linksetup-lock");
+  const std::uint64_t start = fake::Now();
+  mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/S", "/all"}), kExitBusy);
+  transcript = fake::Transcript().substr(mark);
+  EXPECT_EQ(CountOf(transcript, "Waiting for another installer...\n"), 1u) << transcript;
+  EXPECT_GE(fake::Now() - start, kLockWaitMs);
+  EXPECT_LT(fake::Now() - start, kLockWaitMs + 1000) << "one wait for the whole run";
+  EXPECT_EQ(ReadBytes(dir.Path() / "B" / "TOOLS.INI"), kLinked);
+  EXPECT_EQ(CountOf(transcript, "Done, restart uVision\n"), 0u) << "no words of success: " << transcript;
+}
+
+// No words of success after a failure: once a link section did not land,
+// the print sections after it are not written; those before it are.
+TEST_F(KeilListTest, NoClosingTextAfterAFailedLinkSection) {
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini",
+             "[PRINTF_BEGIN]\nBanner\n[PRINTF_END]\n[LINK_BEGIN]\n" + kEntry +
+                 "\n[LINK_END]\n[PRINTF_BEGIN]\nDone, restart uVision\n[PRINTF_END]\n");
+  const std::string a = Keil("A");
+  WriteBytes(dir.Path() / "A" / "C51" / "BIN" / "ZA.DLL", "other");
+  fake::HoldFile(a + "\\C51\\BIN\\ZA.DLL", true);
+  EXPECT_EQ(Run({"/S"}), 1);
+  const std::string transcript = fake::Transcript();
+  EXPECT_NE(transcript.find("Banner\n"), std::string::npos);
+  EXPECT_EQ(transcript.find("Done, restart uVision"), std::string::npos) << transcript;
+  EXPECT_TRUE(transcript.ends_with("The install failed, see the messages above\n\n\n")) << transcript;
+  // /check says what a run would do, the closing text with it.
+  const std::size_t mark = fake::Transcript().size();
+  Run({"/check"});
+  EXPECT_NE(fake::Transcript().find("Done, restart uVision", mark), std::string::npos);
+}
+
 // A person at a console chooses where more than one Keil can take the
 // driver; without a console, or with one that can, nothing is asked.
 TEST_F(KeilListTest, AnInteractiveInstallAsksWhichKeil) {
@@ -233,6 +308,8 @@ TEST_F(KeilListTest, AnInteractiveInstallAsksWhichKeil) {
       EXPECT_NE(transcript.find("[1] " + dir.Windows("A") + "\n"), std::string::npos) << transcript;
       EXPECT_NE(transcript.find("Enter for [2]"), std::string::npos) << "the plain choice is B";
       EXPECT_EQ(transcript.find(dir.Windows("MDK") + "\n    found"), std::string::npos) << "only those that can";
+      EXPECT_LT(transcript.find("Zantor\n"), transcript.find("Which one?")) << "the banner first";
+      EXPECT_EQ(CountOf(transcript, "Zantor\n"), 1u) << transcript;
     }
     for (const char* folder : {"A", "B"}) {
       const bool linked = std::find(c.linked.begin(), c.linked.end(), folder) != c.linked.end();

@@ -39,8 +39,19 @@ struct RunState {
   const kit::Kit& kit;
   // What the kit's first kit section names it; nullopt: it registers nothing.
   std::optional<KitIdentity> identity;
-  // Print sections write their banner (/all: during the first folder only).
-  bool printSections = true;
+  // The run's first walk: it notes the script's findings, and it writes the
+  // print sections that stand between link and remove sections (/all: the
+  // first folder's walk).
+  bool firstWalk = true;
+  // The walk writes the print sections before the script's first link or
+  // remove section, and those after its last one. A run over several
+  // folders writes them itself, once before and once after every folder;
+  // the question of which Keil comes after the first.
+  bool printLead = true;
+  bool printTrail = true;
+  // A link section of the run did not land: the print sections after it
+  // (the kit's words of success) are not written.
+  bool linkNotLanded = false;
   // Set by each link section that finds Keil; read by later sections.
   std::string keilRoot;
   std::string toolsIniPath;

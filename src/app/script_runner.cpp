@@ -60,19 +60,58 @@ int ShowVersion(const ScriptLines& lines) {
   return 0;
 }
 
-// The script for one Keil folder, as a run with /keil= that folder does;
-// what happened there is folded into `state`. The word for a folder where
-// the kit did not land, nullptr where it did.
-const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std::string& folder, bool printSections) {
+// Where a print section stands among the link and remove sections.
+enum class PrintPart { kLead, kMiddle, kTrail };
+
+PrintPart PartOf(const std::vector<Section>& sections, std::size_t index) {
+  const auto works = [](const Section& section) {
+    return section.kind == SectionKind::kLink || section.kind == SectionKind::kRemove;
+  };
+  if (std::none_of(sections.begin(), sections.begin() + static_cast<std::ptrdiff_t>(index), works)) {
+    return PrintPart::kLead;
+  }
+  if (std::none_of(sections.begin() + static_cast<std::ptrdiff_t>(index), sections.end(), works)) {
+    return PrintPart::kTrail;
+  }
+  return PrintPart::kMiddle;
+}
+
+// Writes the script's print sections of one part, as a walk would.
+void PrintPartOnce(const ScriptLines& lines, const RunState& state, PrintPart part) {
+  const std::vector<Section> sections = FrameSections(lines);
+  bool linked = false;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    linked = linked || sections[i].kind == SectionKind::kLink;
+    if (sections[i].kind != SectionKind::kPrint || PartOf(sections, i) != part) continue;
+    // After an uninstall's first link section, print sections tell what to
+    // do after an install.
+    if (state.linkNotLanded || (state.options.uninstall && linked)) continue;
+    RunPrintSection(BodyOf(lines, sections[i]), sections[i].Closed(lines.size()));
+  }
+}
+
+// The script for one Keil folder, as a run with /keil= that folder does,
+// but for the print sections before and after the link and remove sections
+// (the caller writes those once) and the wait for other runs (one budget
+// for the whole run); what happened there is folded into `state`. The word
+// for a folder where the kit did not land, nullptr where it did.
+const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std::string& folder, bool first) {
   RunOptions one = state.options;
   one.keilRoot = folder;
   one.all = false;
   RunState run(one, lines, state.kit);
-  run.printSections = printSections;
+  run.firstWalk = first;
+  run.printLead = false;
+  run.printTrail = false;
+  run.lockWaitedMs = state.lockWaitedMs;
+  run.saidWaiting = state.saidWaiting;
   WalkScript(lines, run);
+  state.lockWaitedMs = run.lockWaitedMs;
+  state.saidWaiting = run.saidWaiting;
   state.failed = state.failed || run.failed || run.noKeil;
   state.lockBusy = state.lockBusy || run.lockBusy;
   state.refusedOlder = state.refusedOlder || run.refusedOlder;
+  state.linkNotLanded = state.linkNotLanded || run.linkNotLanded || run.lockBusy || run.noKeil;
   state.warnings += run.warnings;
   if (run.failed || run.noKeil) return &messages::kWordFailed;
   if (run.lockBusy) return &messages::kWordBusy;
@@ -93,6 +132,8 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   const std::vector<ListedFolder> listed = ListedFolders(*kit, state.kit);
   if (listed.empty()) return false;
   state.identity = kit;
+  if (state.printLead) PrintPartOnce(lines, state, PrintPart::kLead);
+  state.printLead = false;
   for (const ListedFolder& other : listed) {
     if (other.version == kit->version) continue;
     const std::optional<std::string> kept = KeptCopyPath(*kit, other.version);
@@ -119,10 +160,14 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   // A folder that another run kept busy stays listed and the run says 1618
   // for it, as an install does; any other that stays fails the run.
   std::vector<std::string> busy;
+  bool first = true;
   for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
-    if (RunForFolder(lines, state, own.folder, true) == &messages::kWordBusy) busy.push_back(own.folder);
+    if (RunForFolder(lines, state, own.folder, first) == &messages::kWordBusy) busy.push_back(own.folder);
+    first = false;
   }
+  if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);
+  state.printTrail = false;
   for (const ListedFolder& left : ListedFolders(*kit, state.kit)) {
     const bool wasBusy = std::any_of(busy.begin(), busy.end(), [&](const std::string& folder) {
       return toolsini::EqualsIgnoringCase(folder, left.folder);
@@ -141,6 +186,8 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
 // kit.
 void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
   state.identity = KitIdentityOf(lines, FrameSections(lines));
+  if (state.printLead) PrintPartOnce(lines, state, PrintPart::kLead);
+  state.printLead = false;
   std::vector<std::string> folders;
   if (state.options.uninstall && !state.options.dryRun) std::ignore = UninstallEverywhere(lines, state);
   const KeilListing listing = ListKeils(state);
@@ -165,6 +212,8 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
       done.push_back(folders[i]);
     }
   }
+  if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);
+  state.printTrail = false;
   if (state.options.dryRun) return;
   for (const auto& [folder, word] : notDone) Say(state.language(), messages::kAllNotDone, {folder, Phrase(*word)});
   if (done.empty()) return;
@@ -174,10 +223,13 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
 }
 
 // An install that a person runs at a console, where more than one Keil can
-// take the driver: shows those and asks which (a number, A for all; Enter
-// or the end of input takes the plain run's choice; anything else asks
-// again). Without a console, or with /S, /keil= or /all, nothing is asked.
-RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, const kit::Kit& kit) {
+// take the driver: writes the kit's banner (the print sections before the
+// first link or remove section; `*bannerWritten` says so), shows those Keils
+// and asks which (a number, A for all; Enter or the end of input takes the
+// plain run's choice; anything else asks again). Without a console, or with
+// /S, /keil= or /all, nothing is asked.
+RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, const kit::Kit& kit,
+                        bool* bannerWritten) {
   if (options.mode != Mode::kInstall || options.uninstall || options.keilRoot || options.all ||
       !platform::IsInteractive()) {
     return options;
@@ -187,6 +239,8 @@ RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, con
   const KeilListing listing = ListKeils(probe);
   const std::vector<const ListedKeil*> takers = listing.Takers();
   if (takers.size() < 2) return options;
+  PrintPartOnce(lines, probe, PrintPart::kLead);
+  *bannerWritten = true;
   std::string plain = "?";
   for (std::size_t i = 0; i < takers.size(); ++i) {
     ShowKeilBlock(*takers[i], i + 1, listing, probe);
@@ -257,7 +311,9 @@ int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit 
     state.identity = KitIdentityOf(lines, FrameSections(lines));
     return options.json ? ShowKeilListJson(state) : ShowKeilList(state);
   }
-  RunState state(load == ScriptLoad::kLoaded ? AskWhichKeil(options, lines, kit) : options, lines, kit);
+  bool bannerWritten = false;
+  RunState state(load == ScriptLoad::kLoaded ? AskWhichKeil(options, lines, kit, &bannerWritten) : options, lines, kit);
+  state.printLead = !bannerWritten;
   if (options.dryRun && oneFile) ShowOneFileKit(options.language, kit);
   switch (load) {
     case ScriptLoad::kLoaded:
@@ -293,7 +349,7 @@ void WalkScript(const ScriptLines& lines, RunState& state) {
   state.identity = KitIdentityOf(lines, sections);
   if (state.options.dryRun) {
     LintScript(lines, sections, state);
-  } else if (state.printSections) {
+  } else if (state.firstWalk) {
     NoteFindings(lines, sections, state);
   }
   bool linked = false;
@@ -302,16 +358,23 @@ void WalkScript(const ScriptLines& lines, RunState& state) {
     state.restOfScript = std::span(sections).subspan(i);
     const ScriptBody body = BodyOf(lines, section);
     switch (section.kind) {
-      case SectionKind::kPrint:
+      case SectionKind::kPrint: {
+        const PrintPart part = PartOf(sections, i);
+        const bool ours = part == PrintPart::kLead    ? state.printLead
+                          : part == PrintPart::kTrail ? state.printTrail
+                                                      : state.firstWalk;
         // After an uninstall's first link section, print sections tell
-        // what to do after an install.
-        if (state.printSections && (!state.options.uninstall || !linked)) {
+        // what to do after an install; after a link section that did not
+        // land, the kit's words of success would stand above the failure.
+        if (ours && !state.linkNotLanded && (!state.options.uninstall || !linked)) {
           RunPrintSection(body, section.Closed(lines.size()));
         }
         break;
+      }
       case SectionKind::kLink:
         linked = true;
         if (!RunLinkSection(body, state)) return;
+        state.linkNotLanded = state.linkNotLanded || state.linkFailed;
         break;
       case SectionKind::kRemove:
         if (!RunRemoveSection(body, state)) return;
