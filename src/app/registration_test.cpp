@@ -205,6 +205,21 @@ TEST_F(RegistrationTest, TwoVersionsTwoKeptCopies) {
   EXPECT_TRUE(fs::exists(Kept("2.1")));
   EXPECT_FALSE(fs::exists(Kept("1.0"))) << "no listed folder needs 1.0 any more";
   EXPECT_EQ(Value("UninstallString"), Str("\"" + KeptWindowsPath("2.1") + "\" /uninstall"));
+
+  // /uninstall /all leaves that folder to its own version's copy too: it
+  // stays listed, with its driver, the entry and the 2.1 copy.
+  SetUp();
+  ASSERT_EQ(Run(), 0);
+  MakeKeil("Other");
+  Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=1.0\n[KIT_END]\n");
+  ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
+  fake::OnRunProgram([](const std::string&, const std::string&) { return 1; });
+  EXPECT_EQ(Run({"/uninstall", "/all", "/S", "/lang=en"}), 1);
+  EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1"}));
+  EXPECT_TRUE(fs::exists(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL"));
+  EXPECT_TRUE(fs::exists(Kept("2.1")));
+  EXPECT_FALSE(fs::exists(dir.Path() / "Other" / "C51" / "BIN" / "ZA.DLL"));
+  EXPECT_NE(fake::Transcript().find("not done: " + root + " (failed)"), std::string::npos) << fake::Transcript();
 }
 
 // Another version's kept copy, started as a child: it gets the run's /lang=

@@ -191,9 +191,21 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
   std::vector<std::string> folders;
   if (state.options.uninstall && !state.options.dryRun) std::ignore = UninstallEverywhere(lines, state);
   const KeilListing listing = ListKeils(state);
+  std::vector<std::pair<std::string, const Message*>> notDone;
   if (state.options.uninstall) {
     for (const ListedKeil& keil : listing.keils) {
-      if (keil.state && *keil.state != KitState::kNotInstalled) folders.push_back(keil.found.root);
+      if (!keil.state || *keil.state == KitState::kNotInstalled) continue;
+      // A folder the entry still lists for another version is that
+      // version's kept copy's to take out (it failed there): this version
+      // taking it would delete the entry and that copy, and leave files of
+      // that version that nothing could remove any more.
+      if (!state.options.dryRun && state.identity && keil.listedVersion &&
+          *keil.listedVersion != state.identity->version) {
+        notDone.emplace_back(keil.found.root, &messages::kWordFailed);
+        state.failed = true;
+        continue;
+      }
+      folders.push_back(keil.found.root);
     }
   } else {
     for (const ListedKeil* keil : listing.Takers()) folders.push_back(keil->found.root);
@@ -204,7 +216,6 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
     }
   }
   std::vector<std::string> done;
-  std::vector<std::pair<std::string, const Message*>> notDone;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     if (const Message* word = RunForFolder(lines, state, folders[i], i == 0)) {
       notDone.emplace_back(folders[i], word);
