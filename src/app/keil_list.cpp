@@ -161,7 +161,10 @@ std::vector<const ListedKeil*> KeilListing::Takers() const {
 KeilListing ListKeils(const RunState& state) {
   KeilListing listing;
   const LinkLines link = LinkLinesOf(state);
-  discovery::ScanInstalledTools();
+  // /list /json is one JSON document whatever the registry holds: a root
+  // that cannot be opened is a field of it, not a line in front of it.
+  discovery::ScanInstalledTools(state.options.json ? discovery::RootErrors::kNoteOnly : discovery::RootErrors::kSay);
+  listing.unreadableRoots = discovery::unreadableRoots;
   std::vector<std::string> locations;
   std::vector<discovery::FoundKeil> found;
   for (const discovery::InstallRecord& record : discovery::keilInstalls) {
@@ -244,7 +247,11 @@ std::string KeilListJson(const KeilListing& listing, const RunState& state) {
   json += ", \"version\": " + JsonText(identity ? std::optional<std::string>(identity->version) : std::nullopt);
   json += ", \"kind\": " + JsonText(std::string_view(state.kit.kind == kit::Kind::kOneFile ? "one-file" : "folder")) + "},\n";
   json += "  \"entryKey\": " + JsonText(identity ? std::optional<std::string>(EntryFullKeyName(*identity)) : std::nullopt);
-  json += ",\n  \"keils\": [";
+  json += ",\n  \"unreadableRoots\": [";
+  for (std::size_t i = 0; i < listing.unreadableRoots.size(); ++i) {
+    json += (i == 0 ? "" : ", ") + JsonText(std::string_view(listing.unreadableRoots[i]));
+  }
+  json += "],\n  \"keils\": [";
   for (std::size_t i = 0; i < listing.keils.size(); ++i) {
     const ListedKeil& keil = listing.keils[i];
     json += i == 0 ? "\n    {" : ",\n    {";

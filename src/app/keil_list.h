@@ -39,6 +39,7 @@ struct ListedKeil {
 struct KeilListing {
   std::vector<ListedKeil> keils;
   KeilChoice choice;  // a plain run's, for the first link section
+  std::vector<std::string> unreadableRoots;  // uninstall roots that could not be opened
 
   // The folders that can take the driver, in the list's order.
   std::vector<const ListedKeil*> Takers() const;

@@ -203,6 +203,23 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
   return count;
 }
 
+// /list /json stays one JSON document when an uninstall root cannot be
+// opened: the root is a field of it; the plain /list says "error" as ever.
+TEST_F(KeilListTest, TheJsonIsOneDocumentWhateverTheRegistryHolds) {
+  const std::string a = Keil("A");
+  fake::DenyOpen(discovery::kUninstallRoot32);
+  const nlohmann::json list = ListJson();
+  EXPECT_EQ(list["unreadableRoots"], nlohmann::json::array({std::string("HKLM\\") + discovery::kUninstallRoot32}));
+  ASSERT_EQ(list["keils"].size(), 1u);
+  EXPECT_EQ(list["keils"][0]["folder"], a);
+  const std::size_t mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/list"}), 0);
+  EXPECT_EQ(fake::Transcript().substr(mark, 6), "error\n");
+  SetUp();
+  Keil("A");
+  EXPECT_EQ(ListJson()["unreadableRoots"], nlohmann::json::array());
+}
+
 // /all is one run over every folder: the banner once before the first, the
 // closing text once after the last (none once a folder failed), and one
 // wait of 30 s for other runs, said once, however many folders are busy.

@@ -5,5 +5,6 @@ namespace discovery {
 InstallList keilInstalls;
 InstallList jlinkInstalls;
 InstallList iarInstalls;
+std::vector<std::string> unreadableRoots;
 
 }  // namespace discovery

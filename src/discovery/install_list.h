@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,5 +28,8 @@ using InstallList = std::vector<InstallRecord>;
 extern InstallList keilInstalls;
 extern InstallList jlinkInstalls;
 extern InstallList iarInstalls;
+// The uninstall roots of HKEY_LOCAL_MACHINE that the latest scan could not
+// open, as "HKLM\<path>".
+extern std::vector<std::string> unreadableRoots;
 
 }  // namespace discovery

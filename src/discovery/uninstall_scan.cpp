@@ -107,11 +107,13 @@ void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName, 
   platform::CloseKey(entryKey);
 }
 
-void ScanUninstallRoot(const std::string& rootPath, platform::RegistryTree tree) {
+void ScanUninstallRoot(const std::string& rootPath, platform::RegistryTree tree, RootErrors errors) {
   platform::RegKey rootKey = nullptr;
   if (platform::OpenKey(tree, rootPath, &rootKey) != 0) {
     // Most accounts have no uninstall key of their own: nothing to say.
-    if (tree != platform::RegistryTree::kUser) platform::WriteText("error\n", platform::kCodePageAnsi);
+    if (tree == platform::RegistryTree::kUser) return;
+    unreadableRoots.push_back("HKLM\\" + rootPath);
+    if (errors == RootErrors::kSay) platform::WriteText("error\n", platform::kCodePageAnsi);
     return;
   }
   char entryName[platform::kRegTextBytes];
@@ -122,14 +124,15 @@ void ScanUninstallRoot(const std::string& rootPath, platform::RegistryTree tree)
   platform::CloseKey(rootKey);
 }
 
-void ScanInstalledTools() {
+void ScanInstalledTools(RootErrors errors) {
   jlinkInstalls.clear();
   keilInstalls.clear();
   iarInstalls.clear();
-  ScanUninstallRoot(kUninstallRoot);
+  unreadableRoots.clear();
+  ScanUninstallRoot(kUninstallRoot, platform::RegistryTree::kMachine, errors);
   // 32-bit programs, Keil among them, register in the second root on every
   // 64-bit Windows, ARM64 included, whichever of our two programs asks.
-  if (platform::IsWindows64()) ScanUninstallRoot(kUninstallRoot32);
+  if (platform::IsWindows64()) ScanUninstallRoot(kUninstallRoot32, platform::RegistryTree::kMachine, errors);
 }
 
 InstallList ScanUserKeilEntries() {

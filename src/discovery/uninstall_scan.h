@@ -17,17 +17,22 @@ inline constexpr const char* kUninstallRoot32 =
 // name may hold the word Keil): the scan passes over such entries.
 inline constexpr const char* kKitMarkerValue = "LinkSetupKit";
 
-// Empties the three lists, then scans the native root and, on x64, Itanium
-// and ARM64 machines, the 32-bit root. Prints "error\n" for a root that
-// cannot be opened.
-void ScanInstalledTools();
+// Whether the scan prints "error\n" for a root it cannot open, or only
+// notes it in unreadableRoots (for output that must stay one document).
+enum class RootErrors { kSay, kNoteOnly };
+
+// Empties the three lists and unreadableRoots, then scans the native root
+// and, on x64, Itanium and ARM64 machines, the 32-bit root. A root that
+// cannot be opened is noted, and printed as "error\n" unless told not to.
+void ScanInstalledTools(RootErrors errors = RootErrors::kSay);
 
 // Hands every subkey of <tree>\<rootPath> to ClassifyUninstallEntry, until
 // the first enumeration that fails. A root of HKEY_LOCAL_MACHINE that cannot
-// be opened prints "error\n"; one of HKEY_CURRENT_USER is passed over in
-// silence.
+// be opened is noted in unreadableRoots and prints "error\n" (unless told
+// not to); one of HKEY_CURRENT_USER is passed over in silence.
 void ScanUninstallRoot(const std::string& rootPath,
-                       platform::RegistryTree tree = platform::RegistryTree::kMachine);
+                       platform::RegistryTree tree = platform::RegistryTree::kMachine,
+                       RootErrors errors = RootErrors::kSay);
 
 // Appends what the entry `entryName` under the open `rootKey` gives to at
 // most one of the lists. A Keil entry's product key is looked for in the
