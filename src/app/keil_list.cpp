@@ -195,19 +195,28 @@ void ShowKeilBlock(const ListedKeil& keil, std::size_t number, const KeilListing
   const Language language = state.language();
   Say(language, messages::kListKeil, {Number(number), keil.found.root});
   Say(language, messages::kListFoundBy, {SourceOf(keil.found)});
-  if (keil.fit.fit == Fit::kTakes) {
+  const bool takes = keil.fit.fit == Fit::kTakes;
+  // A damaged folder that cannot take the driver says both in one line: an
+  // install cannot make it whole as it stands.
+  const bool damagedThere = !takes && keil.state == KitState::kDamaged;
+  if (takes) {
     Say(language, messages::kListCanTake);
-  } else {
+  } else if (!damagedThere) {
     Say(language, messages::kListCannotTake, {WhyNot(keil.fit.fit)});
   }
   if (keil.state) {
+    const Phrase damage(keil.linesWithoutFiles ? messages::kDamageLinesWithoutFiles : messages::kDamageFilesWithoutLines);
     switch (*keil.state) {
       case KitState::kNotInstalled: Say(language, messages::kListNotInstalled); break;
       case KitState::kWhole: Say(language, messages::kListWhole); break;
       case KitState::kOtherVersion: Say(language, messages::kListOtherVersion); break;
       case KitState::kDamaged:
-        Say(language, messages::kListDamaged,
-            {Phrase(keil.linesWithoutFiles ? messages::kDamageLinesWithoutFiles : messages::kDamageFilesWithoutLines)});
+        if (takes) {
+          Say(language, messages::kListDamaged, {damage});
+        } else {
+          Say(language, keil.fit.fit == Fit::kNoBin ? messages::kListDamagedNoBin : messages::kListDamagedCannotTake,
+              {damage, WhyNot(keil.fit.fit)});
+        }
         break;
     }
     // The versions of the files where either side has one.

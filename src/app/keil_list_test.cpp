@@ -147,6 +147,35 @@ TEST_F(KeilListTest, TheKitsStateInEachFolder) {
       EXPECT_EQ(ListJson()["keils"][0]["state"], "whole");
     }
   }
+
+  // A damaged folder that cannot take the driver is in one state, with the
+  // reason and what would mend it: C51 deleted under the kit's lines, or
+  // TOOLS.INI reset to one without [C51] under the kit's files.
+  SetUp();
+  Keil("K", kLinked, false);
+  nlohmann::json list = ListJson();
+  EXPECT_EQ(list["keils"][0]["state"], "damaged");
+  EXPECT_EQ(list["keils"][0]["whyNot"], "no-bin");
+  std::size_t mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/list"}), 0);
+  std::string said = fake::Transcript().substr(mark);
+  EXPECT_NE(said.find("this kit: damaged (lines without files), and the folder cannot take the driver: no C51\\BIN "
+                      "folder; nothing can make it whole until its C51\\BIN folder is back\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("cannot take the driver: no C51\\BIN folder\n"), std::string::npos) << "not twice: " << said;
+  EXPECT_EQ(said.find("an install into it makes it whole"), std::string::npos) << said;
+
+  SetUp();
+  Keil("K", "[ARM]\r\n");
+  WriteBytes(dir.Path() / "K" / "C51" / "BIN" / "ZA.DLL", "a2");
+  mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/list"}), 0);
+  said = fake::Transcript().substr(mark);
+  EXPECT_NE(said.find("this kit: damaged (files without lines), and the folder cannot take the driver: "), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("; once that is mended, an install makes it whole\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("an install into it makes it whole"), std::string::npos) << said;
 }
 
 // /all: every folder that can take the driver, the banner once; a folder

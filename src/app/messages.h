@@ -764,6 +764,18 @@ inline constexpr Message kListDamaged{
     "    " "\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc" ": " "\xd2\xd1\xcb\xf0\xbb\xb5" " ({1}), " "\xd4\xd9\xb0\xb2\xd7\xb0\xd2\xbb\xb4\xce\xbc\xb4\xbf\xc9\xd0\xde\xb8\xb4" "\n",
     "    this kit: damaged ({1}); an install into it makes it whole\n"};
 
+// A damaged folder that cannot take the driver: one state, with the reason
+// and what would mend it.
+//     本安装包: 已损坏 ({1}), 且此目录不能装入驱动: {2}; 在C51\BIN文件夹恢复之前无法修复\n
+inline constexpr Message kListDamagedNoBin{
+    "    " "\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc" ": " "\xd2\xd1\xcb\xf0\xbb\xb5" " ({1}), " "\xc7\xd2\xb4\xcb\xc4\xbf\xc2\xbc\xb2\xbb\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf" ": {2}; " "\xd4\xda" "C51\\BIN" "\xce\xc4\xbc\xfe\xbc\xd0\xbb\xd6\xb8\xb4\xd6\xae\xc7\xb0\xce\xde\xb7\xa8\xd0\xde\xb8\xb4" "\n",
+    "    this kit: damaged ({1}), and the folder cannot take the driver: {2}; nothing can make it whole until its C51\\BIN folder is back\n"};
+
+//     本安装包: 已损坏 ({1}), 且此目录不能装入驱动: {2}; 解决后再安装一次即可修复\n
+inline constexpr Message kListDamagedCannotTake{
+    "    " "\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc" ": " "\xd2\xd1\xcb\xf0\xbb\xb5" " ({1}), " "\xc7\xd2\xb4\xcb\xc4\xbf\xc2\xbc\xb2\xbb\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf" ": {2}; " "\xbd\xe2\xbe\xf6\xba\xf3\xd4\xd9\xb0\xb2\xd7\xb0\xd2\xbb\xb4\xce\xbc\xb4\xbf\xc9\xd0\xde\xb8\xb4" "\n",
+    "    this kit: damaged ({1}), and the folder cannot take the driver: {2}; once that is mended, an install makes it whole\n"};
+
 // 有条目没有文件
 inline constexpr Message kDamageLinesWithoutFiles{
     "\xd3\xd0\xcc\xf5\xc4\xbf\xc3\xbb\xd3\xd0\xce\xc4\xbc\xfe",
