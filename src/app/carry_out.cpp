@@ -217,8 +217,7 @@ bool RefusedAsOlder(const KitFilesPlan& before, RunState& state) {
   for (const KitFile* file : older.files) {
     const Phrase said(state.options.force ? messages::kDowngrading : messages::kNewerFileThere,
                       {before.PathThere(*file), file->versionThere->Text(), file->versionKit->Text()});
-    Say(language, said);
-    LogOnly(TextOf(Language::kEnglish, said));
+    Say(language, said);  // the log gets it as said
   }
   if (state.options.force) {
     if (older.listed) {

@@ -16,6 +16,7 @@
 #include "app/registration.h"
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
+#include "platform/platform.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
@@ -123,6 +124,36 @@ TEST_F(DriverVersionTest, AFileThereOfAHigherVersionRefusesTheSection) {
     }
     EXPECT_EQ(transcript.find("version 2.3.0.0 replaced by the older 2.1.0.0 (/force)") != std::string::npos, c.force)
         << transcript;
+  }
+}
+
+// The log of a refusal and of /force: each line once, whole, marked with
+// the process id, ended by CR LF.
+TEST_F(DriverVersionTest, TheLogHoldsEachVersionLineOnce) {
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "/force" : "refused");
+    SetUp();
+    Kit("1.0", Dll({2, 1, 0, 0}));
+    There(Dll({2, 3, 0, 0}));
+    const std::string log = dir.Windows("run.log");
+    const std::string logArgument = "/log=" + log;
+    std::vector<std::string_view> arguments = {"/S", logArgument};
+    if (force) arguments.push_back("/force");
+    EXPECT_EQ(Run(arguments), force ? 0 : 1638);
+    const std::string text = ReadBytes(dir.Path() / "run.log");
+    const std::string said = force ? "version 2.3.0.0 replaced by the older 2.1.0.0 (/force)" : "newer than the kit's 2.1.0.0";
+    std::size_t count = 0;
+    for (std::size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << text;
+    ASSERT_TRUE(text.ends_with("\r\n")) << text;
+    const std::string mark = "[" + std::to_string(platform::CurrentProcessId()) + "] ";
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      const std::string line = text.substr(start, end - start);
+      EXPECT_EQ(line.rfind(mark, 0), 0u) << "unmarked: " << line;
+      EXPECT_TRUE(line.ends_with('\r')) << "a bare LF after: " << line;
+      EXPECT_EQ(line.find('\r'), line.size() - 1) << line;
+    }
   }
 }
 

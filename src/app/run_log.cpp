@@ -52,9 +52,16 @@ void RunLog::CommandEnded(const std::string& commandLine, int exitCode) {
   Note("exit code " + std::to_string(exitCode) + " of: " + commandLine);
 }
 
-void RunLog::Note(std::string_view line) {
+void RunLog::Note(std::string_view text) {
   FlushPending();
-  WriteLine(line);
+  // A note of several lines is several marked lines; one line feed at its
+  // end adds none.
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+    WriteLine(text.substr(0, lf));
+    text.remove_prefix(lf + 1);
+  }
+  WriteLine(text);
 }
 
 void RunLog::Finish(int exitCode) { Note("exit code " + std::to_string(exitCode)); }

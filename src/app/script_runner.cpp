@@ -144,8 +144,7 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
       // No copy of that version to run: the folder stays listed.
       const Phrase reason(messages::kReasonNoKeptCopy, {KitText(other.version), other.folder});
       WriteField(state.language(), messages::kRegisterFailed, EntryFullKeyName(*kit));
-      SayReason(state.language(), reason);
-      LogOnly(TextOf(Language::kEnglish, reason));
+      SayReason(state.language(), reason);  // the log gets it as said
     }
     if (exitCode != 0) {
       state.failed = true;

@@ -98,13 +98,20 @@ void SayWhyChosen(const KeilChoice& choice, const std::vector<std::string>& loca
   for (const KeilFit& fit : choice.fits) takers += fit.fit == Fit::kTakes ? 1 : 0;
   if (takers > 1) {
     const Phrase chose(messages::kChoseOfSeveral, {locations[choice.record], Number(takers)});
-    if (state.options.dryRun) Say(language, chose);
-    LogOnly(TextOf(Language::kEnglish, chose));
+    // Said by /check (the log gets it as said); a run's log alone notes it.
+    if (state.options.dryRun) {
+      Say(language, chose);
+    } else {
+      LogOnly(TextOf(Language::kEnglish, chose));
+    }
   }
   for (std::size_t i = choice.record + 1; i < choice.fits.size(); ++i) {
     const Phrase passed(messages::kPassedOver, {locations[i], WhyNot(choice.fits[i].fit)});
-    if (state.options.dryRun) Say(language, passed);
-    LogOnly(TextOf(Language::kEnglish, passed));
+    if (state.options.dryRun) {
+      Say(language, passed);
+    } else {
+      LogOnly(TextOf(Language::kEnglish, passed));
+    }
   }
 }
 
