@@ -103,6 +103,11 @@ inline constexpr Message kKeilFolderMissing{
     "\xd6\xb8\xb6\xa8\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xb2\xbb\xb4\xe6\xd4\xda" ":",
     "The Keil folder named does not exist: "};
 
+// 登记中列出的Keil目录已不存在:
+inline constexpr Message kListedKeilFolderGone{
+    "\xb5\xc7\xbc\xc7\xd6\xd0\xc1\xd0\xb3\xf6\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xd2\xd1\xb2\xbb\xb4\xe6\xd4\xda" ":",
+    "The Keil folder that the entry lists is no longer there: "};
+
 // 驱动条目未能写入TOOLS.INI:
 inline constexpr Message kEntryNotWritten{
     "\xc7\xfd\xb6\xaf\xcc\xf5\xc4\xbf\xce\xb4\xc4\xdc\xd0\xb4\xc8\xeb" "TOOLS.INI:",

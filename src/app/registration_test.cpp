@@ -499,6 +499,16 @@ TEST_F(RegistrationTest, AKeilFolderThatIsGoneTakesItsEntryAlong) {
   EXPECT_TRUE(fake::Transcript().ends_with(kKeilFolderMissing + root + "\n" + kUnregistered + "Zantor Driver\n\n\n"));
 
   EXPECT_EQ(Run({"/S", "/uninstall", "/keil=" + root}), 1) << "with no entry: a missing folder, as ever";
+
+  // Without /keil=, nobody named the folder: the entry listed it.
+  SetUp();
+  ASSERT_EQ(Run(), 0);
+  fs::remove_all(dir.Path() / "Keil");
+  EXPECT_EQ(Run({"/S", "/uninstall"}), 0);
+  EXPECT_FALSE(fake::HasKey(Key()));
+  EXPECT_TRUE(fake::Transcript().ends_with(kListedKeilFolderGone + root + "\n" + kUnregistered + "Zantor Driver\n\n\n"))
+      << fake::Transcript();
+  EXPECT_EQ(fake::Transcript().find(kKeilFolderMissing), std::string::npos);
 }
 
 // The running copy, its version folder, the entry's folder and

@@ -52,6 +52,9 @@ struct RunState {
   // A link section of the run did not land: the print sections after it
   // (the kit's words of success) are not written.
   bool linkNotLanded = false;
+  // The run's Keil folder is one that the kit's entry lists (an /uninstall
+  // without /keil=), not one a person named.
+  bool keilFromEntry = false;
   // Set by each link section that finds Keil; read by later sections.
   std::string keilRoot;
   std::string toolsIniPath;

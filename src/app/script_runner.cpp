@@ -95,11 +95,13 @@ void PrintPartOnce(const ScriptLines& lines, const RunState& state, PrintPart pa
 // (the caller writes those once) and the wait for other runs (one budget
 // for the whole run); what happened there is folded into `state`. The word
 // for a folder where the kit did not land, nullptr where it did.
-const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std::string& folder, bool first) {
+const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std::string& folder, bool first,
+                            bool fromEntry = false) {
   RunOptions one = state.options;
   one.keilRoot = folder;
   one.all = false;
   RunState run(one, lines, state.kit);
+  run.keilFromEntry = fromEntry;
   run.firstWalk = first;
   run.printLead = false;
   run.printTrail = false;
@@ -162,7 +164,7 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   bool first = true;
   for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
-    if (RunForFolder(lines, state, own.folder, first) == &messages::kWordBusy) busy.push_back(own.folder);
+    if (RunForFolder(lines, state, own.folder, first, true) == &messages::kWordBusy) busy.push_back(own.folder);
     first = false;
   }
   if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);

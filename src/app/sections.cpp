@@ -80,7 +80,11 @@ std::optional<std::string> NamedKeilRoot(const std::string& named, RunState& sta
   }
   const std::optional<std::string> above = isFolder ? KeilFolderAbove(named) : std::nullopt;
   if (state.options.dryRun) ShowFindingsWithoutKeil(state);
-  WriteField(state.language(), isFolder ? messages::kNotKeilFolder : messages::kKeilFolderMissing, named);
+  WriteField(state.language(),
+             isFolder               ? messages::kNotKeilFolder
+             : state.keilFromEntry ? messages::kListedKeilFolderGone
+                                    : messages::kKeilFolderMissing,
+             named);
   if (above) WriteField(state.language(), messages::kKeilFolderMaybe, *above);
   // Windows' uninstall of a kit whose Keil is gone: its entry and kept
   // copy go, and that is all there is to do.

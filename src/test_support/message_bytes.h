@@ -21,6 +21,9 @@ inline const std::string kLocation = "    \xce\xbb\xd6\xc3:";
 inline const std::string kInstallLocation = "\xb0\xb2\xd7\xb0\xce\xbb\xd6\xc3:";
 // "指定的Keil目录不存在:": the /keil= folder does not exist.
 inline const std::string kKeilFolderMissing = "\xd6\xb8\xb6\xa8\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xb2\xbb\xb4\xe6\xd4\xda:";
+// "登记中列出的Keil目录已不存在:": the Keil folder that the entry lists is no longer there.
+inline const std::string kListedKeilFolderGone =
+    "\xb5\xc7\xbc\xc7\xd6\xd0\xc1\xd0\xb3\xf6\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xd2\xd1\xb2\xbb\xb4\xe6\xd4\xda:";
 // "驱动文件复制失败\n": copying the driver files failed.
 inline const std::string kCopyFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb8\xb4\xd6\xc6\xca\xa7\xb0\xdc\n";
 // "TOOLS.INI更新失败:": updating TOOLS.INI failed (its path follows).
