@@ -255,6 +255,11 @@ bool Install(ScriptBody body, RunState& state) {
   KitFilesPlan after;
   if (!CopyDriverFiles(before, state, &after)) {
     Say(state.language(), messages::kCopyFailed);
+    // A folder that never goes onto the copy's command line: why, as the
+    // one-file kit's registration says it.
+    if (!WritesDriverFilesItself(state.kit) && !BuildCopyCommand(state.keilRoot)) {
+      SayReason(state.language(), Phrase(messages::kReasonKeilUnsafe));
+    }
     state.failed = true;
     if (!Changed(before, after)) return false;
     for (const std::string& name : NotDelivered(before, after)) {

@@ -157,7 +157,7 @@ TEST_F(LinkSectionTest, UnsafeRootSkipsTheCopyAndTheEdit) {
   testing_support::RegisterKeil(root, "Keil");
   WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kCopyFailed + kFailedEnd);
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kCopyFailed + kReasonKeilUnsafe + kFailedEnd);
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
   EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kToolsIni) << "no edit follows a failed copy";
 }
