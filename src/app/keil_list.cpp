@@ -77,6 +77,7 @@ void JudgeState(const std::vector<std::string>& lines, ListedKeil& keil) {
 Phrase SourceOf(const discovery::FoundKeil& found) {
   switch (found.source) {
     case discovery::KeilSource::kUninstallList: return Phrase(messages::kSourceList, {found.where});
+    case discovery::KeilSource::kOtherKeyEntry: return Phrase(messages::kSourceOtherKeyEntry, {found.where});
     case discovery::KeilSource::kKeilKey: return Phrase(messages::kSourceKeilKey, {found.where});
     case discovery::KeilSource::kUserEntry: return Phrase(messages::kSourceUserEntry);
     case discovery::KeilSource::kUsualFolder: break;
@@ -87,6 +88,7 @@ Phrase SourceOf(const discovery::FoundKeil& found) {
 const char* SourceName(discovery::KeilSource source) {
   switch (source) {
     case discovery::KeilSource::kUninstallList: return "uninstall-list";
+    case discovery::KeilSource::kOtherKeyEntry: return "uninstall-entry";
     case discovery::KeilSource::kKeilKey: return "keil-key";
     case discovery::KeilSource::kUserEntry: return "user-entry";
     case discovery::KeilSource::kUsualFolder: break;

@@ -232,6 +232,35 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
   return count;
 }
 
+// An uninstall entry whose key is not its display name (a GUID, or "Keil
+// C51" for "Keil C51 V9.06"): no key is named after the name, so the list's
+// report finds nothing there; /list and the further look find it.
+TEST_F(KeilListTest, AnEntryUnderAnotherKeyIsFound) {
+  for (const std::string key : {"{8D5A1E2C-3F4B-4C6D-9E8F-0A1B2C3D4E5F}", "Keil C51"}) {
+    SCOPED_TRACE(key);
+    SetUp();
+    WriteBytes(dir.Path() / "G" / "TOOLS.INI", kToolsIni);
+    fs::create_directories(dir.Path() / "G" / "C51" / "BIN");
+    const std::string entry = std::string(discovery::kUninstallRoot) + "\\" + key;
+    fake::SetString(entry, "DisplayName", "Keil C51 V9.06");
+    fake::SetString(entry, "InstallLocation", dir.Windows("G"));
+    const nlohmann::json list = ListJson();
+    ASSERT_EQ(list["keils"].size(), 1u) << list.dump();
+    EXPECT_EQ(list["keils"][0]["folder"], dir.Windows("G"));
+    EXPECT_EQ(list["keils"][0]["foundBy"], "uninstall-entry");
+    EXPECT_EQ(list["keils"][0]["foundWhere"], "HKEY_LOCAL_MACHINE\\" + entry);
+    EXPECT_EQ(Run({"/S"}), 0) << fake::Transcript();
+    EXPECT_EQ(ReadBytes(dir.Path() / "G" / "TOOLS.INI"), kLinked);
+  }
+  // Where a key is named after it, the list's report finds it, as ever:
+  // once, by the uninstall list.
+  SetUp();
+  const std::string a = Keil("A", kToolsIni, true, "{GUID-A}");
+  const nlohmann::json list = ListJson();
+  ASSERT_EQ(list["keils"].size(), 1u) << list.dump();
+  EXPECT_EQ(list["keils"][0]["foundBy"], "uninstall-list");
+}
+
 // /list /json stays one JSON document when an uninstall root cannot be
 // opened: the root is a field of it; the plain /list says "error" as ever.
 TEST_F(KeilListTest, TheJsonIsOneDocumentWhateverTheRegistryHolds) {

@@ -307,6 +307,11 @@ inline constexpr Message kLogUnwritable{
     "\xb2\xbb\xbc\xc7\xc2\xbc\xc8\xd5\xd6\xbe" "\n",
     "log: cannot write to \"{1}\"; the run goes on without a log\n"};
 
+// 通过键名不是其名称的卸载记录找到Keil: {1}\n
+inline constexpr Message kFoundByOtherKeyEntry{
+    "\xcd\xa8\xb9\xfd\xbc\xfc\xc3\xfb\xb2\xbb\xca\xc7\xc6\xe4\xc3\xfb\xb3\xc6\xb5\xc4\xd0\xb6\xd4\xd8\xbc\xc7\xc2\xbc\xd5\xd2\xb5\xbd" "Keil: {1}\n",
+    "Keil found through an uninstall entry whose key is not its name, {1}\n"};
+
 // 通过Keil自己的注册表键找到Keil: {1}\n
 inline constexpr Message kFoundByKeilKey{
     "\xcd\xa8\xb9\xfd" "Keil" "\xd7\xd4\xbc\xba\xb5\xc4\xd7\xa2\xb2\xe1\xb1\xed\xbc\xfc\xd5\xd2\xb5\xbd"
@@ -723,6 +728,11 @@ inline constexpr Message kListFoundBy{
 inline constexpr Message kSourceList{
     "\xd0\xb6\xd4\xd8\xc1\xd0\xb1\xed\xd6\xd0\xb5\xc4\xbc\xc7\xc2\xbc" " {1}",
     "the uninstall list's record {1}"};
+
+// 键名不是其名称的卸载记录 {1}
+inline constexpr Message kSourceOtherKeyEntry{
+    "\xbc\xfc\xc3\xfb\xb2\xbb\xca\xc7\xc6\xe4\xc3\xfb\xb3\xc6\xb5\xc4\xd0\xb6\xd4\xd8\xbc\xc7\xc2\xbc" " {1}",
+    "the uninstall entry whose key is not its name {1}"};
 
 // Keil自己的注册表项 {1}
 inline constexpr Message kSourceKeilKey{

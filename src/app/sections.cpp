@@ -39,9 +39,10 @@ bool SayWhetherUvisionRuns(const RunState& state) {
 void SayFoundElsewhere(const discovery::FoundKeil& found, const RunState& state) {
   WriteField(state.language(), messages::kInstallLocation, found.root);
   if (state.options.dryRun) {
-    const Message& through = found.source == discovery::KeilSource::kKeilKey     ? messages::kFoundByKeilKey
-                             : found.source == discovery::KeilSource::kUserEntry ? messages::kFoundByUserEntry
-                                                                                 : messages::kFoundByUsualFolder;
+    const Message& through = found.source == discovery::KeilSource::kOtherKeyEntry ? messages::kFoundByOtherKeyEntry
+                             : found.source == discovery::KeilSource::kKeilKey     ? messages::kFoundByKeilKey
+                             : found.source == discovery::KeilSource::kUserEntry   ? messages::kFoundByUserEntry
+                                                                                   : messages::kFoundByUsualFolder;
     Say(state.language(), through, {found.where});
   } else {
     LogOnly("Keil found through " + discovery::DescribeSource(found));

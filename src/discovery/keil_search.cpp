@@ -48,6 +48,11 @@ namespace {
 // Hands each root of the further sources, in order, to `visit` until it
 // says true; that root, or nullopt.
 std::optional<FoundKeil> VisitFurtherKeils(const std::function<bool(const FoundKeil&)>& visit) {
+  for (const OtherKeyEntry& entry : ScanKeilEntriesUnderOtherKeys()) {
+    const FoundKeil found{std::string(entry.record.Location()), KeilSource::kOtherKeyEntry, entry.key};
+    if (!found.root.empty() && visit(found)) return found;
+  }
+
   // Keil writes its key as a 32-bit program: the 32-bit view first.
   for (const RegistryTree tree : {RegistryTree::kMachine32, RegistryTree::kMachine, RegistryTree::kUser}) {
     const std::optional<std::string> c51Path = ReadKeilC51Path(tree);
@@ -93,6 +98,7 @@ std::vector<FoundKeil> AllFurtherKeils() {
 std::string DescribeSource(const FoundKeil& found) {
   switch (found.source) {
     case KeilSource::kUninstallList: return "the uninstall list, " + found.where;
+    case KeilSource::kOtherKeyEntry: return "an uninstall entry whose key is not its name, " + found.where;
     case KeilSource::kKeilKey: return "Keil's own key " + found.where;
     case KeilSource::kUserEntry: return "an uninstall entry of the current user, " + found.where;
     case KeilSource::kUsualFolder: return "a usual folder, " + found.where;

@@ -17,6 +17,7 @@ inline constexpr const char* kKeilC51Key = "SOFTWARE\\Keil\\Products\\C51";
 
 enum class KeilSource {
   kUninstallList,  // a record of the uninstall list (ScanInstalledTools)
+  kOtherKeyEntry,  // an uninstall entry whose key is not its display name
   kKeilKey,      // Keil's own key, value "Path"
   kUserEntry,    // an uninstall entry under HKEY_CURRENT_USER
   kUsualFolder,  // Keil_v5 or Keil at the root of a fixed drive
@@ -28,7 +29,9 @@ struct FoundKeil {
   std::string where;  // the key or the folder it came from
 };
 
-// Looks, in this order, at Keil's own key (HKEY_LOCAL_MACHINE's 32-bit view,
+// Looks, in this order, at the Keil entries of the uninstall list whose key
+// is not their display name (which the list's report passes over), at
+// Keil's own key (HKEY_LOCAL_MACHINE's 32-bit view,
 // its 64-bit view, then HKEY_CURRENT_USER), at the uninstall entries under
 // HKEY_CURRENT_USER, and at the folders Keil_v5 and Keil at the root of each
 // fixed drive (C:\Keil_v5, C:\Keil, D:\Keil_v5, ...; such a folder counts

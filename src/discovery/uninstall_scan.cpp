@@ -135,6 +135,39 @@ void ScanInstalledTools(RootErrors errors) {
   if (platform::IsWindows64()) ScanUninstallRoot(kUninstallRoot32, platform::RegistryTree::kMachine, errors);
 }
 
+std::vector<OtherKeyEntry> ScanKeilEntriesUnderOtherKeys() {
+  std::vector<OtherKeyEntry> entries;
+  std::vector<const char*> roots = {kUninstallRoot};
+  if (platform::IsWindows64()) roots.push_back(kUninstallRoot32);
+  for (const char* rootPath : roots) {
+    platform::RegKey rootKey = nullptr;
+    if (platform::OpenKey(platform::RegistryTree::kMachine, rootPath, &rootKey) != 0) continue;
+    char entryName[platform::kRegTextBytes];
+    for (unsigned long index = 0; platform::EnumSubKey(rootKey, index, entryName, sizeof entryName) == 0; ++index) {
+      platform::RegKey entryKey = nullptr;
+      if (platform::OpenSubKey(rootKey, entryName, &entryKey) != 0) continue;
+      OtherKeyEntry entry;
+      unsigned long byteCount = 0;
+      if (!IsKitEntry(entryKey) && ReadTextValue(entryKey, "DisplayName", entry.record.name, &byteCount)) {
+        const std::string_view name = entry.record.Name();
+        // The families before Keil take their entries, as in the scan.
+        const bool keil = !Contains(name, kJLinkMark) && name != kIarName && Contains(name, kKeilMark);
+        platform::RegKey namedKey = nullptr;
+        const bool named = keil && platform::OpenKey(platform::RegistryTree::kMachine,
+                                                      std::string(rootPath) + "\\" + entry.record.name, &namedKey) == 0;
+        if (named) platform::CloseKey(namedKey);
+        if (keil && !named && ReadInstallLocation(entryKey, entry.record)) {
+          entry.key = std::string("HKEY_LOCAL_MACHINE\\") + rootPath + "\\" + entryName;
+          entries.push_back(std::move(entry));
+        }
+      }
+      platform::CloseKey(entryKey);
+    }
+    platform::CloseKey(rootKey);
+  }
+  return entries;
+}
+
 InstallList ScanUserKeilEntries() {
   // The scan appends to the three lists; they are the machine's and stay so.
   InstallList machineKeil, machineJLink, machineIar;

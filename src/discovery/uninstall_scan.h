@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "discovery/install_list.h"
 #include "platform/platform.h"
@@ -43,6 +44,20 @@ void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName, 
 // The Keil records of the uninstall entries under HKEY_CURRENT_USER, found
 // by the same rules; the three lists are left as they were.
 InstallList ScanUserKeilEntries();
+
+// A Keil entry of the machine's uninstall roots that the scan passes over:
+// no key is named after its display name (its own key is a GUID, or "Keil
+// C51" for "Keil C51 V9.06"), so the scan's report finds nothing for it.
+struct OtherKeyEntry {
+  std::string key;       // HKEY_LOCAL_MACHINE\<root>\<its key>
+  InstallRecord record;  // its display name, and the location chain's folder
+};
+
+// Those entries whose location chain gives a folder, in the scan's order
+// (the native root, then on 64-bit Windows the 32-bit one); a root that
+// cannot be opened is passed over in silence (the scan says it). The three
+// lists are left as they were.
+std::vector<OtherKeyEntry> ScanKeilEntriesUnderOtherKeys();
 
 // Reads "InstallLocation", "LastInstallDir", then "Directory" into
 // record.location; the first value that holds any bytes wins. False when
