@@ -23,36 +23,40 @@ std::size_t SectionLineOf(ScriptBody body, const RunState& state) {
 }
 
 // Where the kit is older than what the Keil folder has: a run would be
-// refused with 1638 (a warning), or with /force would downgrade.
-void ShowOlderDriver(const KitFilesPlan& plan, RunState& state) {
+// refused with 1638 (a warning), or with /force would downgrade. True when
+// it would be refused.
+bool ShowOlderDriver(const KitFilesPlan& plan, RunState& state) {
   const OlderDriver older = OlderDriverIn(plan, state);
-  if (!older.Any()) return;
+  if (!older.Any()) return false;
   const Language language = state.language();
   if (older.listed) Say(language, messages::kNewerKitListed, {KitText(*older.listed), KitText(state.identity->version)});
   if (state.options.force) {
     Say(language, messages::kWouldDowngrade);
-  } else {
-    Warn(state, 0, messages::kWouldRefuseOlder);
+    return false;
   }
+  Warn(state, 0, messages::kWouldRefuseOlder);
+  return true;
 }
 
 // The driver files that the copy would bring into C51\BIN, and which of
 // them would replace a file there; warns when the copy could not happen.
-void ShowDriverCopy(RunState& state) {
+// False where a run would change nothing: the folder never goes onto the
+// copy's command line, or an older driver would be refused.
+bool ShowDriverCopy(RunState& state) {
   WarnFoldersInKit(state);
   const std::string& keilRoot = state.keilRoot;
   if (!BuildCopyCommand(keilRoot)) {
     Warn(state, 0, {messages::kKeilFolderUnsafe, {Quoted(keilRoot)}});
-    return;
+    return false;
   }
   const KitFilesPlan plan = PlanKitFiles(state.kit, keilRoot);
   if (!plan.kitListed || plan.files.empty()) {
     Warn(state, 0, messages::kNoDriverFile);
-    return;
+    return true;
   }
   if (!plan.binListed) {
     Warn(state, 0, {messages::kNoBinFolder, {Quoted(plan.bin)}});
-    return;
+    return true;
   }
   const Language language = state.language();
   if (state.kit.kind == kit::Kind::kFolder && WritesDriverFilesItself(state.kit)) {
@@ -81,7 +85,7 @@ void ShowDriverCopy(RunState& state) {
     }
   }
   for (const std::string& path : held) Warn(state, 0, {messages::kHeldBeforeCopy, {path}});
-  ShowOlderDriver(plan, state);
+  return !ShowOlderDriver(plan, state);
 }
 
 // Whether a link section would write nothing at all, known before its copy:
@@ -205,13 +209,16 @@ void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
       Warn(state, SectionLineOf(body, state), {messages::kLinkElsewhere, {Quoted(*link)}});
     }
   }
+  // A run registers nothing where the section would change nothing.
+  bool registers = kind != EditKind::kRemove;
   switch (kind) {
     case EditKind::kAdd:
       if (LinkWritesNothing(body, state)) {
         WarnFoldersInKit(state);
         Say(state.language(), messages::kSectionWritesNothing);
+        registers = false;
       } else {
-        ShowDriverCopy(state);
+        registers = ShowDriverCopy(state);
       }
       ShowSectionEdit(body, kind, state);
       break;
@@ -222,9 +229,13 @@ void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
       ShowUninstall(body, state);
       break;
   }
-  if (kind != EditKind::kRemove) {
-    if (const std::optional<Phrase> warning = ShowRegistration(state)) Warn(state, SectionLineOf(body, state), *warning);
+  if (!registers) return;
+  // /check /all says the entry once, after every folder's plan.
+  if (kind == EditKind::kAdd && state.plannedRegistrations) {
+    state.plannedRegistrations->push_back(state.keilRoot);
+    return;
   }
+  if (const std::optional<Phrase> warning = ShowRegistration(state)) Warn(state, SectionLineOf(body, state), *warning);
 }
 
 void ShowOneFileKit(Language language, const kit::Kit& kit) {

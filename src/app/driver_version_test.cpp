@@ -224,10 +224,12 @@ TEST_F(DriverVersionTest, CheckShowsTheVersions) {
       << transcript;
   EXPECT_NE(transcript.find("    ZB.CHM  (new)\n"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("warning: a run would be refused (exit code 1638)"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("would list "), std::string::npos) << "a refused run registers nothing: " << transcript;
 
   const std::size_t mark = fake::Transcript().size();
   EXPECT_EQ(Run({"/check", "/force"}), 0);
   transcript = fake::Transcript().substr(mark);
+  EXPECT_NE(transcript.find("would list " + root + "|1.0\n"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("with /force the run would replace the newer driver with this older one\n"),
             std::string::npos)
       << transcript;

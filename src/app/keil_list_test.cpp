@@ -80,6 +80,12 @@ class KeilListTest : public ::testing::Test {
   TempWorkDir dir;
 };
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 // Every source in its order, each folder once; what /list writes is nothing.
 TEST_F(KeilListTest, EverySourceEachFolderOnce) {
   const std::string a = Keil("A");
@@ -220,16 +226,27 @@ TEST_F(KeilListTest, AllInstallsIntoEveryFolderThatCanTakeTheDriver) {
   for (const std::string& folder : {a, c, dir.Windows("D")}) {
     EXPECT_NE(plans.find("would copy into " + folder + "\\C51\\BIN:"), std::string::npos) << folder << plans;
   }
+  // Then the entry as the run would leave it, once: every folder it would
+  // list (B's held driver would fail only B's copy, which /check warns of).
+  const std::size_t lists = plans.find("would list ");
+  EXPECT_GT(lists, plans.rfind("would copy into ")) << plans;
+  EXPECT_NE(plans.find("would list " + a + "|2.1\nwould list " + b + "|2.1\nwould list " + c + "|2.1\nwould list " +
+                       dir.Windows("D") + "|2.1\n"),
+            std::string::npos)
+      << plans;
+  EXPECT_EQ(CountOf(plans, "would register "), 1u) << plans;
   EXPECT_EQ(Roots(), "");
+
+  // /check of a Keil whose link section would write nothing lists nothing.
+  const std::string mdk = dir.Windows("MDK");
+  const std::size_t before = fake::Transcript().size();
+  Run({"/check", "/keil=" + mdk});
+  const std::string nothing = fake::Transcript().substr(before);
+  EXPECT_NE(nothing.find("this link section would write nothing"), std::string::npos) << nothing;
+  EXPECT_EQ(nothing.find("would list "), std::string::npos) << nothing;
 
   EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/all", "/keil=C:\\K"}).mode, Mode::kRefused);
   EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/json"}).mode, Mode::kRefused);
-}
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 // An uninstall entry whose key is not its display name (a GUID, or "Keil

@@ -373,11 +373,13 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot) {
   return true;
 }
 
-std::optional<Phrase> ShowRegistration(const RunState& state) {
-  if (!state.identity) return std::nullopt;
+std::optional<Phrase> ShowRegistration(const RunState& state) { return ShowRegistrationOf(state, {state.keilRoot}); }
+
+std::optional<Phrase> ShowRegistrationOf(const RunState& state, const std::vector<std::string>& roots) {
+  if (!state.identity || roots.empty()) return std::nullopt;
   const Language language = state.options.language;
   const KitIdentity& kit = *state.identity;
-  const std::string root = KeilFolderOf(state.keilRoot);
+  const std::string root = KeilFolderOf(roots.front());
   const std::string keyName = EntryKeyName(kit);
   const std::string fullKeyName = FullKeyName(keyName);
   const std::optional<KeptCopy> kept = KeptCopyOf(keyName, kit.version);
@@ -403,10 +405,12 @@ std::optional<Phrase> ShowRegistration(const RunState& state) {
     Say(language, messages::kWouldTakeOutOfList, {root});
     return std::nullopt;
   }
-  if (!IsSafeInQuotes(root)) return Phrase(messages::kKeilFolderUnsafeToRegister);
+  for (const std::string& each : roots) {
+    if (!IsSafeInQuotes(KeilFolderOf(each))) return Phrase(messages::kKeilFolderUnsafeToRegister);
+  }
   Say(language, messages::kWouldRegister, {fullKeyName, KitText(kit.name)});
   sayList();
-  Say(language, messages::kWouldList, {root, KitText(kit.version)});
+  for (const std::string& each : roots) Say(language, messages::kWouldList, {KeilFolderOf(each), KitText(kit.version)});
   Say(language, messages::kWouldKeepCopy,
       {kept ? Arg(kept->file) : Arg(Phrase(messages::kNoProgramFilesShown))});
   return std::nullopt;

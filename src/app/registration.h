@@ -79,4 +79,8 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot);
 // the kit could not be registered.
 std::optional<Phrase> ShowRegistration(const RunState& state);
 
+// The same for an install into each of `roots`, in that order, in one run
+// (/check /all): the entry as the run would leave it.
+std::optional<Phrase> ShowRegistrationOf(const RunState& state, const std::vector<std::string>& roots);
+
 }  // namespace app

@@ -84,6 +84,9 @@ struct RunState {
   bool plannedToolsIniMissing = false;
   std::vector<ScriptTag> entryTags;
   int warnings = 0;
+  // /check /all: the folders whose plans would register the kit, said
+  // together once every folder's plan is shown (nullptr: said with each).
+  std::vector<std::string>* plannedRegistrations = nullptr;
   // A real run notes the script's findings in its log instead of saying them.
   bool findingsToLog = false;
 };

@@ -8,6 +8,7 @@
 
 #include "app/check.h"
 #include "app/command.h"
+#include "app/findings.h"
 #include "app/keil_list.h"
 #include "app/messages.h"
 #include "app/pack.h"
@@ -107,6 +108,7 @@ const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std
   run.printTrail = false;
   run.lockWaitedMs = state.lockWaitedMs;
   run.saidWaiting = state.saidWaiting;
+  run.plannedRegistrations = state.plannedRegistrations;
   WalkScript(lines, run);
   state.lockWaitedMs = run.lockWaitedMs;
   state.saidWaiting = run.saidWaiting;
@@ -217,6 +219,8 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
     }
   }
   std::vector<std::string> done;
+  std::vector<std::string> registered;
+  if (state.options.dryRun && !state.options.uninstall) state.plannedRegistrations = &registered;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     if (const Message* word = RunForFolder(lines, state, folders[i], i == 0)) {
       notDone.emplace_back(folders[i], word);
@@ -224,6 +228,9 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
       done.push_back(folders[i]);
     }
   }
+  state.plannedRegistrations = nullptr;
+  // The entry as the run would leave it: every folder it would list.
+  if (const std::optional<Phrase> warning = ShowRegistrationOf(state, registered)) Warn(state, 0, *warning);
   if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);
   state.printTrail = false;
   if (state.options.dryRun) return;
