@@ -2,10 +2,13 @@
 # in the 64-bit uninstall list, which is read first, C:\Keil_v5 in the
 # 32-bit one; C:\Keil_MDK is MDK only). /list shows each with its
 # state; /list /json is one JSON document (read back with jq); /all installs
-# into the two and leaves MDK alone, the entry listing both; /uninstall /all
-# takes both out and the entry with them. Then in a real terminal (tmux) a
+# into the two and leaves MDK alone, the entry listing both, the kit's banner
+# once before the first folder and its closing text once after the last;
+# /uninstall /all takes both out and the entry with them. With C:\Keil_v5's
+# TOOLS.INI held by another run, /all waits once, installs into C:\Keil_B,
+# says no closing text and exits 1618. Then in a real terminal (tmux) a
 # plain install asks which Keil (the plain choice, C:\Keil_v5, is [2]), and
-# the answer "1" installs into C:\Keil_B only. Sourced by run.sh; $1 is the 64-bit exe.
+# the answer "1" installs into C:\Keil_B only; the question comes after the banner. Sourced by run.sh; $1 is the 64-bit exe.
 source "$here/checks/registration.sh"
 
 # C:\Keil_v5 and C:\Keil_B from the sample, C:\Keil_MDK with no [C51], all
@@ -53,6 +56,12 @@ check_main() {
   [ "$rc" = 0 ] && has_driver Keil_v5 && has_driver Keil_B && ! has_driver Keil_MDK &&
     grep -q '^done: C:\\Keil_B, C:\\Keil_v5' "$out" ||
     { echo "    /all (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }
+  # The banner once, before the first copy; the closing text once, after the last.
+  local order
+  order="$(tr -d '\r' <"$out" | grep -n -e 'driver setup$' -e '^copy ' -e '^Done\. Restart' | cut -d: -f2- |
+           sed -e 's/^copy .*/copy/' -e 's/.*driver setup$/banner/' -e 's/^Done\..*/closing/' | tr '\n' ' ')"
+  [ "$order" = "banner copy copy closing " ] ||
+    { echo "    /all printed, in this order: $order"; sed 's/^/      /' "$out"; failed=1; }
   local key
   key="$(kit_entries)"
   [ "$(entry_value "$key" LinkSetupRoots)" = 'C:\Keil_B|2.1\0C:\Keil_v5|2.1' ] ||
@@ -63,6 +72,23 @@ check_main() {
   (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /S /uninstall /all </dev/null >"$out" 2>&1); rc=$?
   [ "$rc" = 0 ] && ! has_driver Keil_v5 && ! has_driver Keil_B && [ -z "$(kit_entries)" ] ||
     { echo "    /uninstall /all (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }
+  [ "$(tr -d '\r' <"$out" | grep -c 'driver setup$')" = 1 ] ||
+    { echo "    /uninstall /all did not print the banner once:"; sed 's/^/      /' "$out"; failed=1; }
+
+  # Another run holds C:\Keil_v5's lock: one wait, said once; C:\Keil_B
+  # gets the driver; no closing text; 1618.
+  local lock="$drive_c/Keil_v5/TOOLS.INI.linksetup-lock" holder
+  : >"$lock" && rm -f "$drive_c/ready-holder" && cp "$top/build/windows-x64/stand_in.exe" "$drive_c/holder.exe"
+  "$WINE_LOADER64" 'C:\holder.exe' 'C:\ready-holder' 'C:\Keil_v5\TOOLS.INI.linksetup-lock' >/dev/null 2>&1 &
+  holder=$!
+  for i in $(seq 100); do [ -f "$drive_c/ready-holder" ] && break; sleep 0.1; done
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /S /all /lang=en </dev/null >"$out" 2>&1); rc=$?
+  kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
+  [ "$rc" = $((1618 % 256)) ] && has_driver Keil_B && ! has_driver Keil_v5 &&
+    [ "$(grep -c 'Waiting for another installer' "$out")" = 1 ] && ! grep -q '^Done\. Restart' "$out" ||
+    { echo "    /all with a busy C:\\Keil_v5 (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }
+  rm -f "$lock" "$drive_c/holder.exe" "$drive_c/ready-holder"
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /S /uninstall /all </dev/null >/dev/null 2>&1)
 
   # A person at a terminal is asked, and answers 1.
   local socket="linksetup-e2e-every-$$" screen="$scratch/every.screen" i
@@ -74,6 +100,11 @@ check_main() {
     sleep 0.2
   done
   grep -q 'Enter for \[2\]' "$screen" || { echo "    the question:"; sed 's/^/      | /' "$screen"; failed=1; }
+  local banner_at asked_at
+  banner_at="$(grep -n 'driver setup$' "$screen" | head -n 1 | cut -d: -f1)"
+  asked_at="$(grep -n 'Which one?' "$screen" | head -n 1 | cut -d: -f1)"
+  [ -n "$banner_at" ] && [ -n "$asked_at" ] && [ "$banner_at" -lt "$asked_at" ] ||
+    { echo "    the question does not come after the banner:"; sed 's/^/      | /' "$screen"; failed=1; }
   tmux -L "$socket" send-keys 1 Enter 2>/dev/null
   for i in $(seq 150); do
     tmux -L "$socket" capture-pane -p -S -60 >"$screen" 2>/dev/null
@@ -85,7 +116,7 @@ check_main() {
   has_driver Keil_B && ! has_driver Keil_v5 ||
     { echo "    the answer 1 did not install into C:\\Keil_B alone:"; sed 's/^/      | /' "$screen"; failed=1; }
 
-  [ "$failed" = 0 ] && echo "    /list, /list /json, /all and /uninstall /all over three Keils; the question answered in a terminal"
+  [ "$failed" = 0 ] && echo "    /list, /list /json, /all (banner and closing text once each) and /uninstall /all over three Keils; /all with one busy folder; the question answered in a terminal"
   remove_three_keils
   return $failed
 }
