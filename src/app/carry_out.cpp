@@ -351,7 +351,8 @@ void CarryOutSection(EditKind kind, ScriptBody body, RunState& state) {
     case EditKind::kAdd: {
       const bool refused = Install(body, state);
       state.linkFailed = state.failed || refused;
-      if (!state.failed && !refused && state.identity) RegisterKit(state);
+      // A repair puts back what the entry lists: the entry stays as it is.
+      if (!state.failed && !refused && state.identity && !state.options.repair) RegisterKit(state);
       break;
     }
     case EditKind::kRemove:

@@ -229,7 +229,8 @@ void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
       ShowUninstall(body, state);
       break;
   }
-  if (!registers) return;
+  // A repair leaves the entry as it is.
+  if (!registers || state.options.repair) return;
   // /check /all says the entry once, after every folder's plan.
   if (kind == EditKind::kAdd && state.plannedRegistrations) {
     state.plannedRegistrations->push_back(state.keilRoot);

@@ -160,6 +160,17 @@ std::vector<const ListedKeil*> KeilListing::Takers() const {
   return takers;
 }
 
+ListedKeil JudgeKeil(const RunState& state, discovery::FoundKeil found) {
+  const LinkLines link = LinkLinesOf(state);
+  ListedKeil keil;
+  keil.found = std::move(found);
+  keil.fit = FitOf(link.all, keil.found.root);
+  keil.files = PlanKitFiles(state.kit, keil.found.root);
+  if (link.any) JudgeState(link.all, keil);
+  if (state.identity) keil.listedVersion = ListedVersion(*state.identity, keil.found.root);
+  return keil;
+}
+
 KeilListing ListKeils(const RunState& state) {
   KeilListing listing;
   const LinkLines link = LinkLinesOf(state);
@@ -181,12 +192,7 @@ KeilListing ListKeils(const RunState& state) {
     const bool seen = std::any_of(listing.keils.begin(), listing.keils.end(),
                                   [&](const ListedKeil& keil) { return SameFolder(keil.found.root, each.root); });
     if (seen) continue;
-    ListedKeil keil;
-    keil.found = std::move(each);
-    keil.fit = FitOf(link.all, keil.found.root);
-    keil.files = PlanKitFiles(state.kit, keil.found.root);
-    if (link.any) JudgeState(link.all, keil);
-    if (state.identity) keil.listedVersion = ListedVersion(*state.identity, keil.found.root);
+    ListedKeil keil = JudgeKeil(state, std::move(each));
     keil.chosen = !chosen.empty() && SameFolder(keil.found.root, chosen);
     listing.keils.push_back(std::move(keil));
   }
@@ -215,6 +221,7 @@ void ShowKeilBlock(const ListedKeil& keil, std::size_t number, const KeilListing
       case KitState::kDamaged:
         if (takes) {
           Say(language, messages::kListDamaged, {damage});
+          if (keil.Repairable()) Say(language, messages::kListRepairable);
         } else {
           Say(language, keil.fit.fit == Fit::kNoBin ? messages::kListDamagedNoBin : messages::kListDamagedCannotTake,
               {damage, WhyNot(keil.fit.fit)});
@@ -284,6 +291,7 @@ std::string KeilListJson(const KeilListing& listing, const RunState& state) {
               JsonText(file.versionKit ? std::optional<std::string>(file.versionKit->Text()) : std::nullopt) + "}";
     }
     json += "], \"listedVersion\": " + JsonText(keil.listedVersion);
+    json += ", \"repairable\": " + JsonBool(keil.Repairable());
     json += ", \"chosen\": " + JsonBool(keil.chosen);
     json += ", \"rule\": " +
             JsonText(keil.chosen ? std::optional<std::string>(TextOf(Language::kEnglish, RuleOf(listing.choice)))

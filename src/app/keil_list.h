@@ -34,6 +34,12 @@ struct ListedKeil {
   KitFilesPlan files;              // the kit's files against its C51\BIN
   std::optional<std::string> listedVersion;  // what the kit's entry lists for it
   bool chosen = false;                       // a plain run would choose it
+
+  // Damaged where the entry lists it, and able to take the driver: /repair
+  // makes it whole.
+  bool Repairable() const {
+    return listedVersion && state == KitState::kDamaged && fit.fit == Fit::kTakes;
+  }
 };
 
 struct KeilListing {
@@ -46,10 +52,15 @@ struct KeilListing {
 };
 
 // Every Keil installation that any source finds, in the order the sources
-// are searched (the uninstall list in both views, Keil's own key, the
-// user's entries, the usual folders); a folder found twice keeps its first
-// place (compared without regard to case), and this kit's state in each.
+// are searched (the uninstall list in both views, the entries whose key is
+// not their name, Keil's own key, the user's entries, the usual folders); a
+// folder found twice keeps its first place (compared without regard to
+// case), and this kit's state in each.
 KeilListing ListKeils(const RunState& state);
+
+// One Keil folder as the listing judges it: whether it can take the driver,
+// the kit's state and files there, and what the kit's entry lists for it.
+ListedKeil JudgeKeil(const RunState& state, discovery::FoundKeil found);
 
 // One block per Keil, in the run's language; numbered from 1 when `numbered`
 // (the question of an interactive run), else by its place in the list.

@@ -147,12 +147,25 @@ TEST_F(KeilListTest, TheKitsStateInEachFolder) {
     EXPECT_EQ(ListJson()["keils"][0]["state"], c.state);
     EXPECT_EQ(Run({"/list"}), 0);
     EXPECT_NE(fake::Transcript().find(c.said), std::string::npos) << fake::Transcript();
+    // Only a damaged folder that the kit's entry lists is for /repair; none
+    // is listed here.
+    EXPECT_EQ(ListJson()["keils"][0]["repairable"], false);
     if (c.state == "damaged") {
       // An install makes it whole again.
       EXPECT_EQ(Run({"/S"}), 0);
       EXPECT_EQ(ListJson()["keils"][0]["state"], "whole");
     }
   }
+
+  // A damaged folder that the entry lists: /repair makes it whole.
+  SetUp();
+  Keil("K");
+  ASSERT_EQ(Run({"/S"}), 0);
+  WriteBytes(dir.Path() / "K" / "TOOLS.INI", kToolsIni);
+  EXPECT_EQ(ListJson()["keils"][0]["repairable"], true);
+  std::size_t at = fake::Transcript().size();
+  EXPECT_EQ(Run({"/list"}), 0);
+  EXPECT_NE(fake::Transcript().find("    /repair makes it whole\n", at), std::string::npos) << fake::Transcript().substr(at);
 
   // A damaged folder that cannot take the driver is in one state, with the
   // reason and what would mend it: C51 deleted under the kit's lines, or

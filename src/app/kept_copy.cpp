@@ -213,17 +213,25 @@ std::optional<Phrase> RemoveUnneededCopies(const std::string& keyName, const std
 }
 
 int RunKeptCopy(const std::string& kept, const std::string& folder, const RunOptions& options, const kit::Kit& kit) {
-  const std::string arguments = "/uninstall /S " + ProgramArgument("/keil=" + folder);
+  const std::string keil = ProgramArgument("/keil=" + folder);
   std::string passed;
   if (options.askedLanguage) passed += options.askedLanguage == Language::kEnglish ? " /lang=en" : " /lang=zh";
   if (options.logPath) {
     passed.push_back(' ');
     passed += ProgramArgument("/log=" + platform::FullPath(kit.OwnFilePath(*options.logPath)));
   }
-  const int exitCode = platform::RunProgram(kept, arguments + passed);
-  if (exitCode != kExitBadArguments || passed.empty()) return exitCode;
-  LogOnly("the kept copy " + kept + " refused " + passed + ": started again without");
-  return platform::RunProgram(kept, arguments);
+  const auto run = [&](const std::string& arguments) {
+    const int exitCode = platform::RunProgram(kept, arguments + passed);
+    if (exitCode != kExitBadArguments || passed.empty()) return exitCode;
+    LogOnly("the kept copy " + kept + " refused " + passed + ": started again without");
+    return platform::RunProgram(kept, arguments);
+  };
+  if (!options.repair) return run("/uninstall /S " + keil);
+  const std::string force = options.force ? " /force" : "";
+  const int exitCode = run("/repair /S " + keil + force);
+  if (exitCode != kExitBadArguments) return exitCode;
+  LogOnly("the kept copy " + kept + " refused /repair: started again to install into " + folder);
+  return run("/S " + keil + force);
 }
 
 }  // namespace app

@@ -66,11 +66,14 @@ std::optional<Phrase> RemoveKeptCopy(const KeptCopy& kept);
 // copy there (at the next restart where the running copy holds them).
 std::optional<Phrase> RemoveUnneededCopies(const std::string& keyName, const std::vector<std::string>& versions);
 
-// Starts another version's kept copy to take out one Keil folder, with the
-// run's /lang= and /log= (the log by its full path; it takes appends from
-// several processes), and again without them when the copy refuses them
-// (a release before those arguments answers 1639). Its exit code, -1 when
-// it could not be started.
+// Starts another version's kept copy to take out one Keil folder (with
+// options.repair: to repair it), with the run's /lang= and /log= (the log by
+// its full path; it takes appends from several processes), and again
+// without them when the copy refuses them (a release before those
+// arguments answers 1639). A repair also passes /force when the run has it;
+// a copy of a release before /repair, which refuses it, is started again to
+// install its kit into the folder: what an install of that version leaves
+// is what a repair puts back. Its exit code, -1 when it could not be started.
 int RunKeptCopy(const std::string& kept, const std::string& folder, const RunOptions& options, const kit::Kit& kit);
 
 }  // namespace app

@@ -1135,6 +1135,43 @@ inline constexpr Message kWouldRegister{
     ": {1}, " "\xcf\xd4\xca\xbe\xce\xaa" "{2}\n",
     "would register in Apps & features: {1}, shown as {2}\n"};
 
+// /repair: 已完整, 无需修复: {1}\n
+inline constexpr Message kRepairWhole{
+    "\xd2\xd1\xcd\xea\xd5\xfb" ", " "\xce\xde\xd0\xe8\xd0\xde\xb8\xb4" ": {1}\n",
+    "whole already, nothing to repair: {1}\n"};
+
+// 无法修复{1}: {2}\n
+inline constexpr Message kRepairCannot{
+    "\xce\xde\xb7\xa8\xd0\xde\xb8\xb4" "{1}: {2}\n",
+    "cannot repair {1}: {2}\n"};
+
+// 文件夹已不存在
+inline constexpr Message kReasonFolderGone{
+    "\xce\xc4\xbc\xfe\xbc\xd0\xd2\xd1\xb2\xbb\xb4\xe6\xd4\xda",
+    "the folder is gone"};
+
+// 此安装包的登记中没有任何Keil目录, 无可修复\n
+inline constexpr Message kNothingToRepair{
+    "\xb4\xcb\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xb5\xc7\xbc\xc7\xd6\xd0\xc3\xbb\xd3\xd0\xc8\xce\xba\xce" "Keil"
+    "\xc4\xbf\xc2\xbc" ", " "\xce\xde\xbf\xc9\xd0\xde\xb8\xb4" "\n",
+    "the kit's entry lists no Keil folder: nothing to repair\n"};
+
+// 此安装包的登记中没有这个Keil目录:
+inline constexpr Message kRepairNotListed{
+    "\xb4\xcb\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xb5\xc7\xbc\xc7\xd6\xd0\xc3\xbb\xd3\xd0\xd5\xe2\xb8\xf6" "Keil"
+    "\xc4\xbf\xc2\xbc" ":",
+    "The kit's entry does not list this Keil folder: "};
+
+// 将由版本{1}的副本修复{2}\n
+inline constexpr Message kWouldRepairWithCopy{
+    "\xbd\xab\xd3\xc9\xb0\xe6\xb1\xbe" "{1}" "\xb5\xc4\xb8\xb1\xb1\xbe\xd0\xde\xb8\xb4" "{2}\n",
+    "would repair {2} with the kept copy of version {1}\n"};
+
+//     /repair 可将其修复\n
+inline constexpr Message kListRepairable{
+    "    /repair " "\xbf\xc9\xbd\xab\xc6\xe4\xd0\xde\xb8\xb4" "\n",
+    "    /repair makes it whole\n"};
+
 // 将列出{1}|{2}\n
 inline constexpr Message kWouldList{
     "\xbd\xab\xc1\xd0\xb3\xf6" "{1}|{2}\n",

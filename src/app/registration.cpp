@@ -202,8 +202,11 @@ bool WriteEntry(platform::RegKey key, const KitIdentity& kit, const kit::Kit& fi
   if (!kit.publisher.empty()) text("Publisher", kit.publisher, kCodePageUtf8);
   text("InstallDate", InstallDate(), kCodePageAnsi);
   number("EstimatedSize", DriverKib(files));
-  number("NoModify", 1);
-  number("NoRepair", 1);
+  // Apps & features' Modify and Repair, and the package manager's repair,
+  // run the latest version's kept copy with /repair.
+  number("NoModify", 0);
+  number("NoRepair", 0);
+  text("ModifyPath", "\"" + latestCopy + "\" /repair", kCodePageOwnText);
   text("UninstallString", uninstall, kCodePageOwnText);
   text("QuietUninstallString", uninstall + " /S", kCodePageOwnText);
   // The mark that this program wrote the entry, then the list.

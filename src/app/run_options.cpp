@@ -53,6 +53,7 @@ bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
     if (IsOneOf(name, {"list"})) return asked.list = true;
     if (IsOneOf(name, {"json"})) return parsed.json = true;
     if (IsOneOf(name, {"all"})) return parsed.all = true;
+    if (IsOneOf(name, {"repair"})) return parsed.repair = true;
     return false;  // unknown, or a value option without its value
   }
   const std::string value(nameAndValue->substr(equals + 1));
@@ -113,6 +114,11 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   };
   if (parsed.all && parsed.keilRoot && !asked.refused) refuse("all");
   if (parsed.json && !asked.list && !asked.refused) refuse("json");
+  // /repair mends what an install put there, folder by folder as listed.
+  if (parsed.repair && (parsed.all || parsed.uninstall || parsed.packOutput || parsed.unpackFolder || asked.list) &&
+      !asked.refused) {
+    refuse("repair");
+  }
   // /force only ever installs: with anything else it is a mistake.
   if (parsed.force && (parsed.uninstall || parsed.packOutput || parsed.unpackFolder) && !asked.refused) {
     for (const std::string& argument : parsed.arguments) {
@@ -142,6 +148,7 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   options.force = parsed.force;
   options.all = parsed.all;
   options.json = parsed.json;
+  options.repair = parsed.repair;
   options.keilRoot = std::move(parsed.keilRoot);
   options.logPath = std::move(parsed.logPath);
   options.askedLanguage = parsed.askedLanguage;

@@ -50,6 +50,9 @@ struct RunOptions {
   bool all = false;
   // /json: /list as one JSON document.
   bool json = false;
+  // /repair: make the kit whole again in every Keil folder its entry lists
+  // (with /keil=: that one), each at the version listed for it.
+  bool repair = false;
   // /keil=PATH: the Keil installation to serve, in place of the scan's choice
   // (made absolute once, at the start of the run: KeilFolderOf).
   std::optional<std::string> keilRoot;

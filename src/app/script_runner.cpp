@@ -9,13 +9,16 @@
 #include "app/check.h"
 #include "app/command.h"
 #include "app/findings.h"
+#include "app/keil_choice.h"
 #include "app/keil_list.h"
+#include "app/kept_copy.h"
 #include "app/messages.h"
 #include "app/pack.h"
 #include "app/registration.h"
 #include "app/run_log.h"
 #include "app/say.h"
 #include "app/sections.h"
+#include "discovery/keil_search.h"
 #include "kit/kit.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
@@ -180,6 +183,93 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   return true;
 }
 
+// /repair: the kit made whole again in every Keil folder its entry lists
+// (with /keil=: that one), each at the version listed for it, as one run:
+// the banner once, one wait for other runs. A folder of another version is
+// that version's kept copy's, started for it alone. One of this version is
+// whole already (said; nothing is written), gone or unable to take the
+// driver (said; it stays listed and the run fails), or installed into
+// again as one step of the run: each folder all or nothing, the version
+// rule and the lock as for an install, and the entry left as it is. False
+// when there is nothing to repair (said): no entry, or /keil= names a
+// folder it does not list.
+bool RepairEverywhere(const ScriptLines& lines, RunState& state) {
+  const std::optional<KitIdentity> kit = KitIdentityOf(lines, FrameSections(lines));
+  const std::vector<ListedFolder> listed = kit ? ListedFolders(*kit, state.kit) : std::vector<ListedFolder>{};
+  std::vector<ListedFolder> targets;
+  for (const ListedFolder& folder : listed) {
+    if (!state.options.keilRoot || toolsini::EqualsIgnoringCase(folder.folder, *state.options.keilRoot)) {
+      targets.push_back(folder);
+    }
+  }
+  if (listed.empty()) {
+    Say(state.language(), messages::kNothingToRepair);
+    return false;
+  }
+  if (targets.empty()) {
+    WriteField(state.language(), messages::kRepairNotListed, *state.options.keilRoot);
+    return false;
+  }
+  state.identity = kit;
+  if (state.printLead) PrintPartOnce(lines, state, PrintPart::kLead);
+  state.printLead = false;
+  const Language language = state.language();
+  const auto cannot = [&](const std::string& folder, const Phrase& why) {
+    if (state.options.dryRun) {
+      Warn(state, 0, {messages::kRepairCannot, {folder, why}});
+    } else {
+      Say(language, messages::kRepairCannot, {folder, why});
+      state.failed = true;
+    }
+    state.linkNotLanded = true;
+  };
+  bool first = true;
+  for (const ListedFolder& target : targets) {
+    if (target.version != kit->version) {
+      const std::optional<std::string> kept = KeptCopyPath(*kit, target.version);
+      const bool there = kept && platform::IsFile(*kept);
+      if (!there) {
+        cannot(target.folder, Phrase(messages::kReasonNoKeptCopy, {KitText(target.version), target.folder}));
+        continue;
+      }
+      if (state.options.dryRun) {
+        Say(language, messages::kWouldRepairWithCopy, {KitText(target.version), target.folder});
+        continue;
+      }
+      const int exitCode = RunKeptCopy(*kept, target.folder, state.options, state.kit);
+      LogOnly("the kept copy of version " + target.version + " repaired " + target.folder + ": exit code " +
+              std::to_string(exitCode));
+      if (exitCode == kExitBusy) {
+        state.lockBusy = true;
+      } else if (exitCode == kExitNewerInstalled) {
+        state.refusedOlder = true;
+      } else if (exitCode != 0) {
+        state.failed = true;
+      }
+      if (exitCode != 0) state.linkNotLanded = true;
+      continue;
+    }
+    if (!platform::IsFolder(target.folder)) {
+      cannot(target.folder, Phrase(messages::kReasonFolderGone));
+      continue;
+    }
+    const ListedKeil keil = JudgeKeil(state, {target.folder, discovery::KeilSource::kUninstallList, ""});
+    if (keil.fit.fit != Fit::kTakes) {
+      cannot(target.folder, WhyNot(keil.fit.fit));
+      continue;
+    }
+    if (keil.state == KitState::kWhole) {
+      Say(language, messages::kRepairWhole, {target.folder});
+      continue;
+    }
+    std::ignore = RunForFolder(lines, state, target.folder, first, true);
+    first = false;
+  }
+  if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);
+  state.printTrail = false;
+  return true;
+}
+
 // /all: the script for every Keil folder that can take the driver, in the
 // list's order; the banner during the first only. Each folder is all or
 // nothing as ever, and a later folder's failure undoes no earlier one's
@@ -249,7 +339,7 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
 // /S, /keil= or /all, nothing is asked.
 RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, const kit::Kit& kit,
                         bool* bannerWritten) {
-  if (options.mode != Mode::kInstall || options.uninstall || options.keilRoot || options.all ||
+  if (options.mode != Mode::kInstall || options.uninstall || options.repair || options.keilRoot || options.all ||
       !platform::IsInteractive()) {
     return options;
   }
@@ -339,6 +429,12 @@ int RunScriptLogged(const RunOptions& options, const kit::Kit& kit, kit::OwnKit 
       if (state.options.all) {
         RunForEveryKeil(lines, state);
         break;
+      }
+      if (options.repair) {
+        if (RepairEverywhere(lines, state)) break;
+        // Nothing to repair is a command line that cannot be carried out.
+        platform::WriteText("\n\n", platform::kCodePageGbk);
+        return kExitBadArguments;
       }
       if (options.uninstall && !options.keilRoot && !options.dryRun && UninstallEverywhere(lines, state)) break;
       WalkScript(lines, state);

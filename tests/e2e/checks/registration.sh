@@ -7,7 +7,9 @@
 # running program, for deletion at the next restart. Version 2.1 in one
 # folder and 1.0 in the other: the uninstall has the 2.1 copy take out its
 # own folder. An entry of the earlier form (one per kit and folder) is
-# folded in by a reinstall. Sourced by run.sh, which provides the prefix and
+# folded in by a reinstall. With the kit's folder deleted, TOOLS.INI reset
+# and the DLL deleted in one folder, the entry's ModifyPath, run from the
+# system folder, puts both back. Sourced by run.sh, which provides the prefix and
 # its helpers (runnable_presets among them). (The cases' own runs prove that a kit
 # without the section registers nothing: run.sh compares the uninstall keys
 # before and after each.)
@@ -85,14 +87,15 @@ check_main() {
       echo "    $preset: not one uninstall entry: $key"; sed 's/^/      /' "$scratch/install.out"; failed=1; continue
     fi
     local kept="C:\\Program Files\\LinkSetup\\$key\\2.1\\LinkSetup.exe" name value
-    for name in DisplayName DisplayVersion Publisher LinkSetupKit UninstallString QuietUninstallString NoModify NoRepair LinkSetupRoots; do
+    for name in DisplayName DisplayVersion Publisher LinkSetupKit UninstallString QuietUninstallString ModifyPath NoModify NoRepair LinkSetupRoots; do
       case "$name" in
         DisplayName|LinkSetupKit) value="Zantor 8051 Debug Adapter" ;;
         DisplayVersion) value="2.1" ;;
         Publisher) value="Zantor" ;;
         UninstallString) value="\"$kept\" /uninstall" ;;
         QuietUninstallString) value="\"$kept\" /uninstall /S" ;;
-        NoModify|NoRepair) value="0x1" ;;
+        ModifyPath) value="\"$kept\" /repair" ;;
+        NoModify|NoRepair) value="0x0" ;;
         LinkSetupRoots) value='C:\Keil_v5|2.1\0C:\Keil_B|2.1' ;;
       esac
       [ "$(entry_value "$key" "$name")" = "$value" ] ||
@@ -101,6 +104,22 @@ check_main() {
     [ -f "$drive_c/Program Files/LinkSetup/$key/2.1/LinkSetup.exe" ] || { echo "    $preset: no kept copy"; failed=1; }
     [ "$(wine64_exe uninstaller --list 2>/dev/null | grep -c 'Zantor 8051 Debug Adapter')" = 1 ] ||
       { echo "    $preset: not one line in the uninstaller:"; wine64_exe uninstaller --list 2>&1 | sed 's/^/      /'; failed=1; }
+
+    # Keil reinstalled over itself and a cleanup, the kit long gone: Windows
+    # runs the ModifyPath (Repair), and the line and the DLL are back.
+    rm -rf "$drive_c/kit"
+    cp "$top/kit/sample/Keil_v5/TOOLS.INI" "$drive_c/Keil_v5/TOOLS.INI"
+    rm -f "$drive_c/Keil_v5/C51/BIN/ZANTOR51.DLL"
+    local modify rc exe_path
+    modify="$(entry_value "$key" ModifyPath)"
+    exe_path="$(printf '%s' "$modify" | sed -n 's/^"\([^"]*\)" \/repair$/\1/p')"
+    (cd "$drive_c/windows/system32" && wine_preset "$preset" "$exe_path" /repair </dev/null >"$scratch/repair.out" 2>&1); rc=$?
+    [ "$rc" = 0 ] && grep -q '#ZANTOR51' "$drive_c/Keil_v5/TOOLS.INI" &&
+      cmp -s "$top/kit/sample/DLL/ZANTOR51.DLL" "$drive_c/Keil_v5/C51/BIN/ZANTOR51.DLL" ||
+      { echo "    $preset: the ModifyPath \"$modify\" (exit $rc) did not repair C:\\Keil_v5:"
+        iconv -f GBK -t UTF-8 -c "$scratch/repair.out" | sed 's/^/      /'; failed=1; }
+    [ "$(entry_value "$key" LinkSetupRoots)" = 'C:\Keil_v5|2.1\0C:\Keil_B|2.1' ] ||
+      { echo "    $preset: the repair changed the list: $(entry_value "$key" LinkSetupRoots)"; failed=1; }
 
     # Windows runs the QuietUninstallString: both folders, then the entry.
     run_quiet_uninstall "$key" ||
@@ -143,7 +162,7 @@ check_main() {
     [ -e "$drive_c/Program Files/LinkSetup/$old" ] && { echo "    $preset: the earlier copy's folder stays"; failed=1; }
     local left
     for left in $(kit_entries); do wine64_exe reg delete "$registration_key\\$left" /f >/dev/null 2>&1; done
-    [ "$failed" = 0 ] && echo "    $preset: one entry for two folders and two versions, taken out by its QuietUninstallString; an earlier entry folded in"
+    [ "$failed" = 0 ] && echo "    $preset: one entry for two folders and two versions, repaired by its ModifyPath, taken out by its QuietUninstallString; an earlier entry folded in"
   done
   unregister "$top/kit/sample/registry.reg"
   rm -rf "$drive_c/kit" "$drive_c/Keil_v5" "$drive_c/Keil_B" "$drive_c/Program Files/LinkSetup"
