@@ -24,7 +24,11 @@
 #   build/release/<kit>-<kit version>-windows-x64.exe   each program
 #   build/release/<kit>-<kit version>-windows-x86.zip   the filled folder kit:
 #   build/release/<kit>-<kit version>-windows-x64.zip   LinkSetup.exe, CFG/, DLL/
-# in SHA256SUMS too, and signed as the zips are (...-signed.exe, -signed.zip).
+# in SHA256SUMS too, and signed as the zips are (...-signed.exe, -signed.zip);
+# for a kit with Name= and Version=, beside them
+#   build/release/<kit>-<kit version>.winget.yaml   the Windows package manager's
+#                                                   manifest of the 64-bit kit
+# (scripts/sign.sh writes the signed kit's SHA-256 in it).
 # First it prints every finding of the script (what /check says of it) and
 # fails, making nothing, when there is a warning, unless --allow-warnings.
 set -euo pipefail
@@ -93,7 +97,9 @@ if [ -n "$kit_dir" ]; then
   # No Keil in this prefix: /check says 1 for warnings, 2 for none.
   check_rc=0
   (cd "$work" && wine64_exe LinkSetup.exe /check /lang=en </dev/null >"$WINEPREFIX/check.out" 2>&1) || check_rc=$?
-  grep -v '^No record of a Keil installation\|^Use /keil=\|^\s*$' "$WINEPREFIX/check.out" | tr -d '\r' | sed 's/^/package: /'
+  # (A clean kit has no finding at all: grep finds no line then.)
+  { grep -v '^No record of a Keil installation\|^Use /keil=\|^\s*$' "$WINEPREFIX/check.out" || true; } | tr -d '\r' |
+    sed 's/^/package: /'
   if [ "$check_rc" = 1 ]; then
     if [ "$allow_warnings" = 1 ]; then
       echo "package: the kit has warnings (above): packed all the same (--allow-warnings)" >&2
@@ -158,6 +164,19 @@ fi
   dpkg-query -W g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-i686 \
     binutils-mingw-w64-x86-64 mingw-w64-common mingw-w64-i686-dev mingw-w64-x86-64-dev zip
 } > "$release/BUILDINFO"
+
+# The package manager's manifest names a kit by its version and its entry's
+# key: a kit without both has no manifest.
+if [ -n "$kit_dir" ]; then
+  if [ -n "$kit_name" ] && [ -n "$kit_version" ]; then
+    manifest="$release/$kit_base$suffix.winget.yaml"
+    write_manifest "$manifest" "$kit_name" "$(kit_value Publisher)" "$kit_version" \
+      "$release/$kit_base-windows-x64$suffix.exe"
+    echo "$manifest"
+  else
+    echo "package: the kit has no Name= and Version=: no package manager manifest" >&2
+  fi
+fi
 
 if [ -n "${LINKSETUP_SIGN_PFX:-}${LINKSETUP_SIGN_PASSWORD_FILE:-}" ]; then
   for zip_file in "${zips[@]}" "${kits[@]}"; do "$top/scripts/sign.sh" "$zip_file"; done

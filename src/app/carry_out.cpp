@@ -246,6 +246,14 @@ bool Install(ScriptBody body, RunState& state) {
     state.failed = true;
     return false;
   }
+  // A kit with no driver file would write the entry of a driver that is
+  // not there.
+  if (state.kit.filesListed && state.kit.files.empty()) {
+    Say(state.language(), messages::kCopyFailed);
+    SayReason(state.language(), Phrase(messages::kReasonNoDriverFile));
+    state.failed = true;
+    return false;
+  }
   const KitFilesPlan before = PlanKitFiles(state.kit, state.keilRoot);
   if (!NoneHeldSaid(before, state)) return false;
   if (RefusedAsOlder(before, state)) return true;

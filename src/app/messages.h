@@ -621,6 +621,11 @@ inline constexpr Message kDllSubfolder{
     "\xd2\xd1\xcc\xf8\xb9\xfd\xcb\xfc",
     "DLL\\{1} is a folder: only the files directly in DLL are driver files, it is passed over"};
 
+// DLL文件夹中没有文件
+inline constexpr Message kReasonNoDriverFile{
+    "DLL" "\xce\xc4\xbc\xfe\xbc\xd0\xd6\xd0\xc3\xbb\xd3\xd0\xce\xc4\xbc\xfe",
+    "the folder DLL holds no file"};
+
 // DLL文件夹中没有文件: 不会复制任何文件
 inline constexpr Message kNoDriverFile{
     "DLL" "\xce\xc4\xbc\xfe\xbc\xd0\xd6\xd0\xc3\xbb\xd3\xd0\xce\xc4\xbc\xfe" ": "

@@ -140,7 +140,7 @@ TEST_F(OneFileKitTest, FailuresLeaveTheDriverAsItWas) {
        [](OneFileKitTest& t) { return kLinkRefused + t.root + "\\C51\\BIN\n"; }, kBefore, kToolsIni},
       {"a kit of zero files", [](OneFileKitTest&) { fake::SetOwnResources(Payload(
                                   "[LINK_BEGIN]\nTDRV8=BIN\\ZA.DLL #ZA51\n[LINK_END]\n", {})); },
-       [](OneFileKitTest&) { return kCopyFailed; }, kBefore, kToolsIni},
+       [](OneFileKitTest&) { return kCopyFailed + kReasonNoDriverFile; }, kBefore, kToolsIni},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -440,7 +440,8 @@ TEST_F(LinkSectionTest, TheCopyIsCheckedByItsResult) {
       {"says 0, nothing arrived", {{"S51.DLL", "new"}}, {}, true, 1},
       {"says 0, an old file stays", {{"S51.DLL", "new"}}, {{"S51.DLL", "old"}}, true, 1},
       {"says 0, the same bytes were there", {{"S51.DLL", "new"}}, {{"S51.DLL", "new"}}, true, 0},
-      {"empty DLL folder", {}, {}, true, 0},
+      // The entry of a driver that is not there would be written: no copy.
+      {"empty DLL folder", {}, {}, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -455,7 +456,10 @@ TEST_F(LinkSectionTest, TheCopyIsCheckedByItsResult) {
     for (const auto& [name, bytes] : c.there) WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / name, bytes);
     fake::CopyWritesNothing(c.copyWritesNothing);
     Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", c.exitCode);
-    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + (c.exitCode ? kCopyFailed + kFailedEnd : kEnd));
+    const std::string copy = c.kit.empty() ? kCopyFailed + kReasonNoDriverFile : Copy(k);
+    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + copy + (c.exitCode && !c.kit.empty() ? kCopyFailed : "") +
+                                      (c.exitCode ? kFailedEnd : kEnd));
+    if (c.kit.empty()) EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni) << "no entry written";
   }
   fs::remove_all(dir.Path() / "DLL");
 }

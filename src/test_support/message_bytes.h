@@ -26,6 +26,9 @@ inline const std::string kListedKeilFolderGone =
     "\xb5\xc7\xbc\xc7\xd6\xd0\xc1\xd0\xb3\xf6\xb5\xc4" "Keil" "\xc4\xbf\xc2\xbc\xd2\xd1\xb2\xbb\xb4\xe6\xd4\xda:";
 // "驱动文件复制失败\n": copying the driver files failed.
 inline const std::string kCopyFailed = "\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb8\xb4\xd6\xc6\xca\xa7\xb0\xdc\n";
+// "    原因:DLL文件夹中没有文件\n": the kit has no driver file.
+inline const std::string kReasonNoDriverFile =
+    "    \xd4\xad\xd2\xf2:DLL\xce\xc4\xbc\xfe\xbc\xd0\xd6\xd0\xc3\xbb\xd3\xd0\xce\xc4\xbc\xfe\n";
 // "    原因:Keil目录含有双引号, 百分号或控制字符: 它不能放入命令行\n": why a
 // folder never goes onto the copy's command line.
 inline const std::string kReasonKeilUnsafe =

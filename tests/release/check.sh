@@ -18,9 +18,12 @@
 #    signed, a one-file kit verifies, removing the signature gives it back
 #    byte for byte, and one changed byte of a packed driver file makes it
 #    fail; a kit with an untagged driver line fails packing with the warning
-#    shown, and packs with --allow-warnings; a kit packed from the signed exe
-#    into a folder that does not exist yet is unsigned, and signs and
-#    verifies.
+#    shown, and packs with --allow-warnings; a kit with no finding at all
+#    packs; a kit packed from the signed exe into a folder that does not
+#    exist yet is unsigned, and signs and verifies;
+#  - the package manager's manifest of the kit, read back with a YAML parser:
+#    the fields the singleton schema 1.7.0 requires and the values it allows,
+#    and the signed kit it names (its SHA-256 written anew by scripts/sign.sh).
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -45,7 +48,7 @@ git clone -q "$top" "$long"
 sample_kit="$work/ZantorKit"
 mkdir -p "$sample_kit/DLL"
 mkdir -p "$sample_kit/CFG"
-{ printf '[KIT_BEGIN]\r\nName=Zantor Kit\r\nVersion=3.2\r\n[KIT_END]\r\n'; cat "$top/kit/CFG/Link_Info.ini"; } \
+{ printf '[KIT_BEGIN]\r\nName=Zantor Kit\r\nPublisher=Zantor GmbH\r\nVersion=3.2\r\n[KIT_END]\r\n'; cat "$top/kit/CFG/Link_Info.ini"; } \
   >"$sample_kit/CFG/Link_Info.ini"
 cp "$top/kit/sample/DLL/"* "$sample_kit/DLL/"
 kit_base="Zantor_Kit-3.2"
@@ -73,7 +76,7 @@ unzip -Z1 "$short/build/release/$kit_base-windows-x64.zip" | tr '\n' ' ' |
   grep -qx 'CFG/ CFG/Link_Info.ini DLL/ DLL/ZANTOR51.CHM DLL/ZANTOR51.DLL LinkSetup.exe ' &&
   unzip -p "$short/build/release/$kit_base-windows-x64.zip" CFG/Link_Info.ini | cmp -s - "$sample_kit/CFG/Link_Info.ini" &&
   ok "the zip of the filled kit holds LinkSetup.exe and the kit" || fail "the zip of the filled kit does not hold the kit"
-[ "$(cd "$short/build/release" && ls | grep -c .)" = 8 ] ||
+[ "$(cd "$short/build/release" && ls | grep -c .)" = 9 ] ||
   fail "build/release holds more than this run's files: $(cd "$short/build/release" && ls | tr '\n' ' ')"
 
 # A driver line without a tag: packing fails with the warning shown, and
@@ -93,6 +96,18 @@ if (cd "$short" && scripts/package.sh --kit "$untagged" --allow-warnings >"$work
   ok "--allow-warnings packs it"
 else
   fail "--allow-warnings did not pack it:"; sed 's/^/    /' "$work/untagged.out"
+fi
+# A kit with no finding at all (not even a banner: /check prints nothing of
+# it) packs, as one with notes only does.
+clean="$work/Clean"
+mkdir -p "$clean/CFG" "$clean/DLL" && cp "$top/kit/sample/DLL/"* "$clean/DLL/"
+printf '[KIT_BEGIN]\r\nName=Clean Kit\r\nPublisher=Zantor\r\nVersion=1.0\r\n[KIT_END]\r\n[LINK_BEGIN]\r\nTDRV9=BIN\\ZANTOR51.DLL ("Zantor 8051 Debug Adapter") #ZANTOR51\r\n[LINK_END]\r\n' \
+  >"$clean/CFG/Link_Info.ini"
+if (cd "$short" && scripts/package.sh --kit "$clean" >"$work/clean.out" 2>&1) &&
+   [ -f "$short/build/release/Clean_Kit-1.0-windows-x64.exe" ]; then
+  ok "a kit with no finding at all packs"
+else
+  fail "packing a kit with no finding said:"; sed 's/^/    /' "$work/clean.out"
 fi
 (cd "$short" && scripts/package.sh --kit "$sample_kit" >/dev/null 2>&1) || fail "packing the sample kit again"
 if (cd "$short/build/release" && sha256sum -c --quiet SHA256SUMS); then ok "SHA256SUMS checks"; else fail "SHA256SUMS"; fi
@@ -179,6 +194,74 @@ if sign "$short" "$kit64" "$certs/password" &&
   ok "scripts/sign.sh signs the one-file kit, and it verifies"
 else
   fail "the one-file kit did not sign and verify:"; tail -n 20 "$output" | sed 's/^/    /'
+fi
+# The package manager's manifest, read back with a YAML parser: every field
+# that the singleton schema 1.7.0 requires, each value as the schema allows
+# it (its patterns, lengths and lists written out here as the schema gives
+# them), and the signed kit it names, with that kit's SHA-256.
+manifest="$short/build/release/$kit_base.winget.yaml"
+signed_kit="$short/build/release/${kit64%.exe}-signed.exe"
+expected_key="LinkSetup_$(printf '%s' 'Zantor GmbH|Zantor Kit' | sha256sum | cut -c1-16)"
+if /usr/bin/python3 - "$manifest" "$(sha256sum "$signed_kit" | cut -d' ' -f1)" "$(basename "$signed_kit")" \
+     "$expected_key" >"$work/manifest.out" 2>&1 <<'PYTHON'
+import re, sys, yaml
+path, sha, kit, key = sys.argv[1:5]
+m = yaml.safe_load(open(path, encoding="utf-8"))
+problems = []
+def need(ok, what):
+    if not ok: problems.append(what)
+for field in ["PackageIdentifier", "PackageVersion", "PackageLocale", "Publisher", "PackageName", "License",
+              "ShortDescription", "Installers", "ManifestType", "ManifestVersion"]:
+    need(field in m, "required field missing: " + field)
+text = lambda v: isinstance(v, str)
+need(text(m.get("PackageIdentifier")) and len(m["PackageIdentifier"]) <= 128 and re.fullmatch(
+    r'[^.\s\\/:*?"<>|\x01-\x1f]{1,32}(\.[^.\s\\/:*?"<>|\x01-\x1f]{1,32}){1,7}', m["PackageIdentifier"]),
+    "PackageIdentifier")
+need(m.get("PackageIdentifier") == "ZantorGmbH.ZantorKit", "PackageIdentifier is <Publisher>.<Name>")
+need(text(m.get("PackageVersion")) and re.fullmatch(r'[^\\/:*?"<>|\x01-\x1f]+', m["PackageVersion"]), "PackageVersion")
+need(m.get("PackageVersion") == "3.2", "PackageVersion is the kit's Version=")
+need(text(m.get("PackageLocale")) and len(m["PackageLocale"]) <= 20 and re.fullmatch(
+    r'([a-zA-Z]{2,3}|[iI]-[a-zA-Z]+|[xX]-[a-zA-Z]{1,8})(-[a-zA-Z]{1,8})*', m["PackageLocale"]), "PackageLocale")
+for field, low, high in [("Publisher", 2, 256), ("PackageName", 2, 256), ("License", 3, 512),
+                         ("ShortDescription", 3, 256), ("ProductCode", 1, 255)]:
+    need(text(m.get(field)) and low <= len(m[field]) <= high, field + " length")
+need(m.get("Publisher") == "Zantor GmbH" and m.get("PackageName") == "Zantor Kit", "Publisher and PackageName")
+need(m.get("InstallerType") in ["msix", "msi", "appx", "exe", "zip", "inno", "nullsoft", "wix", "burn", "pwa",
+                                "portable"] and m["InstallerType"] == "exe", "InstallerType")
+need(m.get("Scope") == "machine", "Scope")
+need(m.get("InstallerSwitches") == {"Silent": "/S", "SilentWithProgress": "/S", "Log": "/log=<LOGPATH>",
+                                    "Repair": "/repair"}, "InstallerSwitches")
+need(m.get("RepairBehavior") in ["modify", "uninstaller", "installer"] and m["RepairBehavior"] == "modify",
+     "RepairBehavior")
+responses = ["packageInUse", "packageInUseByApplication", "installInProgress", "fileInUse", "missingDependency",
+             "diskFull", "insufficientMemory", "invalidParameter", "noNetwork", "contactSupport",
+             "rebootRequiredToFinish", "rebootRequiredForInstall", "rebootInitiated", "cancelledByUser",
+             "alreadyInstalled", "downgrade", "blockedByPolicy", "systemNotSupported", "custom"]
+codes = {c.get("InstallerReturnCode"): c.get("ReturnResponse") for c in m.get("ExpectedReturnCodes") or []}
+need(all(r in responses for r in codes.values()), "ReturnResponse values")
+need(codes == {1618: "installInProgress", 1638: "downgrade", 1639: "invalidParameter"}, "ExpectedReturnCodes")
+need(m.get("ProductCode") == key, "ProductCode is the entry's key")
+installers = m.get("Installers") or []
+need(len(installers) == 1, "Installers: exactly one (the singleton schema's minItems and maxItems)")
+for i in installers:
+    for field in ["Architecture", "InstallerUrl", "InstallerSha256"]:
+        need(field in i, "installer field missing: " + field)
+    need(i.get("Architecture") in ["x86", "x64", "arm", "arm64", "neutral"] and i["Architecture"] == "x64",
+         "Architecture")
+    url = i.get("InstallerUrl", "")
+    need(len(url) <= 2048 and re.fullmatch(r'([Hh][Tt][Tt][Pp][Ss]?)://.+', url) and url.endswith("/" + kit),
+         "InstallerUrl names the signed kit: " + url)
+    need(re.fullmatch(r'[A-Fa-f0-9]{64}', str(i.get("InstallerSha256", ""))) and
+         str(i["InstallerSha256"]).lower() == sha, "InstallerSha256 is the signed kit's")
+need(m.get("ManifestType") == "singleton", "ManifestType")
+need(m.get("ManifestVersion") == "1.7.0", "ManifestVersion")
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PYTHON
+then
+  ok "the package manager's manifest holds every required field, as the schema allows, for the signed kit"
+else
+  fail "the package manager's manifest:"; sed 's/^/    /' "$work/manifest.out"; sed 's/^/    | /' "$manifest"
 fi
 osslsigncode remove-signature -in "$short/build/release/${kit64%.exe}-signed.exe" -out "$work/kit-stripped.exe" >>"$output" 2>&1
 cmp -s "$work/kit-stripped.exe" "$short/build/release/$kit64" &&
