@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "platform/platform.h"
 
 namespace kit {
 namespace {
@@ -56,6 +59,11 @@ void CompressBlock(const unsigned char* block, std::array<std::uint32_t, 8>& sta
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
+  if (std::optional<std::string> system = platform::SystemSha256Hex(bytes)) return *system;
+  return PortableSha256Hex(bytes);
+}
+
+std::string PortableSha256Hex(std::string_view bytes) {
   std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -6,7 +6,11 @@
 
 namespace kit {
 
-// The digest of the bytes as 64 lower-case hexadecimal digits.
+// The digest of the bytes as 64 lower-case hexadecimal digits: the system's
+// hash where it has one (platform::SystemSha256Hex), else the portable one.
 std::string Sha256Hex(std::string_view bytes);
+
+// The portable implementation, the same on every machine.
+std::string PortableSha256Hex(std::string_view bytes);
 
 }  // namespace kit

@@ -70,6 +70,12 @@ void WriteText(std::string_view bytes, unsigned codePage);
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
                const std::string& folder = {});
 
+// The SHA-256 of the bytes as 64 lower-case hexadecimal digits, by the
+// system's hash: on Windows CNG's (bcrypt.dll, loaded from the system folder
+// alone, never searched for). nullopt where the system offers none, or it
+// fails: the caller's portable one serves (kit::Sha256Hex).
+std::optional<std::string> SystemSha256Hex(std::string_view bytes);
+
 // Sets a variable in the environment that later commands inherit.
 bool SetEnvironmentValue(const std::string& name, const std::string& value);
 

@@ -374,6 +374,9 @@ int RunCommand(const std::string& interpreter, const std::string& interpreterLin
 
 void SetOutputObserver(OutputObserver* observer) { S().observer = observer; }
 
+// The substitute machine has no hash of its own: the portable one serves.
+std::optional<std::string> SystemSha256Hex(std::string_view) { return std::nullopt; }
+
 namespace {
 
 // Text of one character set in another; a byte that does not convert

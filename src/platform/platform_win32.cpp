@@ -330,6 +330,83 @@ void HardenProcess() {
 
 void SetOutputObserver(OutputObserver* newObserver) { observer = newObserver; }
 
+namespace {
+
+// CNG's SHA-256, its functions looked up once in bcrypt.dll of the system
+// folder: the exe imports no DLL that is not a known one, so that none can
+// be planted beside it. Null members where it cannot be had.
+struct CngSha256 {
+  using OpenFn = LONG(WINAPI*)(void**, LPCWSTR, LPCWSTR, ULONG);
+  using GetPropertyFn = LONG(WINAPI*)(void*, LPCWSTR, PUCHAR, ULONG, ULONG*, ULONG);
+  using CreateHashFn = LONG(WINAPI*)(void*, void**, PUCHAR, ULONG, PUCHAR, ULONG, ULONG);
+  using HashDataFn = LONG(WINAPI*)(void*, PUCHAR, ULONG, ULONG);
+  using FinishHashFn = LONG(WINAPI*)(void*, PUCHAR, ULONG, ULONG);
+  using DestroyHashFn = LONG(WINAPI*)(void*);
+
+  void* algorithm = nullptr;
+  ULONG objectLength = 0;
+  CreateHashFn createHash = nullptr;
+  HashDataFn hashData = nullptr;
+  FinishHashFn finishHash = nullptr;
+  DestroyHashFn destroyHash = nullptr;
+
+  CngSha256() {
+    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+    HMODULE cng = LoadLibraryExW(L"bcrypt.dll", nullptr, kSearchSystem32);
+    if (cng == nullptr) return;
+    const auto find = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(cng, name)); };
+    const auto open = reinterpret_cast<OpenFn>(find("BCryptOpenAlgorithmProvider"));
+    const auto getProperty = reinterpret_cast<GetPropertyFn>(find("BCryptGetProperty"));
+    createHash = reinterpret_cast<CreateHashFn>(find("BCryptCreateHash"));
+    hashData = reinterpret_cast<HashDataFn>(find("BCryptHashData"));
+    finishHash = reinterpret_cast<FinishHashFn>(find("BCryptFinishHash"));
+    destroyHash = reinterpret_cast<DestroyHashFn>(find("BCryptDestroyHash"));
+    if (!open || !getProperty || !createHash || !hashData || !finishHash || !destroyHash) return;
+    void* provider = nullptr;
+    if (open(&provider, L"SHA256", nullptr, 0) != 0) return;
+    ULONG length = 0;
+    ULONG written = 0;
+    if (getProperty(provider, L"ObjectLength", reinterpret_cast<PUCHAR>(&length), sizeof(length), &written, 0) != 0) {
+      return;
+    }
+    algorithm = provider;
+    objectLength = length;
+  }
+
+  std::optional<std::string> Hex(std::string_view bytes) const {
+    if (algorithm == nullptr) return std::nullopt;
+    std::vector<UCHAR> object(objectLength);
+    void* hash = nullptr;
+    if (createHash(algorithm, &hash, object.data(), objectLength, nullptr, 0, 0) != 0) return std::nullopt;
+    bool hashed = true;
+    // In parts that a ULONG can count.
+    constexpr std::size_t kPart = std::size_t{1} << 30;
+    for (std::size_t at = 0; hashed && at < bytes.size(); at += kPart) {
+      const std::size_t part = std::min(kPart, bytes.size() - at);
+      auto* data = reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + at));
+      hashed = hashData(hash, data, static_cast<ULONG>(part), 0) == 0;
+    }
+    UCHAR digest[32] = {};
+    hashed = hashed && finishHash(hash, digest, sizeof(digest), 0) == 0;
+    destroyHash(hash);
+    if (!hashed) return std::nullopt;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const UCHAR byte : digest) {
+      hex.push_back(kDigits[byte >> 4]);
+      hex.push_back(kDigits[byte & 15]);
+    }
+    return hex;
+  }
+};
+
+}  // namespace
+
+std::optional<std::string> SystemSha256Hex(std::string_view bytes) {
+  static const CngSha256 cng;
+  return cng.Hex(bytes);
+}
+
 // As it stands when it does not convert.
 std::string ToUtf8(std::string_view bytes, unsigned codePage) {
   if (CodePageOf(codePage) == CP_UTF8) return std::string(bytes);

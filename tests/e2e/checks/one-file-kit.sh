@@ -5,7 +5,9 @@
 # and no command interpreter runs (a stand-in for cmd.exe would leave a mark);
 # /uninstall takes it out again; one changed byte of a packed driver file
 # fails the signature and, unsigned, makes the kit refuse to run; /unpack
-# gives the kit back byte for byte. Sourced by run.sh, which provides the
+# gives the kit back byte for byte; the table of contents gives each file's
+# SHA-256 as sha256sum does (the Windows program hashes with the system's
+# hash). Sourced by run.sh, which provides the
 # prefix and its helpers; $1 is the 64-bit exe.
 source "$top/scripts/lib/release.sh"
 
@@ -42,6 +44,21 @@ check_main() {
      wine64_exe LinkSetup.exe '/pack=C:\packed\kit-windows-x86.exe' \
        "/base=$(win_path "$top/build/windows-x86/LinkSetup.exe")" </dev/null >>"$scratch/pack.out" 2>&1) ||
     { echo "    packing failed:"; sed 's/^/      /' "$scratch/pack.out"; return 1; }
+  # The table of contents that the Windows program writes (its hash is the
+  # system's) holds what sha256sum says of each file, a 1 MiB one among them.
+  local hashed="$drive_c/hashsource" line name size sha
+  rm -rf "$hashed" && mkdir -p "$hashed/DLL" && cp -r "$top/kit/CFG" "$hashed/" && cp "$top/kit/sample/DLL/"* "$hashed/DLL/"
+  head -c 1048576 /dev/urandom >"$hashed/DLL/BLOCK.BIN"
+  (cd "$hashed" && wine64_exe "$exe64" '/pack=C:\packed\hashed.exe' </dev/null >"$scratch/hashed.out" 2>&1) ||
+    { echo "    packing the hashed kit failed:"; sed 's/^/      /' "$scratch/hashed.out"; failed=1; }
+  for name in BLOCK.BIN ZANTOR51.CHM ZANTOR51.DLL; do
+    size="$(stat -c %s "$hashed/DLL/$name")"
+    sha="$(sha256sum "$hashed/DLL/$name" | cut -d' ' -f1)"
+    grep -aq "file $size $sha $name" "$packed/hashed.exe" ||
+      { echo "    the table of contents does not give $name as sha256sum does ($sha):"
+        grep -ao "file [0-9]* [0-9a-f]* $name" "$packed/hashed.exe" | sed 's/^/      /'; failed=1; }
+  done
+  rm -rf "$hashed" "$packed/hashed.exe"
   test_certificate "$certs" || { echo "    no test certificate"; return 1; }
   local preset
   for preset in windows-x64 windows-x86; do
