@@ -59,7 +59,12 @@ void CompressBlock(const unsigned char* block, std::array<std::uint32_t, 8>& sta
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
-  if (std::optional<std::string> system = platform::SystemSha256Hex(bytes)) return *system;
+  // A key name or a version is hashed before the system's hash could be
+  // loaded: it pays for a driver file.
+  constexpr std::size_t kSystemFrom = 64 * 1024;
+  if (bytes.size() >= kSystemFrom) {
+    if (std::optional<std::string> system = platform::SystemSha256Hex(bytes)) return *system;
+  }
   return PortableSha256Hex(bytes);
 }
 

@@ -6,8 +6,9 @@
 
 namespace kit {
 
-// The digest of the bytes as 64 lower-case hexadecimal digits: the system's
-// hash where it has one (platform::SystemSha256Hex), else the portable one.
+// The digest of the bytes as 64 lower-case hexadecimal digits: for 64 KiB
+// and more the system's hash where it has one (platform::SystemSha256Hex),
+// else the portable one.
 std::string Sha256Hex(std::string_view bytes);
 
 // The portable implementation, the same on every machine.
