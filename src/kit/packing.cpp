@@ -11,16 +11,20 @@ namespace {
 
 // The header checksum of the file at `path` worked out anew (the resource
 // update keeps the old one), so that signing and then removing the
-// signature gives back this file byte for byte.
+// signature gives back this file byte for byte. Its four bytes are written
+// in place: the file is the new one beside the output, not yet moved there.
 platform::FileStatus WriteChecksum(const std::string& path) {
   std::string bytes;
   platform::FileStatus failure;
   if (platform::ReadWholeFile(path, &bytes, &failure) != platform::ReadResult::kRead) {
     return failure.ok() ? platform::FileStatus{platform::FileCause::kOther, 0} : failure;
   }
-  const std::string summed = WithChecksum(bytes);
-  if (summed == bytes) return {};
-  return toolsini::WriteInPlace(path, summed);
+  const std::optional<ChecksumField> checksum = ChecksumOf(bytes);
+  if (!checksum) return {};
+  const char field[4] = {static_cast<char>(checksum->value), static_cast<char>(checksum->value >> 8),
+                         static_cast<char>(checksum->value >> 16), static_cast<char>(checksum->value >> 24)};
+  if (std::string_view(bytes).substr(checksum->offset, 4) == std::string_view(field, 4)) return {};
+  return platform::OverwriteBytes(path, checksum->offset, std::string_view(field, 4));
 }
 
 }  // namespace

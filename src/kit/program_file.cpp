@@ -162,21 +162,29 @@ std::uint64_t EndOfSections(const Layout& layout) {
 
 }  // namespace
 
-std::string WithChecksum(std::string file) {
+std::optional<ChecksumField> ChecksumOf(std::string_view file) {
   Layout layout;
-  if (!ReadLayout(file, &layout)) return file;
+  if (!ReadLayout(file, &layout)) return std::nullopt;
   // The field stands 64 bytes into the optional header, which ImageBase
   // (at 24 or 28) tells.
   const std::size_t field = layout.imageBaseAt - (layout.imageBaseSize == 8 ? 24 : 28) + 64;
-  if (!Fits(file, field, 4)) return file;
-  WriteLe(file, field, 4, 0);
+  if (!Fits(file, field, 4)) return std::nullopt;
+  const auto* data = reinterpret_cast<const unsigned char*>(file.data());
   std::uint64_t sum = 0;
   for (std::size_t at = 0; at < file.size(); at += 2) {
-    sum += at + 1 < file.size() ? ReadLe(file, at, 2) : static_cast<unsigned char>(file[at]);
+    // The field counts as zero.
+    const bool inField = at >= field && at < field + 4;
+    const std::uint32_t word = inField ? 0 : at + 1 < file.size() ? data[at] | std::uint32_t{data[at + 1]} << 8 : data[at];
+    sum += word;
     sum = (sum & 0xffff) + (sum >> 16);
   }
   sum = (sum & 0xffff) + (sum >> 16);
-  WriteLe(file, field, 4, (sum + file.size()) & 0xffffffff);
+  return ChecksumField{field, static_cast<std::uint32_t>((sum + file.size()) & 0xffffffff)};
+}
+
+std::string WithChecksum(std::string file) {
+  const std::optional<ChecksumField> checksum = ChecksumOf(file);
+  if (checksum) WriteLe(file, checksum->offset, 4, checksum->value);
   return file;
 }
 

@@ -41,6 +41,14 @@ std::optional<FileVersion> FileVersionOf(std::string_view file);
 // length). Bytes that are no program file come back as they are.
 std::string WithChecksum(std::string file);
 
+// Where that checksum stands in the file and what it should hold; nullopt
+// for bytes that are no program file.
+struct ChecksumField {
+  std::size_t offset;
+  std::uint32_t value;
+};
+std::optional<ChecksumField> ChecksumOf(std::string_view file);
+
 // Whether the path (a full one) names the running program's file.
 bool IsRunningProgram(const std::string& fullPath);
 

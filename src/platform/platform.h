@@ -251,6 +251,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
 // then exist with part of the bytes.
 FileStatus WriteWholeFile(const std::string& path, std::string_view bytes);
 
+// Writes the bytes over those at `offset` of the existing file at `path`,
+// flushed to the disk; the rest of the file stays. Fails for a missing
+// file, a link, or bytes that would reach past its end.
+FileStatus OverwriteBytes(const std::string& path, std::uint64_t offset, std::string_view bytes);
+
 // Sixteen random hexadecimal digits, for the names of a run's own files.
 std::string RandomName();
 

@@ -680,6 +680,25 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   return status;
 }
 
+FileStatus OverwriteBytes(const std::string& path, std::uint64_t offset, std::string_view bytes) {
+  if (Enter(fake::Op::kOverwriteBytes)) return S().injectedFailure;
+  if (FileHeld(NativePath(path))) return kHeldStatus;
+  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_NOFOLLOW);
+  if (fd < 0) return ErrnoStatus();
+  struct stat info {};
+  FileStatus status;
+  if (::fstat(fd, &info) != 0) {
+    status = ErrnoStatus();
+  } else if (offset + bytes.size() > static_cast<std::uint64_t>(info.st_size)) {
+    status = FileStatus{FileCause::kOther, 87};  // ERROR_INVALID_PARAMETER
+  } else if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
+             static_cast<ssize_t>(bytes.size())) {
+    status = ErrnoStatus();
+  }
+  if (::close(fd) != 0 && status.ok()) status = ErrnoStatus();
+  return status;
+}
+
 std::string RandomName() {
   char name[17];
   std::snprintf(name, sizeof(name), "%016llx", ++S().randomNames);
@@ -880,6 +899,7 @@ const char* OpName(Op op) {
     case Op::kTakeLock: return "TakeLock";
     case Op::kOpenLog: return "OpenLog";
     case Op::kAppendLog: return "AppendLog";
+    case Op::kOverwriteBytes: return "OverwriteBytes";
   }
   return "?";
 }

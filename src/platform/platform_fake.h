@@ -60,6 +60,7 @@ enum class Op {
   kTakeLock,
   kOpenLog,
   kAppendLog,
+  kOverwriteBytes,
 };
 const char* OpName(Op op);
 

@@ -699,6 +699,26 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   return Status(FlushFileBuffers(file) != 0);
 }
 
+FileStatus OverwriteBytes(const std::string& path, std::uint64_t offset, std::string_view bytes) {
+  // Never through a link: the reparse point itself is opened, and refused.
+  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastFileStatus();
+  HandleCloser closer{file};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return LastFileStatus();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return {FileCause::kOther, ERROR_CANT_ACCESS_FILE};
+  const std::uint64_t size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+  if (offset + bytes.size() > size) return {FileCause::kOther, ERROR_INVALID_PARAMETER};
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD wrote = 0;
+  if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at)) return LastFileStatus();
+  if (wrote != bytes.size()) return {FileCause::kDiskFull, ERROR_DISK_FULL};
+  return Status(FlushFileBuffers(file) != 0);
+}
+
 std::string RandomName() {
   unsigned char bytes[8] = {};
   if (!RtlGenRandom(bytes, sizeof(bytes))) {

@@ -7,7 +7,7 @@
 # fails the signature and, unsigned, makes the kit refuse to run; /unpack
 # gives the kit back byte for byte; the table of contents gives each file's
 # SHA-256 as sha256sum does (the Windows program hashes with the system's
-# hash). Sourced by run.sh, which provides the
+# hash), and the packed program's header checksum is its own. Sourced by run.sh, which provides the
 # prefix and its helpers; $1 is the 64-bit exe.
 source "$top/scripts/lib/release.sh"
 
@@ -58,6 +58,23 @@ check_main() {
       { echo "    the table of contents does not give $name as sha256sum does ($sha):"
         grep -ao "file [0-9]* [0-9a-f]* $name" "$packed/hashed.exe" | sed 's/^/      /'; failed=1; }
   done
+  # Its header checksum is the file's own, as the signing tool works it out.
+  /usr/bin/python3 - "$packed/hashed.exe" <<'PYTHON' || { echo "    the packed kit's header checksum is not its own"; failed=1; }
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+length = len(data)
+field = struct.unpack_from("<I", data, 0x3c)[0] + 24 + 64
+stored = struct.unpack_from("<I", data, field)[0]
+data[field:field + 4] = bytes(4)
+if length % 2:
+    data.append(0)
+total = 0
+for (word,) in struct.iter_unpack("<H", data):
+    total += word
+    total = (total & 0xffff) + (total >> 16)
+total = (total & 0xffff) + (total >> 16)
+sys.exit(0 if stored == (total + length) & 0xffffffff else 1)
+PYTHON
   rm -rf "$hashed" "$packed/hashed.exe"
   test_certificate "$certs" || { echo "    no test certificate"; return 1; }
   local preset
