@@ -194,13 +194,18 @@ TEST_F(RegistrationTest, TwoVersionsTwoKeptCopies) {
   EXPECT_FALSE(fs::exists(dir.Path() / "Other" / "C51" / "BIN" / "ZA.DLL"));
   EXPECT_FALSE(fs::exists(Kept("2.1")));
 
+  // 2.1 in Keil, 1.0 in Other, and the 2.1 copy fails as a child.
+  const auto twoVersionsChildFails = [&] {
+    SetUp();
+    ASSERT_EQ(Run(), 0);
+    MakeKeil("Other");
+    Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=1.0\n[KIT_END]\n");
+    ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
+    fake::OnRunProgram([](const std::string&, const std::string&) { return 1; });
+  };
+
   // A child that fails leaves its folder listed, and the run fails.
-  SetUp();
-  ASSERT_EQ(Run(), 0);
-  MakeKeil("Other");
-  Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=1.0\n[KIT_END]\n");
-  ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
-  fake::OnRunProgram([](const std::string&, const std::string&) { return 1; });
+  twoVersionsChildFails();
   EXPECT_EQ(Run({"/uninstall", "/S"}), 1);
   EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1"}));
   EXPECT_TRUE(fs::exists(Kept("2.1")));
@@ -209,12 +214,7 @@ TEST_F(RegistrationTest, TwoVersionsTwoKeptCopies) {
 
   // /uninstall /all leaves that folder to its own version's copy too: it
   // stays listed, with its driver, the entry and the 2.1 copy.
-  SetUp();
-  ASSERT_EQ(Run(), 0);
-  MakeKeil("Other");
-  Script("[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor GmbH\nVersion=1.0\n[KIT_END]\n");
-  ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
-  fake::OnRunProgram([](const std::string&, const std::string&) { return 1; });
+  twoVersionsChildFails();
   EXPECT_EQ(Run({"/uninstall", "/all", "/S", "/lang=en"}), 1);
   EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1"}));
   EXPECT_TRUE(fs::exists(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL"));

@@ -80,6 +80,14 @@ PrintPart PartOf(const std::vector<Section>& sections, std::size_t index) {
   return PrintPart::kMiddle;
 }
 
+// Whether a print section is written where it stands: after an uninstall's
+// first link section print sections tell what to do after an install, and
+// after a link section that did not land the kit's words of success would
+// stand above the failure.
+bool PrintsAt(const RunState& state, bool afterLink) {
+  return !state.linkNotLanded && !(state.options.uninstall && afterLink);
+}
+
 // Writes the script's print sections of one part, as a walk would.
 void PrintPartOnce(const ScriptLines& lines, const RunState& state, PrintPart part) {
   const std::vector<Section> sections = FrameSections(lines);
@@ -87,9 +95,7 @@ void PrintPartOnce(const ScriptLines& lines, const RunState& state, PrintPart pa
   for (std::size_t i = 0; i < sections.size(); ++i) {
     linked = linked || sections[i].kind == SectionKind::kLink;
     if (sections[i].kind != SectionKind::kPrint || PartOf(sections, i) != part) continue;
-    // After an uninstall's first link section, print sections tell what to
-    // do after an install.
-    if (state.linkNotLanded || (state.options.uninstall && linked)) continue;
+    if (!PrintsAt(state, linked)) continue;
     RunPrintSection(BodyOf(lines, sections[i]), sections[i].Closed(lines.size()));
   }
 }
@@ -478,10 +484,7 @@ void WalkScript(const ScriptLines& lines, RunState& state) {
         const bool ours = part == PrintPart::kLead    ? state.printLead
                           : part == PrintPart::kTrail ? state.printTrail
                                                       : state.firstWalk;
-        // After an uninstall's first link section, print sections tell
-        // what to do after an install; after a link section that did not
-        // land, the kit's words of success would stand above the failure.
-        if (ours && !state.linkNotLanded && (!state.options.uninstall || !linked)) {
+        if (ours && PrintsAt(state, linked)) {
           RunPrintSection(body, section.Closed(lines.size()));
         }
         break;

@@ -44,6 +44,25 @@ void AddKeilInstalls(platform::RegistryTree tree, const std::string& rootPath, p
   if (visited == 0 && ReadInstallLocation(entryKey, entry)) keilInstalls.push_back(entry);
 }
 
+// The family whose entries a display name belongs to: the first that
+// matches takes the entry, found or not.
+enum class Family { kNone, kJLink, kIar, kKeil };
+Family FamilyOf(std::string_view name) {
+  if (Contains(name, kJLinkMark)) return Family::kJLink;
+  if (name == kIarName) return Family::kIar;
+  if (Contains(name, kKeilMark)) return Family::kKeil;
+  return Family::kNone;
+}
+
+// The machine's uninstall roots: the native one and, on 64-bit Windows
+// (ARM64 included), the 32-bit programs' one, whichever of our two programs
+// asks.
+std::vector<const char*> MachineRoots() {
+  std::vector<const char*> roots = {kUninstallRoot};
+  if (platform::IsWindows64()) roots.push_back(kUninstallRoot32);
+  return roots;
+}
+
 // An entry that a LinkSetup kit wrote for itself: never a Keil
 // installation, whatever its name.
 bool IsKitEntry(platform::RegKey entryKey) {
@@ -94,14 +113,15 @@ void ClassifyUninstallEntry(const std::string& rootPath, const char* entryName, 
   InstallRecord record;
   unsigned long byteCount = 0;
   if (!IsKitEntry(entryKey) && ReadTextValue(entryKey, "DisplayName", record.name, &byteCount)) {
-    const std::string_view name = record.Name();
-    // The first family that matches takes the entry, found or not.
-    if (Contains(name, kJLinkMark)) {
-      if (ReadInstallLocation(entryKey, record)) jlinkInstalls.push_back(record);
-    } else if (name == kIarName) {
-      if (ReadInstallLocation(entryKey, record)) iarInstalls.push_back(record);
-    } else if (Contains(name, kKeilMark)) {
-      AddKeilInstalls(tree, rootPath, entryKey, record);
+    switch (FamilyOf(record.Name())) {
+      case Family::kJLink:
+        if (ReadInstallLocation(entryKey, record)) jlinkInstalls.push_back(record);
+        break;
+      case Family::kIar:
+        if (ReadInstallLocation(entryKey, record)) iarInstalls.push_back(record);
+        break;
+      case Family::kKeil: AddKeilInstalls(tree, rootPath, entryKey, record); break;
+      case Family::kNone: break;
     }
   }
   platform::CloseKey(entryKey);
@@ -129,17 +149,13 @@ void ScanInstalledTools(RootErrors errors) {
   keilInstalls.clear();
   iarInstalls.clear();
   unreadableRoots.clear();
-  ScanUninstallRoot(kUninstallRoot, platform::RegistryTree::kMachine, errors);
-  // 32-bit programs, Keil among them, register in the second root on every
-  // 64-bit Windows, ARM64 included, whichever of our two programs asks.
-  if (platform::IsWindows64()) ScanUninstallRoot(kUninstallRoot32, platform::RegistryTree::kMachine, errors);
+  // 32-bit programs, Keil among them, register in the second root.
+  for (const char* rootPath : MachineRoots()) ScanUninstallRoot(rootPath, platform::RegistryTree::kMachine, errors);
 }
 
 std::vector<OtherKeyEntry> ScanKeilEntriesUnderOtherKeys() {
   std::vector<OtherKeyEntry> entries;
-  std::vector<const char*> roots = {kUninstallRoot};
-  if (platform::IsWindows64()) roots.push_back(kUninstallRoot32);
-  for (const char* rootPath : roots) {
+  for (const char* rootPath : MachineRoots()) {
     platform::RegKey rootKey = nullptr;
     if (platform::OpenKey(platform::RegistryTree::kMachine, rootPath, &rootKey) != 0) continue;
     char entryName[platform::kRegTextBytes];
@@ -149,9 +165,7 @@ std::vector<OtherKeyEntry> ScanKeilEntriesUnderOtherKeys() {
       OtherKeyEntry entry;
       unsigned long byteCount = 0;
       if (!IsKitEntry(entryKey) && ReadTextValue(entryKey, "DisplayName", entry.record.name, &byteCount)) {
-        const std::string_view name = entry.record.Name();
-        // The families before Keil take their entries, as in the scan.
-        const bool keil = !Contains(name, kJLinkMark) && name != kIarName && Contains(name, kKeilMark);
+        const bool keil = FamilyOf(entry.record.Name()) == Family::kKeil;
         platform::RegKey namedKey = nullptr;
         const bool named = keil && platform::OpenKey(platform::RegistryTree::kMachine,
                                                       std::string(rootPath) + "\\" + entry.record.name, &namedKey) == 0;
