@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "app/install.h"
+#include "app/kit_view.h"
 #include "app/registration.h"
+#include "app/repair.h"
 #include "app/run_log.h"
 #include "app/run_options.h"
 #include "app/say.h"
+#include "app/walk.h"
 #include "platform/platform.h"
 #include "toolsini/line_edit.h"
 #include "toolsini/text_diff.h"
@@ -59,7 +63,7 @@ bool ShowDriverCopy(RunState& state) {
     return true;
   }
   const Language language = state.language();
-  if (state.kit.kind == kit::Kind::kFolder && WritesDriverFilesItself(state.kit)) {
+  if (KitFolderOutOfCopysReach(state.kit)) {
     Say(language, messages::kKitFolderTooLongForCopy);
   }
   Say(language, messages::kWouldCopyInto, {plan.bin});
@@ -239,12 +243,17 @@ void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
   if (const std::optional<Phrase> warning = ShowRegistration(state)) Warn(state, SectionLineOf(body, state), *warning);
 }
 
-void ShowOneFileKit(Language language, const kit::Kit& kit) {
-  Say(language, messages::kOneFileKitAt, {platform::ProgramPath()});
-  Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(kit.script.size())});
-  for (const kit::KitFileBytes& file : kit.files) {
-    Say(language, messages::kSizeLine, {"DLL\\" + file.name, Number(file.bytes.size())});
+int RunCheck(const CommandCall& call) {
+  RunState& state = *call.state;
+  ShowKitInside(state.language(), call.kit);
+  if (state.options.all) {
+    RunForEveryKeil(call.lines, state);
+  } else if (state.options.repair) {
+    if (!RepairEverywhere(call.lines, state)) return kExitBadArguments;
+  } else {
+    WalkScript(call.lines, state);
   }
+  return ExitCodeOf(state);
 }
 
 }  // namespace app

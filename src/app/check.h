@@ -1,6 +1,7 @@
-// The dry run (/check): a section's plan shown instead of carried out (the
-// script's own findings are findings.h's). The walk and the plan are the
-// run's own.
+// The command /check: what an install (with /uninstall, /all or /repair:
+// that command) would do, shown instead of carried out; changes nothing and
+// runs nothing. And a section's plan shown, for its walk (the script's own
+// findings are findings.h's). The walk and the plan are the run's own.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/findings.h"
 #include "app/plan.h"
 #include "app/run_state.h"
@@ -24,8 +26,10 @@ namespace app {
 // change against what earlier sections would have left; lints its lines.
 void ShowSection(EditKind kind, ScriptBody body, RunState& state);
 
-// /check of a one-file kit says so first, with the size of each file it
-// holds.
-void ShowOneFileKit(Language language, const kit::Kit& kit);
+// The command: a one-file kit's files first, then the plan of every folder
+// the command would serve. Exit code 0 without warnings, 1 with warnings,
+// 2 when no Keil was found; kExitBadArguments for /repair with nothing to
+// repair.
+int RunCheck(const CommandCall& call);
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/kit_view.h"
 #include "app/messages.h"
 #include "app/registration.h"
 #include "app/say.h"
@@ -263,7 +264,7 @@ std::string KeilListJson(const KeilListing& listing, const RunState& state) {
   json += "\"name\": " + JsonText(identity ? std::optional<std::string>(identity->name) : std::nullopt);
   json += ", \"publisher\": " + JsonText(identity ? std::optional<std::string>(identity->publisher) : std::nullopt);
   json += ", \"version\": " + JsonText(identity ? std::optional<std::string>(identity->version) : std::nullopt);
-  json += ", \"kind\": " + JsonText(std::string_view(state.kit.kind == kit::Kind::kOneFile ? "one-file" : "folder")) + "},\n";
+  json += ", \"kind\": " + JsonText(KitKindName(state.kit)) + "},\n";
   json += "  \"entryKey\": " + JsonText(identity ? std::optional<std::string>(EntryFullKeyName(*identity)) : std::nullopt);
   json += ",\n  \"unreadableRoots\": [";
   for (std::size_t i = 0; i < listing.unreadableRoots.size(); ++i) {
@@ -306,6 +307,12 @@ int ShowKeilListJson(const RunState& state) {
   const KeilListing listing = ListKeils(state);
   platform::WriteText(KeilListJson(listing, state), platform::kCodePageUtf8);
   return listing.keils.empty() ? 2 : 0;
+}
+
+int RunList(const CommandCall& call) {
+  RunState state(call.options, call.lines, call.kit);
+  state.identity = KitIdentityOf(call.lines, FrameSections(call.lines));
+  return call.options.json ? ShowKeilListJson(state) : ShowKeilList(state);
 }
 
 }  // namespace app

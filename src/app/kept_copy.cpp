@@ -147,8 +147,7 @@ std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
     if (std::optional<Phrase> refused = MakeFolder(folder)) return refused;
   }
   if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return Phrase(messages::kReasonIsLink, {kept.file});
-  // The program file of a one-file kit holds it already, signed.
-  const bool ownFileHoldsKit = kit.kind == kit::Kind::kOneFile;
+  const bool ownFileHoldsKit = kit.KeptAsProgramFile();
   // Run from the kept copy itself: it is in place already.
   if (ownFileHoldsKit && kit::IsRunningProgram(kept.file)) return std::nullopt;
   const std::optional<std::string> own = OwnBytes();

@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/run_options.h"
 #include "app/say.h"
+#include "app/commands.h"
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
 #include "platform/platform_fake.h"

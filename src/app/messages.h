@@ -1216,65 +1216,118 @@ inline constexpr Message kUsageFolderKit{
     "The kit is CFG\\Link_Info.ini and the files of DLL\\ in the working directory,\n"
     "or beside the program when the working directory holds none.\n"};
 
-// \n
+// The usage text, line by line: each command and option has its line, in
+// the order of the command table.
+
 //   (无参数)          安装, 然后等待按键\n
+inline constexpr Message kUsageInstall{
+    "  (" "\xce\xde\xb2\xce\xca\xfd" ")          " "\xb0\xb2\xd7\xb0" ", "
+    "\xc8\xbb\xba\xf3\xb5\xc8\xb4\xfd\xb0\xb4\xbc\xfc" "\n",
+    "  (no argument)     install, then wait for a key\n"};
+
 //   /S                安装, 不询问, 不暂停\n
+inline constexpr Message kUsageUnattended{
+    "  /S                " "\xb0\xb2\xd7\xb0" ", " "\xb2\xbb\xd1\xaf\xce\xca" ", " "\xb2\xbb\xd4\xdd\xcd\xa3"
+    "\n",
+    "  /S                install without asking or pausing\n"};
+
 //   /check            显示安装会做什么, 不做任何改动 (退出码 0: 正常, 1: 有警告, 2: 没有Keil)\n
+inline constexpr Message kUsageCheck{
+    "  /check            " "\xcf\xd4\xca\xbe\xb0\xb2\xd7\xb0\xbb\xe1\xd7\xf6\xca\xb2\xc3\xb4" ", "
+    "\xb2\xbb\xd7\xf6\xc8\xce\xba\xce\xb8\xc4\xb6\xaf" " (" "\xcd\xcb\xb3\xf6\xc2\xeb" " 0: "
+    "\xd5\xfd\xb3\xa3" ", 1: " "\xd3\xd0\xbe\xaf\xb8\xe6" ", 2: " "\xc3\xbb\xd3\xd0" "Keil)\n",
+    "  /check            show what an install would do, change nothing (exit 0: fine, 1: warnings, 2: no Keil)\n"};
+
 //   /uninstall        移除本安装包装入的内容 (与 /S 一起: 不暂停)\n
+inline constexpr Message kUsageUninstall{
+    "  /uninstall        "
+    "\xd2\xc6\xb3\xfd\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xd7\xb0\xc8\xeb\xb5\xc4\xc4\xda\xc8\xdd" " (" "\xd3\xeb"
+    " /S " "\xd2\xbb\xc6\xf0" ": " "\xb2\xbb\xd4\xdd\xcd\xa3" ")\n",
+    "  /uninstall        take out what this kit put in (with /S: without pausing)\n"};
+
+//   /repair           修复本安装包在登记的每个Keil目录中的内容 (与 /keil= 一起: 只修复该目录)\n
+inline constexpr Message kUsageRepair{
+    "  /repair           " "\xd0\xde\xb8\xb4\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xd4\xda\xb5\xc7\xbc\xc7\xb5\xc4\xc3\xbf\xb8\xf6" "Keil"
+    "\xc4\xbf\xc2\xbc\xd6\xd0\xb5\xc4\xc4\xda\xc8\xdd" " (" "\xd3\xeb" " /keil= " "\xd2\xbb\xc6\xf0" ": "
+    "\xd6\xbb\xd0\xde\xb8\xb4\xb8\xc3\xc4\xbf\xc2\xbc" ")\n",
+    "  /repair           make this kit whole again in each Keil folder its entry lists (with /keil=: that one)\n"};
+
 //   /keil=<路径>      使用<路径>中的Keil\n
+inline constexpr Message kUsageKeil{
+    "  /keil=<" "\xc2\xb7\xbe\xb6" ">      " "\xca\xb9\xd3\xc3" "<" "\xc2\xb7\xbe\xb6" ">" "\xd6\xd0\xb5\xc4"
+    "Keil\n",
+    "  /keil=PATH        use the Keil installation in PATH\n"};
+
 //   /log=<路径>       把运行记录追加到<路径> (UTF-8)\n
+inline constexpr Message kUsageLog{
+    "  /log=<" "\xc2\xb7\xbe\xb6" ">       "
+    "\xb0\xd1\xd4\xcb\xd0\xd0\xbc\xc7\xc2\xbc\xd7\xb7\xbc\xd3\xb5\xbd" "<" "\xc2\xb7\xbe\xb6" "> (UTF-8)\n",
+    "  /log=PATH         append the run's transcript to PATH (UTF-8)\n"};
+
 //   /pack=<文件>      把安装包打包成单文件安装包<文件>\n
+inline constexpr Message kUsagePack{
+    "  /pack=<" "\xce\xc4\xbc\xfe" ">      "
+    "\xb0\xd1\xb0\xb2\xd7\xb0\xb0\xfc\xb4\xf2\xb0\xfc\xb3\xc9\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc"
+    "<" "\xce\xc4\xbc\xfe" ">\n",
+    "  /pack=FILE        pack the kit into the one-file kit FILE\n"};
+
 //   /base=<程序>      与 /pack= 一起: 用<程序>的副本生成<文件>, 而不是用本程序\n
+inline constexpr Message kUsageBase{
+    "  /base=<" "\xb3\xcc\xd0\xf2" ">      " "\xd3\xeb" " /pack= " "\xd2\xbb\xc6\xf0" ": " "\xd3\xc3" "<"
+    "\xb3\xcc\xd0\xf2" ">" "\xb5\xc4\xb8\xb1\xb1\xbe\xc9\xfa\xb3\xc9" "<" "\xce\xc4\xbc\xfe" ">, "
+    "\xb6\xf8\xb2\xbb\xca\xc7\xd3\xc3\xb1\xbe\xb3\xcc\xd0\xf2" "\n",
+    "  /base=EXE         with /pack=: make FILE of a copy of EXE, not of this program\n"};
+
 //   /unpack=<文件夹>  把本程序自带的安装包写入新建的<文件夹>\n
+inline constexpr Message kUsageUnpack{
+    "  /unpack=<" "\xce\xc4\xbc\xfe\xbc\xd0" ">  "
+    "\xb0\xd1\xb1\xbe\xb3\xcc\xd0\xf2\xd7\xd4\xb4\xf8\xb5\xc4\xb0\xb2\xd7\xb0\xb0\xfc\xd0\xb4\xc8\xeb\xd0\xc2\xbd\xa8\xb5\xc4"
+    "<" "\xce\xc4\xbc\xfe\xbc\xd0" ">\n",
+    "  /unpack=FOLDER    write this program's own kit into the new FOLDER\n"};
+
+//   /list             列出所有Keil及本安装包在其中的状态 (加 /json: 输出JSON)\n
+inline constexpr Message kUsageList{
+    "  /list             " "\xc1\xd0\xb3\xf6\xcb\xf9\xd3\xd0" "Keil"
+    "\xbc\xb0\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xd4\xda\xc6\xe4\xd6\xd0\xb5\xc4\xd7\xb4\xcc\xac" " (" "\xbc\xd3"
+    " /json: " "\xca\xe4\xb3\xf6" "JSON)\n",
+    "  /list             every Keil installation and this kit's state in each (with /json: as JSON)\n"};
+
+//   /all              装入每一个能装入驱动的Keil (与 /uninstall 一起: 从每一个中移除)\n
+inline constexpr Message kUsageAll{
+    "  /all              " "\xd7\xb0\xc8\xeb\xc3\xbf\xd2\xbb\xb8\xf6\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf\xb5\xc4"
+    "Keil (" "\xd3\xeb" " /uninstall " "\xd2\xbb\xc6\xf0" ": " "\xb4\xd3\xc3\xbf\xd2\xbb\xb8\xf6\xd6\xd0\xd2\xc6\xb3\xfd" ")\n",
+    "  /all              install into every Keil that can take the driver (with /uninstall: out of every one)\n"};
+
+//   /force            安装较旧的驱动, 即使已安装较新的版本\n
+inline constexpr Message kUsageForce{
+    "  /force            " "\xb0\xb2\xd7\xb0\xbd\xcf\xbe\xc9\xb5\xc4\xc7\xfd\xb6\xaf" ", "
+    "\xbc\xb4\xca\xb9\xd2\xd1\xb0\xb2\xd7\xb0\xbd\xcf\xd0\xc2\xb5\xc4\xb0\xe6\xb1\xbe" "\n",
+    "  /force            install an older driver, also where a newer version is installed\n"};
+
 //   /lang=zh|en       信息的语言: zh 中文, en 英文\n
+inline constexpr Message kUsageLang{
+    "  /lang=zh|en       " "\xd0\xc5\xcf\xa2\xb5\xc4\xd3\xef\xd1\xd4" ": zh " "\xd6\xd0\xce\xc4" ", en "
+    "\xd3\xa2\xce\xc4" "\n",
+    "  /lang=zh|en       the language of the messages: zh Chinese, en English\n"};
+
 //   /version          本程序的版本, 以及单文件安装包的名称和版本\n
+inline constexpr Message kUsageVersion{
+    "  /version          " "\xb1\xbe\xb3\xcc\xd0\xf2\xb5\xc4\xb0\xe6\xb1\xbe" ", "
+    "\xd2\xd4\xbc\xb0\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc3\xfb\xb3\xc6\xba\xcd\xb0\xe6\xb1\xbe"
+    "\n",
+    "  /version          the program's version, and a one-file kit's\n"};
+
 //   /?, /h, /help     本说明\n
+inline constexpr Message kUsageHelp{
+    "  /?, /h, /help     " "\xb1\xbe\xcb\xb5\xc3\xf7" "\n",
+    "  /?, /h, /help     this text\n"};
+
 // \n
 // 选项以 /, -- 或 - 开头; 其他参数都会停止运行 (退出码 1639)\n
 // 退出码 0: 完成; 1: 有步骤没有完成 (运行时会说明); 1618: 另一个LinkSetup\n
 // 占用TOOLS.INI超过30秒, 请稍后再试\n
 // 1638: 已安装较新的驱动, 未做任何改动 (用 /force 安装这个版本)\n
-// (and the lines of /list: 列出所有Keil及本安装包在其中的状态 (加 /json: 输出JSON);
-// /all: 装入每一个能装入驱动的Keil (与 /uninstall 一起: 从每一个中移除);
-// /force: 安装较旧的驱动, 即使已安装较新的版本)
-inline constexpr Message kUsageOptions{
-    "\n"
-    "  (" "\xce\xde\xb2\xce\xca\xfd" ")          " "\xb0\xb2\xd7\xb0" ", "
-    "\xc8\xbb\xba\xf3\xb5\xc8\xb4\xfd\xb0\xb4\xbc\xfc" "\n"
-    "  /S                " "\xb0\xb2\xd7\xb0" ", " "\xb2\xbb\xd1\xaf\xce\xca" ", " "\xb2\xbb\xd4\xdd\xcd\xa3"
-    "\n"
-    "  /check            " "\xcf\xd4\xca\xbe\xb0\xb2\xd7\xb0\xbb\xe1\xd7\xf6\xca\xb2\xc3\xb4" ", "
-    "\xb2\xbb\xd7\xf6\xc8\xce\xba\xce\xb8\xc4\xb6\xaf" " (" "\xcd\xcb\xb3\xf6\xc2\xeb" " 0: "
-    "\xd5\xfd\xb3\xa3" ", 1: " "\xd3\xd0\xbe\xaf\xb8\xe6" ", 2: " "\xc3\xbb\xd3\xd0" "Keil)\n"
-    "  /uninstall        "
-    "\xd2\xc6\xb3\xfd\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xd7\xb0\xc8\xeb\xb5\xc4\xc4\xda\xc8\xdd" " (" "\xd3\xeb"
-    " /S " "\xd2\xbb\xc6\xf0" ": " "\xb2\xbb\xd4\xdd\xcd\xa3" ")\n"
-    "  /keil=<" "\xc2\xb7\xbe\xb6" ">      " "\xca\xb9\xd3\xc3" "<" "\xc2\xb7\xbe\xb6" ">" "\xd6\xd0\xb5\xc4"
-    "Keil\n"
-    "  /log=<" "\xc2\xb7\xbe\xb6" ">       "
-    "\xb0\xd1\xd4\xcb\xd0\xd0\xbc\xc7\xc2\xbc\xd7\xb7\xbc\xd3\xb5\xbd" "<" "\xc2\xb7\xbe\xb6" "> (UTF-8)\n"
-    "  /pack=<" "\xce\xc4\xbc\xfe" ">      "
-    "\xb0\xd1\xb0\xb2\xd7\xb0\xb0\xfc\xb4\xf2\xb0\xfc\xb3\xc9\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc"
-    "<" "\xce\xc4\xbc\xfe" ">\n"
-    "  /base=<" "\xb3\xcc\xd0\xf2" ">      " "\xd3\xeb" " /pack= " "\xd2\xbb\xc6\xf0" ": " "\xd3\xc3" "<"
-    "\xb3\xcc\xd0\xf2" ">" "\xb5\xc4\xb8\xb1\xb1\xbe\xc9\xfa\xb3\xc9" "<" "\xce\xc4\xbc\xfe" ">, "
-    "\xb6\xf8\xb2\xbb\xca\xc7\xd3\xc3\xb1\xbe\xb3\xcc\xd0\xf2" "\n"
-    "  /unpack=<" "\xce\xc4\xbc\xfe\xbc\xd0" ">  "
-    "\xb0\xd1\xb1\xbe\xb3\xcc\xd0\xf2\xd7\xd4\xb4\xf8\xb5\xc4\xb0\xb2\xd7\xb0\xb0\xfc\xd0\xb4\xc8\xeb\xd0\xc2\xbd\xa8\xb5\xc4"
-    "<" "\xce\xc4\xbc\xfe\xbc\xd0" ">\n"
-    "  /list             " "\xc1\xd0\xb3\xf6\xcb\xf9\xd3\xd0" "Keil"
-    "\xbc\xb0\xb1\xbe\xb0\xb2\xd7\xb0\xb0\xfc\xd4\xda\xc6\xe4\xd6\xd0\xb5\xc4\xd7\xb4\xcc\xac" " (" "\xbc\xd3"
-    " /json: " "\xca\xe4\xb3\xf6" "JSON)\n"
-    "  /all              " "\xd7\xb0\xc8\xeb\xc3\xbf\xd2\xbb\xb8\xf6\xc4\xdc\xd7\xb0\xc8\xeb\xc7\xfd\xb6\xaf\xb5\xc4"
-    "Keil (" "\xd3\xeb" " /uninstall " "\xd2\xbb\xc6\xf0" ": " "\xb4\xd3\xc3\xbf\xd2\xbb\xb8\xf6\xd6\xd0\xd2\xc6\xb3\xfd" ")\n"
-    "  /force            " "\xb0\xb2\xd7\xb0\xbd\xcf\xbe\xc9\xb5\xc4\xc7\xfd\xb6\xaf" ", "
-    "\xbc\xb4\xca\xb9\xd2\xd1\xb0\xb2\xd7\xb0\xbd\xcf\xd0\xc2\xb5\xc4\xb0\xe6\xb1\xbe" "\n"
-    "  /lang=zh|en       " "\xd0\xc5\xcf\xa2\xb5\xc4\xd3\xef\xd1\xd4" ": zh " "\xd6\xd0\xce\xc4" ", en "
-    "\xd3\xa2\xce\xc4" "\n"
-    "  /version          " "\xb1\xbe\xb3\xcc\xd0\xf2\xb5\xc4\xb0\xe6\xb1\xbe" ", "
-    "\xd2\xd4\xbc\xb0\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc3\xfb\xb3\xc6\xba\xcd\xb0\xe6\xb1\xbe"
-    "\n"
-    "  /?, /h, /help     " "\xb1\xbe\xcb\xb5\xc3\xf7" "\n"
+inline constexpr Message kUsageFooter{
     "\n"
     "\xd1\xa1\xcf\xee\xd2\xd4" " /, -- " "\xbb\xf2" " - " "\xbf\xaa\xcd\xb7" "; "
     "\xc6\xe4\xcb\xfb\xb2\xce\xca\xfd\xb6\xbc\xbb\xe1\xcd\xa3\xd6\xb9\xd4\xcb\xd0\xd0" " ("
@@ -1287,22 +1340,6 @@ inline constexpr Message kUsageOptions{
     "1638: " "\xd2\xd1\xb0\xb2\xd7\xb0\xbd\xcf\xd0\xc2\xb5\xc4\xc7\xfd\xb6\xaf" ", "
     "\xce\xb4\xd7\xf6\xc8\xce\xba\xce\xb8\xc4\xb6\xaf" " (" "\xd3\xc3" " /force "
     "\xb0\xb2\xd7\xb0\xd5\xe2\xb8\xf6\xb0\xe6\xb1\xbe" ")\n",
-    "\n"
-    "  (no argument)     install, then wait for a key\n"
-    "  /S                install without asking or pausing\n"
-    "  /check            show what an install would do, change nothing (exit 0: fine, 1: warnings, 2: no Keil)\n"
-    "  /uninstall        take out what this kit put in (with /S: without pausing)\n"
-    "  /keil=PATH        use the Keil installation in PATH\n"
-    "  /log=PATH         append the run's transcript to PATH (UTF-8)\n"
-    "  /pack=FILE        pack the kit into the one-file kit FILE\n"
-    "  /base=EXE         with /pack=: make FILE of a copy of EXE, not of this program\n"
-    "  /unpack=FOLDER    write this program's own kit into the new FOLDER\n"
-    "  /list             every Keil installation and this kit's state in each (with /json: as JSON)\n"
-    "  /all              install into every Keil that can take the driver (with /uninstall: out of every one)\n"
-    "  /force            install an older driver, also where a newer version is installed\n"
-    "  /lang=zh|en       the language of the messages: zh Chinese, en English\n"
-    "  /version          the program's version, and a one-file kit's\n"
-    "  /?, /h, /help     this text\n"
     "\n"
     "Options start with /, -- or -; any other argument stops the run (exit code 1639).\n"
     "Exit code 0: done; 1: something did not happen (the run says what); 1618: another\n"

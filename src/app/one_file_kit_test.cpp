@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/script_runner.h"
 #include "kit/kit.h"
 #include "kit/program_file.h"

@@ -153,7 +153,9 @@ int PackKit(const RunOptions& options, const kit::Kit& kit) {
 
 int UnpackKit(const RunOptions& options, const kit::Kit& kit) {
   const Language language = options.language;
-  if (kit.kind != kit::Kind::kOneFile) return UnpackFailed(language, Phrase(messages::kReasonNoKit));
+  // The program's own kit, as the command table reads it for /unpack: a
+  // program that holds none gives a kit with no script.
+  if (kit.scriptRead != platform::ReadResult::kRead) return UnpackFailed(language, Phrase(messages::kReasonNoKit));
   const std::string folder = platform::FullPath(*options.unpackFolder);
   // A folder made here is empty: no link can wait inside it.
   if (!platform::CreateFolder(folder)) return UnpackFailed(language, Phrase(messages::kReasonFolderNotNew, {folder}));
@@ -186,5 +188,9 @@ int UnpackKit(const RunOptions& options, const kit::Kit& kit) {
   WriteField(language, messages::kUnpacked, folder);
   return 0;
 }
+
+int RunPack(const CommandCall& call) { return PackKit(call.options, call.kit); }
+
+int RunUnpack(const CommandCall& call) { return UnpackKit(call.options, call.kit); }
 
 }  // namespace app

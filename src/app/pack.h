@@ -1,11 +1,14 @@
-// /pack: the run's kit into one program file that holds it as resources;
-// /unpack: the program's own kit back into a folder. And what makes a kit
-// unfit to be packed, for the kept copy too.
+// The commands /pack and /unpack. /pack= writes the run's kit into one
+// program file that holds it as resources (a new file, or one it replaces
+// whole); /unpack= writes the program's own kit back into a folder that it
+// creates. Neither touches Keil, TOOLS.INI or the registry. And what makes
+// a kit unfit to be packed, for the kept copy too.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "app/commands.h"
 #include "app/run_options.h"
 #include "app/say.h"
 #include "kit/kit.h"
@@ -31,5 +34,10 @@ int PackKit(const RunOptions& options, const kit::Kit& kit);
 // Writes the program's own kit into the folder options.unpackFolder, which
 // it creates. The exit code.
 int UnpackKit(const RunOptions& options, const kit::Kit& kit);
+
+// The commands of the table: PackKit and UnpackKit with the call's options
+// and kit.
+int RunPack(const CommandCall& call);
+int RunUnpack(const CommandCall& call);
 
 }  // namespace app

@@ -53,7 +53,11 @@ bool IsSafeInQuotes(std::string_view text) {
 std::string BinFolderOf(const std::string& keilRoot) { return keilRoot + "\\C51\\BIN"; }
 
 bool WritesDriverFilesItself(const kit::Kit& kit) {
-  if (kit.kind == kit::Kind::kOneFile) return true;
+  return kit.kind == kit::Kind::kOneFile || KitFolderOutOfCopysReach(kit);
+}
+
+bool KitFolderOutOfCopysReach(const kit::Kit& kit) {
+  if (kit.kind != kit::Kind::kFolder) return false;
   std::string folder = platform::FullPath(kit.folder.empty() ? "." : kit.folder);
   if (!folder.ends_with('\\')) folder.push_back('\\');
   // Counted as Windows counts: UTF-16 units of the UTF-8 text.

@@ -106,6 +106,10 @@ inline constexpr std::size_t kMaxWorkingDirectory = 258;
 // folder is too long to be the copy's working directory.
 bool WritesDriverFilesItself(const kit::Kit& kit);
 
+// Whether the kit is a folder kit whose folder is too long to be the copy's
+// working directory (its files are then written by the program itself).
+bool KitFolderOutOfCopysReach(const kit::Kit& kit);
+
 // The command line that copies every file of .\DLL into <keilRoot>\C51\BIN,
 // the destination one quoted argument. nullopt when `keilRoot` holds a
 // character that could end that argument or be expanded inside it (a double

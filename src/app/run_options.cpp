@@ -1,5 +1,6 @@
 #include "app/run_options.h"
 
+#include "app/commands.h"
 #include "app/messages.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
@@ -91,12 +92,14 @@ Mode ModeOf(const Asked& asked, const RunOptions& parsed) {
 
 }  // namespace
 
-RunOptions::RunOptions(Mode runMode)
-    : mode(runMode),
-      dryRun(runMode == Mode::kCheck),
-      pauseAtEnd(runMode == Mode::kInstall),
-      pauseForUvision(runMode == Mode::kInstall),
-      overwriteWithoutAsking(runMode == Mode::kUnattended) {}
+RunOptions::RunOptions(Mode runMode) : mode(runMode) {
+  // What the mode's command does, as its row in the command table says.
+  const CommandRow& row = RowOf(CommandOf(runMode, false, false, false));
+  dryRun = row.servesKeils && !row.writes;
+  pauseAtEnd = row.pauses && runMode != Mode::kUnattended;
+  pauseForUvision = pauseAtEnd;
+  overwriteWithoutAsking = runMode == Mode::kUnattended;
+}
 
 RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   Asked asked;
@@ -191,13 +194,6 @@ std::string KeilFolderOf(std::string_view typed) {
   const auto isDriveRoot = [&] { return folder.size() == 3 && folder[1] == ':'; };
   while (folder.size() > 1 && folder.back() == '\\' && !isDriveRoot()) folder.pop_back();
   return folder;
-}
-
-std::string UsageText(Language language, bool oneFileKit) {
-  std::string text(messages::kUsageIntro.In(language));
-  text += (oneFileKit ? messages::kUsageOneFileKit : messages::kUsageFolderKit).In(language);
-  text += messages::kUsageOptions.In(language);
-  return text;
 }
 
 }  // namespace app

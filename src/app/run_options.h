@@ -27,6 +27,10 @@ enum class Mode {
 // Installer gives it.
 inline constexpr int kExitBadArguments = 1639;
 
+// A run's exit code when another LinkSetup kept TOOLS.INI busy and nothing
+// else failed: deployment tools read it as "try again later".
+inline constexpr int kExitBusy = 1618;
+
 // A run's exit code when a newer driver is installed and the run changed
 // nothing for it (Windows Installer's "another version of this product is
 // already installed").
@@ -109,9 +113,5 @@ std::optional<Language> KitLanguage(std::string_view value, unsigned uiLanguage)
 // value counts as none), else Chinese.
 Language ChooseLanguage(std::optional<Language> asked, std::optional<std::string_view> kitValue,
                         unsigned uiLanguage);
-
-// The usage text: every option, one line each. A one-file kit says that its
-// kit is inside the program.
-std::string UsageText(Language language, bool oneFileKit);
 
 }  // namespace app

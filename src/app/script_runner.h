@@ -1,28 +1,16 @@
-// The program's whole flow: load the install script, walk its sections, end
-// every run the same way.
+// The dispatcher: reads the command table's row for the command line, reads
+// the kit as the row says, and ends every run the same way.
 #pragma once
 
 #include <string_view>
 
+#include "app/messages.h"
 #include "app/run_options.h"
-#include "app/run_state.h"
-#include "app/script.h"
 
 namespace app {
 
-// A run's exit code when another LinkSetup kept TOOLS.INI busy and nothing
-// else failed: deployment tools read it as "try again later".
-inline constexpr int kExitBusy = 1618;
-
-// Hands each section's body to its handler. Stops early when a link section
-// finds no Keil installation.
-void WalkScript(const ScriptLines& lines, RunState& state);
-
-// Runs the install script as the options say and returns the exit code:
-// install and /S: 0 when every step the script asked for was done, 1 when
-// one did not, kExitBusy when another run kept TOOLS.INI busy and nothing
-// else failed; /check: 0 without warnings, 1 with warnings, 2 when no Keil
-// was found.
+// Runs the command that the options ask for and returns its exit code (the
+// command table says which codes each gives).
 int RunScript(const RunOptions& options);
 
 // An exception that escaped the run (memory exhausted, above all): says it

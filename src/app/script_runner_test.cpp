@@ -1,3 +1,4 @@
+#include "app/commands.h"
 #include "app/script_runner.h"
 
 #include <gtest/gtest.h>

@@ -52,6 +52,10 @@ struct Kit {
   // The bytes of all driver files that were read.
   std::uint64_t DriverBytes() const;
   std::vector<std::string> Names() const;
+  // How a copy of the kit is kept: a one-file kit is the program's own
+  // file, signed, as it is; a folder kit is packed into a copy of the
+  // program.
+  bool KeptAsProgramFile() const { return kind == Kind::kOneFile; }
   // A path of a folder kit ("./CFG/Link_Info.ini", ".\DLL") where it stands.
   std::string PathOf(std::string_view relative) const;
   // Where a file of the run's own goes (the scratch copy, a relative log

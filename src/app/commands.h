@@ -1,0 +1,113 @@
+// Every command the program knows, in one table: its name as typed, its
+// line in the usage text, and what the dispatcher (RunScript) does for it
+// before and after it calls it. A command reads none of these facts from
+// the options again: the row says them once.
+//
+// To add a command: write its module (a function of the CommandFunction
+// shape, opening with what it does and what it may change), give it a
+// Command, a row in the table (commands.cpp, where its usage line goes),
+// its choice in CommandOf, and its entry in docs/using.md.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "app/messages.h"
+#include "app/run_options.h"
+#include "app/run_state.h"
+#include "app/script.h"
+#include "kit/kit.h"
+
+namespace app {
+
+enum class Command {
+  kInstall,    // no argument, /S: the script for the chosen Keil
+  kAll,        // /all: for every Keil that can take the driver
+  kUninstall,  // /uninstall: take out what the kit put in
+  kRepair,     // /repair: make the kit whole again where its entry lists it
+  kCheck,      // /check: what one of those would do, changing nothing
+  kList,       // /list: every Keil and the kit's state there
+  kPack,       // /pack=: the kit into one program file
+  kUnpack,     // /unpack=: the program's own kit into a folder
+  kVersion,    // /version
+  kUsage,      // /?
+  kRefused,    // a command line the program does not understand
+  kOption,     // not a command: an option of one (its usage line only)
+};
+
+// Where the command's kit comes from.
+enum class KitRead {
+  kOwn,                 // the program's own kit, or none
+  kOwnElseFolder,       // the program's own kit; a folder kit when it holds none
+  kWholeOwnElseFolder,  // the program's own kit when it is whole; else a folder kit
+};
+
+// What the kit must be before the command starts; otherwise the run says
+// why and ends (exit code 1).
+enum class KitNeed {
+  kAny,        // anything, or nothing
+  kSmall,      // no more than kit::kMaxDriverBytes of driver files
+  kUndamaged,  // that, and an own kit that its table of contents matches
+};
+
+// How the run ends after the command (or after a kit that it cannot use):
+// kClosing says a failure last (exit codes 1 and 1638), writes two line
+// feeds, and waits for a key where the options pause (never after 1639).
+enum class Ending { kPlain, kClosing };
+
+// What the command is called with. `state` is the run's, for a command that
+// serves Keil folders (nullptr for the others): made after the question of
+// which Keil, when the row may ask it.
+struct CommandCall {
+  const RunOptions& options;
+  const kit::Kit& kit;
+  const ScriptLines& lines;
+  RunState* state = nullptr;
+};
+
+// The exit code of the command.
+using CommandFunction = int (*)(const CommandCall& call);
+
+struct CommandRow {
+  Command command;
+  std::string_view name;  // as typed ("/check", "/keil="); "" for the run without arguments
+  const Message* usage;   // its line of /?; nullptr: none
+  KitRead kit;
+  KitNeed need;
+  // Serves Keil folders: needs the install script (a missing or UTF-16 one
+  // fails the run), and gets the run's state.
+  bool servesKeils;
+  // Holds the program's own file while the run lives: nobody can put
+  // another file at its path, whose bytes a kept copy or a pack takes.
+  bool holdsOwnFile;
+  // Changes the machine: takes TOOLS.INI's lock, copies, registers. A row
+  // without it serves Keil folders as a dry run.
+  bool writes;
+  // May ask which Keil, at a console, without /S and /keil=.
+  bool mayAsk;
+  // Waits for a key at the end and while uVision runs, without /S.
+  bool pauses;
+  // Appends its transcript to /log=.
+  bool logs;
+  Ending ending;
+  Ending endingAfterUnfitKit;
+  CommandFunction run;  // nullptr for an option
+};
+
+// The table, in the order of the usage text.
+std::span<const CommandRow> CommandTable();
+
+// The row of a command (not kOption).
+const CommandRow& RowOf(Command command);
+
+// The command that the parsed options ask for: the mode, then /repair,
+// /all and /uninstall of an install.
+Command CommandOf(Mode mode, bool uninstall, bool repair, bool all);
+Command CommandOf(const RunOptions& options);
+
+// The usage text: what the program does, where its kit is (inside the
+// program, or a folder kit), every command's and option's line as the
+// table orders them, and the exit codes.
+std::string UsageText(Language language, bool oneFileKit);
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#include "app/kit_view.h"
+
+#include "app/commands.h"
+#include "app/say.h"
+#include "platform/platform.h"
+
+namespace app {
+
+std::string KitUsageText(Language language, const kit::Kit& kit) {
+  return UsageText(language, kit.kind == kit::Kind::kOneFile);
+}
+
+void ShowKitInside(Language language, const kit::Kit& kit) {
+  if (kit.kind != kit::Kind::kOneFile) return;
+  Say(language, messages::kOneFileKitAt, {platform::ProgramPath()});
+  Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(kit.script.size())});
+  for (const kit::KitFileBytes& file : kit.files) {
+    Say(language, messages::kSizeLine, {"DLL\\" + file.name, Number(file.bytes.size())});
+  }
+}
+
+std::string_view KitKindName(const kit::Kit& kit) { return kit.kind == kit::Kind::kOneFile ? "one-file" : "folder"; }
+
+}  // namespace app

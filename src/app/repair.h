@@ -1,0 +1,26 @@
+// The command /repair: makes the kit whole again in every Keil folder its
+// entry lists (with /keil=: that one), each at the version listed for it:
+// this version's folders from the run's kit, as one step of the run each
+// (all or nothing, the version rule and the lock as for an install, the
+// entry left as it is); another version's by that version's kept copy. A
+// folder that is whole already is not written at all.
+#pragma once
+
+#include "app/commands.h"
+#include "app/run_state.h"
+#include "app/script.h"
+
+namespace app {
+
+// The repair as one run: the banner once, one wait for other runs. A folder
+// of this version is whole already (said; nothing is written), gone or
+// unable to take the driver (said; it stays listed and the run fails), or
+// installed into again. False when there is nothing to repair (said): no
+// entry, or /keil= names a folder it does not list.
+bool RepairEverywhere(const ScriptLines& lines, RunState& state);
+
+// The command: RepairEverywhere; kExitBadArguments when there is nothing
+// to repair (a command line that cannot be carried out).
+int RunRepair(const CommandCall& call);
+
+}  // namespace app

@@ -1,0 +1,75 @@
+#include "app/uninstall.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/kept_copy.h"
+#include "app/messages.h"
+#include "app/registration.h"
+#include "app/run_log.h"
+#include "app/say.h"
+#include "app/walk.h"
+#include "platform/platform.h"
+#include "toolsini/text_lines.h"
+
+namespace app {
+
+bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
+  const std::optional<KitIdentity> kit = KitIdentityOf(lines, FrameSections(lines));
+  if (!kit) return false;
+  const std::vector<ListedFolder> listed = ListedFolders(*kit, state.kit);
+  if (listed.empty()) return false;
+  state.identity = kit;
+  if (state.printLead) PrintPartOnce(lines, state, PrintPart::kLead);
+  state.printLead = false;
+  for (const ListedFolder& other : listed) {
+    if (other.version == kit->version) continue;
+    const std::optional<std::string> kept = KeptCopyPath(*kit, other.version);
+    const int exitCode = kept && platform::IsFile(*kept) ? RunKeptCopy(*kept, other.folder, state.options, state.kit) : -1;
+    LogOnly("the kept copy of version " + other.version + " took out " + other.folder + ": exit code " +
+            std::to_string(exitCode));
+    if (exitCode == -1) {
+      // No copy of that version to run: the folder stays listed.
+      const Phrase reason(messages::kReasonNoKeptCopy, {KitText(other.version), other.folder});
+      WriteField(state.language(), messages::kRegisterFailed, EntryFullKeyName(*kit));
+      SayReason(state.language(), reason);  // the log gets it as said
+    }
+    if (exitCode != 0) {
+      state.failed = true;
+      continue;
+    }
+    const std::vector<ListedFolder> now = ListedFolders(*kit, state.kit);
+    const bool stillListed = std::any_of(now.begin(), now.end(), [&](const ListedFolder& folder) {
+      return toolsini::EqualsIgnoringCase(folder.folder, other.folder);
+    });
+    if (stillListed && !UnregisterKit(state, other.folder)) state.failed = true;
+  }
+  // A folder that another run kept busy stays listed and the run says 1618
+  // for it, as an install does; any other that stays fails the run.
+  std::vector<std::string> busy;
+  bool first = true;
+  for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
+    if (own.version != kit->version) continue;  // a child failed there: it stays listed
+    if (RunForFolder(lines, state, own.folder, first, true) == &messages::kWordBusy) busy.push_back(own.folder);
+    first = false;
+  }
+  if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);
+  state.printTrail = false;
+  for (const ListedFolder& left : ListedFolders(*kit, state.kit)) {
+    const bool wasBusy = std::any_of(busy.begin(), busy.end(), [&](const std::string& folder) {
+      return toolsini::EqualsIgnoringCase(folder, left.folder);
+    });
+    if (!wasBusy) state.failed = true;
+  }
+  return true;
+}
+
+int RunUninstall(const CommandCall& call) {
+  RunState& state = *call.state;
+  if (state.options.keilRoot || !UninstallEverywhere(call.lines, state)) WalkScript(call.lines, state);
+  return ExitCodeOf(state);
+}
+
+}  // namespace app
