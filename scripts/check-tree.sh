@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Checks the house's two rules that no compiler checks:
+# Checks the house's rules that no compiler checks:
 #  - no module loop: the files of src/ include each other one way only, the
 #    modules of a part (src/app/check.cpp and check.h are one module) too;
+#  - the kind of kit (one file or a folder) is asked by two modules at most
+#    outside src/kit: the one that shows a kit and the one that says where
+#    its driver files come from; everything else asks the kit what it needs;
+#  - every row of the command table (src/app/commands.cpp) has its entry in
+#    docs/using.md, and every command its line in the usage text;
 #  - every relative link of README.md and docs/*.md names a file or folder
 #    that exists.
 set -euo pipefail
@@ -27,6 +32,48 @@ else
   echo "tree: ok    no module loop in src/ ($(wc -l <"$edges") includes)"
 fi
 rm -f "$edges.loop"
+
+# The kind of kit, outside src/kit (tests left out).
+kind_modules="$(grep -l 'kit::Kind\b\|Kind::kOneFile\|Kind::kFolder' "$top"/src/*/*.h "$top"/src/*/*.cpp |
+  grep -v '_test\.cpp$' | grep -v '/src/kit/' | sed 's|.*/src/||; s/\.[a-z]*$//' | sort -u || true)"
+kind_count="$(printf '%s' "$kind_modules" | grep -c . || true)"
+if [ "$kind_count" -gt 2 ]; then
+  echo "tree: FAIL  the kind of kit is asked by $kind_count modules outside src/kit (two at most):"
+  printf '%s\n' "$kind_modules" | sed 's/^/  /'; failed=1
+else
+  echo "tree: ok    the kind of kit is asked by $kind_count modules outside src/kit:" $kind_modules
+fi
+
+# The command table's rows: "name usage-message command" per row.
+rows="$(sed -n \
+  -e 's/^ *CommandRow{Command::\(k[A-Za-z]*\), *"\([^"]*\)", *\(&messages::\)\{0,1\}\([A-Za-z]*\),.*/\2 \4 \1/p' \
+  -e 's/^ *Option("\([^"]*\)", *\(&messages::\)\{0,1\}\([A-Za-z]*\)).*/\1 \3 kOption/p' \
+  "$top/src/app/commands.cpp")"
+row_count=0
+rows_failed=0
+while read -r name usage command; do
+  [ -n "$command" ] || { command="$usage"; usage="$name"; name=""; }
+  [ "$command" = kRefused ] && continue
+  row_count=$((row_count + 1))
+  shown="${name:-(no argument)}"
+  heading="### \`$shown"
+  grep -qF "$heading" "$top/docs/using.md" || { echo "tree: FAIL  docs/using.md has no entry for $shown"; rows_failed=1; }
+  if [ "$usage" = nullptr ]; then
+    [ "$command" = kOption ] || { echo "tree: FAIL  the command $shown has no line in the usage text"; rows_failed=1; }
+    continue
+  fi
+  # The message's English text (its last line) starts with the name.
+  english="$(sed -n "/^inline constexpr Message $usage{/,/};/p" "$top/src/app/messages.h" | tail -n 1)"
+  case "$english" in
+    *"\"  $shown"*) ;;
+    *) echo "tree: FAIL  the usage line $usage does not name $shown"; rows_failed=1 ;;
+  esac
+done <<<"$rows"
+if [ "$row_count" -lt 10 ]; then
+  echo "tree: FAIL  only $row_count rows read from the command table: has its layout changed?"; rows_failed=1
+fi
+[ "$rows_failed" = 0 ] || failed=1
+[ "$rows_failed" = 1 ] || echo "tree: ok    $row_count rows of the command table have their entry in docs/using.md and their usage line"
 
 # Relative links: [text](path) and [text](path#anchor), not http(s) or mailto.
 checked=0

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/command.h"
+#include "app/interpreter.h"
 #include "app/messages.h"
 #include "app/registration.h"
 #include "app/run_log.h"

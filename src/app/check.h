@@ -1,35 +1,17 @@
 // The command /check: what an install (with /uninstall, /all or /repair:
-// that command) would do, shown instead of carried out; changes nothing and
-// runs nothing. And a section's plan shown, for its walk (the script's own
-// findings are findings.h's). The walk and the plan are the run's own.
+// what that command) would do, shown instead of carried out, folder by
+// folder: the files the copy would bring or delete, the unified diff of
+// each TOOLS.INI, the registration, and every finding of the script.
+// Changes nothing and runs nothing: no lock, no copy, no child program.
 #pragma once
 
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "app/commands.h"
-#include "app/findings.h"
-#include "app/plan.h"
-#include "app/run_state.h"
-#include "app/say.h"
-#include "app/script.h"
-#include "kit/kit.h"
+#include "app/command_call.h"
 
 namespace app {
 
-// Shows what the section would do to the Keil installation that the state
-// names: the driver files the copy would bring (a link section), or those
-// /uninstall would delete or keep, and the unified diff of its TOOLS.INI
-// change against what earlier sections would have left; lints its lines.
-void ShowSection(EditKind kind, ScriptBody body, RunState& state);
-
-// The command: a one-file kit's files first, then the plan of every folder
-// the command would serve. Exit code 0 without warnings, 1 with warnings,
-// 2 when no Keil was found; kExitBadArguments for /repair with nothing to
-// repair.
+// A one-file kit's files first, then the plan of every folder the command
+// would serve. Exit code 0 without warnings, 1 with warnings, 2 when no
+// Keil was found; kExitBadArguments for /repair with nothing to repair.
 int RunCheck(const CommandCall& call);
 
 }  // namespace app

@@ -1,4 +1,4 @@
-#include "app/check.h"
+#include "app/plan_view.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
-#include "app/about.h"
 #include "app/check.h"
 #include "app/install.h"
+#include "app/kit_view.h"
 #include "app/keil_list.h"
 #include "app/pack.h"
 #include "app/repair.h"
+#include "app/say.h"
 #include "app/uninstall.h"
+#include "platform/platform.h"
+
+#ifndef LINKSETUP_VERSION
+#define LINKSETUP_VERSION "unknown"
+#endif
 
 namespace app {
 namespace {
@@ -17,6 +25,40 @@ namespace {
 using enum KitRead;
 using enum KitNeed;
 using enum Ending;
+
+// The usage text with the line that says where the kit is.
+std::string UsageTextWith(Language language, const Message& kitPlace);
+
+// /version: the program's version, and a one-file kit's name and version
+// when its kit section gives them. Exit code 0.
+int RunVersion(const CommandCall& call) {
+  std::string text = "LinkSetup " LINKSETUP_VERSION "\n";
+  // A folder kit is not read for it: its script is empty here.
+  if (const std::optional<KitIdentity> identity = KitIdentityOf(call.lines, FrameSections(call.lines))) {
+    text += identity->name + (identity->version.empty() ? "" : " " + identity->version) + "\n";
+  }
+  platform::WriteText(text, platform::kCodePageUtf8);
+  return 0;
+}
+
+// /?: the usage text. Exit code 0.
+int RunUsage(const CommandCall& call) {
+  platform::WriteText(UsageTextWith(call.options.language, KitPlaceLine(call.kit)), platform::kCodePageGbk);
+  return 0;
+}
+
+// A refused command line: the argument not understood, a hint where one
+// helps (a quote the C runtime made part of it, another installer's switch
+// for an unattended run), and the usage text. Nothing is read, locked or
+// written: a typo never installs.
+int RunRefused(const CommandCall& call) {
+  const RunOptions& options = call.options;
+  WriteField(options.language, messages::kUnrecognizedArgument, options.refusedArgument);
+  if (options.refusedArgument.find('"') != std::string::npos) Say(options.language, messages::kQuoteInArgument);
+  if (IsOtherInstallersSwitch(options.refusedArgument)) Say(options.language, messages::kUnattendedTakesS);
+  platform::WriteText(UsageTextWith(options.language, KitPlaceLine(call.kit)), platform::kCodePageGbk);
+  return kExitBadArguments;
+}
 
 // An option's row: its usage line, nothing to run.
 constexpr CommandRow Option(std::string_view name, const Message* usage) {
@@ -76,15 +118,23 @@ Command CommandOf(const RunOptions& options) {
   return CommandOf(options.mode, options.uninstall, options.repair, options.all);
 }
 
-std::string UsageText(Language language, bool oneFileKit) {
+namespace {
+
+std::string UsageTextWith(Language language, const Message& kitPlace) {
   std::string text(messages::kUsageIntro.In(language));
-  text += (oneFileKit ? messages::kUsageOneFileKit : messages::kUsageFolderKit).In(language);
+  text += kitPlace.In(language);
   text += "\n";
   for (const CommandRow& row : kTable) {
     if (row.usage) text += row.usage->In(language);
   }
   text += messages::kUsageFooter.In(language);
   return text;
+}
+
+}  // namespace
+
+std::string UsageText(Language language, bool oneFileKit) {
+  return UsageTextWith(language, oneFileKit ? messages::kUsageOneFileKit : messages::kUsageFolderKit);
 }
 
 }  // namespace app

@@ -3,20 +3,23 @@
 // before and after it calls it. A command reads none of these facts from
 // the options again: the row says them once.
 //
+// The commands that only tell about the program (/version, /? and a
+// command line it does not understand) are this module's own: each writes
+// a text and changes nothing.
+//
 // To add a command: write its module (a function of the CommandFunction
-// shape, opening with what it does and what it may change), give it a
-// Command, a row in the table (commands.cpp, where its usage line goes),
-// its choice in CommandOf, and its entry in docs/using.md.
+// shape, command_call.h, opening with what it does and what it may change),
+// give it a Command, a row in the table (commands.cpp, where its usage line
+// goes: a message of its own), its choice in CommandOf, its entry in
+// docs/using.md, and a case of its own among the tests.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "app/command_call.h"
 #include "app/messages.h"
 #include "app/run_options.h"
-#include "app/run_state.h"
-#include "app/script.h"
-#include "kit/kit.h"
 
 namespace app {
 
@@ -54,19 +57,6 @@ enum class KitNeed {
 // kClosing says a failure last (exit codes 1 and 1638), writes two line
 // feeds, and waits for a key where the options pause (never after 1639).
 enum class Ending { kPlain, kClosing };
-
-// What the command is called with. `state` is the run's, for a command that
-// serves Keil folders (nullptr for the others): made after the question of
-// which Keil, when the row may ask it.
-struct CommandCall {
-  const RunOptions& options;
-  const kit::Kit& kit;
-  const ScriptLines& lines;
-  RunState* state = nullptr;
-};
-
-// The exit code of the command.
-using CommandFunction = int (*)(const CommandCall& call);
 
 struct CommandRow {
   Command command;

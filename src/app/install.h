@@ -5,7 +5,7 @@
 // which Keil, asked of a person at a console.
 #pragma once
 
-#include "app/commands.h"
+#include "app/command_call.h"
 #include "app/run_options.h"
 #include "app/run_state.h"
 #include "app/script.h"

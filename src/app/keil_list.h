@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "app/command_call.h"
 #include "app/keil_choice.h"
 #include "app/plan.h"
 #include "app/run_state.h"

@@ -1,13 +1,12 @@
 #include "app/kit_view.h"
 
-#include "app/commands.h"
 #include "app/say.h"
 #include "platform/platform.h"
 
 namespace app {
 
-std::string KitUsageText(Language language, const kit::Kit& kit) {
-  return UsageText(language, kit.kind == kit::Kind::kOneFile);
+const Message& KitPlaceLine(const kit::Kit& kit) {
+  return kit.kind == kit::Kind::kOneFile ? messages::kUsageOneFileKit : messages::kUsageFolderKit;
 }
 
 void ShowKitInside(Language language, const kit::Kit& kit) {

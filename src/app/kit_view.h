@@ -11,8 +11,8 @@
 
 namespace app {
 
-// The usage text for the run's kit.
-std::string KitUsageText(Language language, const kit::Kit& kit);
+// The usage text's line that says where the run's kit is.
+const Message& KitPlaceLine(const kit::Kit& kit);
 
 // /check of a one-file kit says so first, with the size of each file it
 // holds; of a folder kit, nothing.

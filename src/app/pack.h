@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/commands.h"
+#include "app/command_call.h"
 #include "app/run_options.h"
 #include "app/say.h"
 #include "kit/kit.h"

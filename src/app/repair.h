@@ -6,7 +6,7 @@
 // folder that is whole already is not written at all.
 #pragma once
 
-#include "app/commands.h"
+#include "app/command_call.h"
 #include "app/run_state.h"
 #include "app/script.h"
 

@@ -1,6 +1,5 @@
 #include "app/run_options.h"
 
-#include "app/commands.h"
 #include "app/messages.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
@@ -92,14 +91,12 @@ Mode ModeOf(const Asked& asked, const RunOptions& parsed) {
 
 }  // namespace
 
-RunOptions::RunOptions(Mode runMode) : mode(runMode) {
-  // What the mode's command does, as its row in the command table says.
-  const CommandRow& row = RowOf(CommandOf(runMode, false, false, false));
-  dryRun = row.servesKeils && !row.writes;
-  pauseAtEnd = row.pauses && runMode != Mode::kUnattended;
-  pauseForUvision = pauseAtEnd;
-  overwriteWithoutAsking = runMode == Mode::kUnattended;
-}
+RunOptions::RunOptions(Mode runMode)
+    : mode(runMode),
+      dryRun(runMode == Mode::kCheck),
+      pauseAtEnd(runMode == Mode::kInstall),
+      pauseForUvision(runMode == Mode::kInstall),
+      overwriteWithoutAsking(runMode == Mode::kUnattended) {}
 
 RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   Asked asked;

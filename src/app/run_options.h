@@ -40,7 +40,8 @@ struct RunOptions {
   RunOptions(Mode runMode = Mode::kInstall);  // NOLINT: a bare mode is a whole choice
 
   Mode mode;
-  // What the mode asks of the steps, read where a step would act.
+  // What the mode asks of the steps, read where a step would act; a run
+  // sets them from its command's row (commands.h), as the mode gives them.
   bool dryRun;                  // show what would happen; change nothing, run nothing
   bool pauseAtEnd;              // wait for a key before the run ends
   bool pauseForUvision;         // wait for a key while uVision runs

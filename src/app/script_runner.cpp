@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/command.h"
+#include "app/interpreter.h"
 #include "app/commands.h"
 #include "app/install.h"
 #include "app/messages.h"
@@ -87,6 +87,10 @@ int RunScript(const RunOptions& givenOptions) {
   const CommandRow& row = RowOf(CommandOf(givenOptions));
   if (row.holdsOwnFile) std::ignore = platform::HoldOwnFile();
   RunOptions options = givenOptions;
+  // What the steps read of the row.
+  options.dryRun = row.servesKeils && !row.writes;
+  options.pauseAtEnd = row.pauses && options.mode != Mode::kUnattended;
+  options.pauseForUvision = options.pauseAtEnd;
   // One absolute form, from here to the registration: the working
   // directory it is relative to is the one the run was started in.
   if (options.keilRoot) options.keilRoot = KeilFolderOf(*options.keilRoot);

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "app/carry_out.h"
-#include "app/check.h"
-#include "app/command.h"
+#include "app/plan_view.h"
+#include "app/interpreter.h"
 #include "app/keil_choice.h"
 #include "app/messages.h"
 #include "app/plan.h"

@@ -5,7 +5,7 @@
 // kept copy. Takes the entry and its kept copies out with the last folder.
 #pragma once
 
-#include "app/commands.h"
+#include "app/command_call.h"
 #include "app/run_state.h"
 #include "app/script.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/check.h"
+#include "app/plan_view.h"
 #include "app/findings.h"
 #include "app/run_options.h"
 #include "app/sections.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command.h"
+#include "app/interpreter.h"
 #include "app/script_runner.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"

@@ -1,4 +1,4 @@
-#include "app/command.h"
+#include "app/interpreter.h"
 
 #include "platform/platform.h"
 
