@@ -8,7 +8,8 @@
 #  - every row of the command table (src/app/commands.cpp) has its entry in
 #    docs/using.md, and every command its line in the usage text;
 #  - every relative link of README.md and docs/*.md names a file or folder
-#    that exists.
+#    that exists, and a heading there where it names one (#anchor, as GitHub
+#    makes it of the heading's text).
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -88,4 +89,46 @@ for doc in "$top/README.md" "$top"/docs/*.md; do
   done < <(grep -o '](\([^)]*\))' "$doc" | sed 's/^](\(.*\))$/\1/' | grep -v '^[a-z]*:' || true)
 done
 echo "tree: ok    $checked relative links checked"
+
+# The anchors of those links: each names a heading of its file.
+if ! python3 - "$top" <<'PY'
+import glob, os, re, sys
+
+top = sys.argv[1]
+
+
+def anchors(path):
+    found, seen = set(), {}
+    fence = False
+    for line in open(path, encoding="utf-8"):
+        if line.startswith("```"):
+            fence = not fence
+        heading = re.match(r"^#{1,6}\s+(.*?)\s*$", line)
+        if fence or not heading:
+            continue
+        slug = re.sub(r"[^\w\- ]", "", heading.group(1).lower()).replace(" ", "-")
+        found.add(slug if slug not in seen else f"{slug}-{seen[slug]}")
+        seen[slug] = seen.get(slug, 0) + 1
+    return found
+
+
+failed = 0
+checked = 0
+for doc in [os.path.join(top, "README.md")] + sorted(glob.glob(os.path.join(top, "docs", "*.md"))):
+    for target in re.findall(r"\]\(([^)]+)\)", open(doc, encoding="utf-8").read()):
+        path, _, anchor = target.partition("#")
+        if re.match(r"^[a-z]+:", target) or not anchor:
+            continue
+        checked += 1
+        linked = os.path.normpath(os.path.join(os.path.dirname(doc), path)) if path else doc
+        if os.path.isfile(linked) and anchor not in anchors(linked):
+            print(f"tree: FAIL  {os.path.relpath(doc, top)} links to {target}: no such heading")
+            failed = 1
+if not failed:
+    print(f"tree: ok    {checked} links to headings checked")
+sys.exit(failed)
+PY
+then
+  failed=1
+fi
 exit "$failed"
