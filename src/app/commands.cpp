@@ -66,7 +66,9 @@ constexpr CommandRow Option(std::string_view name, const Message* usage) {
 }
 
 // clang-format off
-// command             name          usage line                     kit                  need        serves holds writes asks  pauses logs  ending    unfit kit  run
+// Columns: command, name, usage line, kit read, kit need; serves Keil folders,
+// holds its own file, writes, may ask, pauses, logs; ending, ending after an
+// unfit kit; function.
 constexpr std::array kTable{
   CommandRow{Command::kInstall,   "",           &messages::kUsageInstall,   kOwnElseFolder,      kUndamaged, true,  true,  true,  true,  true,  true, kClosing, kClosing, &RunInstall},
   Option("/S", &messages::kUsageUnattended),
