@@ -21,8 +21,7 @@ namespace app {
 
 void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
   state.identity = KitIdentityOf(lines, FrameSections(lines));
-  if (state.printLead) PrintPartOnce(lines, state, PrintPart::kLead);
-  state.printLead = false;
+  PrintPartOnce(lines, state, PrintPart::kLead);
   std::vector<std::string> folders;
   if (state.options.uninstall && !state.options.dryRun) std::ignore = UninstallEverywhere(lines, state);
   const KeilListing listing = ListKeils(state);
@@ -63,8 +62,7 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
   state.plannedRegistrations = nullptr;
   // The entry as the run would leave it: every folder it would list.
   if (const std::optional<Phrase> warning = ShowRegistrationOf(state, registered)) Warn(state, 0, *warning);
-  if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);
-  state.printTrail = false;
+  PrintPartOnce(lines, state, PrintPart::kTrail);
   if (state.options.dryRun) return;
   for (const auto& [folder, word] : notDone) Say(state.language(), messages::kAllNotDone, {folder, Phrase(*word)});
   if (done.empty()) return;

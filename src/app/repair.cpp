@@ -37,8 +37,7 @@ bool RepairEverywhere(const ScriptLines& lines, RunState& state) {
     return false;
   }
   state.identity = kit;
-  if (state.printLead) PrintPartOnce(lines, state, PrintPart::kLead);
-  state.printLead = false;
+  PrintPartOnce(lines, state, PrintPart::kLead);
   const Language language = state.language();
   const auto cannot = [&](const std::string& folder, const Phrase& why) {
     if (state.options.dryRun) {
@@ -91,8 +90,7 @@ bool RepairEverywhere(const ScriptLines& lines, RunState& state) {
     std::ignore = RunForFolder(lines, state, target.folder, first, true);
     first = false;
   }
-  if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);
-  state.printTrail = false;
+  PrintPartOnce(lines, state, PrintPart::kTrail);
   return true;
 }
 

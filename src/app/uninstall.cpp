@@ -22,8 +22,7 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   const std::vector<ListedFolder> listed = ListedFolders(*kit, state.kit);
   if (listed.empty()) return false;
   state.identity = kit;
-  if (state.printLead) PrintPartOnce(lines, state, PrintPart::kLead);
-  state.printLead = false;
+  PrintPartOnce(lines, state, PrintPart::kLead);
   for (const ListedFolder& other : listed) {
     if (other.version == kit->version) continue;
     const std::optional<std::string> kept = KeptCopyPath(*kit, other.version);
@@ -55,8 +54,7 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
     if (RunForFolder(lines, state, own.folder, first, true) == &messages::kWordBusy) busy.push_back(own.folder);
     first = false;
   }
-  if (state.printTrail) PrintPartOnce(lines, state, PrintPart::kTrail);
-  state.printTrail = false;
+  PrintPartOnce(lines, state, PrintPart::kTrail);
   for (const ListedFolder& left : ListedFolders(*kit, state.kit)) {
     const bool wasBusy = std::any_of(busy.begin(), busy.end(), [&](const std::string& folder) {
       return toolsini::EqualsIgnoringCase(folder, left.folder);

@@ -45,7 +45,10 @@ int ExitCodeOf(const RunState& state) {
   return state.refusedOlder ? kExitNewerInstalled : 0;
 }
 
-void PrintPartOnce(const ScriptLines& lines, const RunState& state, PrintPart part) {
+void PrintPartOnce(const ScriptLines& lines, RunState& state, PrintPart part) {
+  bool& pending = part == PrintPart::kLead ? state.printLead : state.printTrail;
+  if (!pending) return;
+  pending = false;
   const std::vector<Section> sections = FrameSections(lines);
   bool linked = false;
   for (std::size_t i = 0; i < sections.size(); ++i) {

@@ -20,9 +20,10 @@ void WalkScript(const ScriptLines& lines, RunState& state);
 // the first, between them, after the last.
 enum class PrintPart { kLead, kMiddle, kTrail };
 
-// Writes the script's print sections of one part, as a walk would. A run
-// over several folders writes the lead and the trail itself, once.
-void PrintPartOnce(const ScriptLines& lines, const RunState& state, PrintPart part);
+// Writes the script's print sections of the lead or the trail, as a walk
+// would, unless the run has written them already or leaves them to another
+// (its printLead, printTrail): a run over several folders writes each once.
+void PrintPartOnce(const ScriptLines& lines, RunState& state, PrintPart part);
 
 // The script for one Keil folder, as a run with /keil= that folder does,
 // but for the print sections before and after the link and remove sections
