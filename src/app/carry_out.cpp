@@ -5,7 +5,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/interpreter.h"
 #include "app/messages.h"
 #include "app/registration.h"
 #include "app/run_log.h"
@@ -38,15 +37,21 @@ bool NoneHeldSaid(const KitFilesPlan& before, RunState& state) {
   return false;
 }
 
-// A one-file kit writes its driver files itself, straight from the
-// program's image: each through a new file beside its target and one move,
-// in the order of the plan, until one fails. No command interpreter, no
-// temporary folder. Judged by bytes afterwards, as the copy is.
-bool WriteDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
-  if (before.files.empty()) return false;  // as `copy` says of an empty folder
+// The driver files are written by the program itself, from the bytes the
+// run loaded and checked (a folder kit's DLL\ is never read again, and no
+// command line is made of the Keil folder): each through a new file beside
+// its target and one move, in the order of the plan, until one fails. A
+// folder kit shows the step as the copy users know; a one-file kit says
+// each file. Judged by the bytes in C51\BIN afterwards: good when each file
+// is there with the kit's bytes. `after` gets that look.
+bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
+  *after = before;
+  const bool eachSaid = SaysEachDriverFile(state.kit);
+  if (!eachSaid) platform::WriteText(CopyLine(state.keilRoot) + "\n", platform::kCodePageOwnText);
+  if (before.files.empty()) return false;  // nothing to copy from: a failed copy
   for (const KitFile& file : before.files) {
     const std::string path = before.PathThere(file);
-    WriteField(state.language(), messages::kWritingDriverFile, path);
+    if (eachSaid) WriteField(state.language(), messages::kWritingDriverFile, path);
     // Looked at again right before: a link made since the section's own
     // look would carry the write elsewhere.
     if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {path})) {
@@ -64,33 +69,6 @@ bool WriteDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan*
   *after = PlanKitFiles(state.kit, state.keilRoot);
   const std::vector<std::string> missing = NotDelivered(before, *after);
   for (const std::string& name : missing) LogOnly("not written, missing or different: " + name);
-  return missing.empty();
-}
-
-// Runs the copy and judges it by what arrived: good when .\DLL lists files
-// and each is in C51\BIN with the kit's bytes afterwards, whatever the
-// command interpreter said (it says 0 after "File name is too long." with
-// nothing copied, and 1 for a namesake in use that already holds the kit's
-// bytes); without files to compare, by its exit code. `after` gets the look
-// at C51\BIN after the copy.
-bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
-  *after = before;
-  // A one-file kit has no folder to copy from; the command interpreter
-  // cannot start in a folder kit's folder that is too long.
-  if (WritesDriverFilesItself(state.kit)) return WriteDriverFiles(before, state, after);
-  const std::optional<std::string> copyCommand = BuildCopyCommand(state.keilRoot);
-  // A root that cannot be quoted safely is never run: a failed copy.
-  if (!copyCommand) return false;
-  platform::WriteText(*copyCommand + "\n", platform::kCodePageOwnText);
-  // Windows' copy asks before it overwrites, outside batch files; an
-  // unattended run has nobody to answer.
-  if (state.options.overwriteWithoutAsking) std::ignore = platform::SetEnvironmentValue("COPYCMD", "/Y");
-  // In the kit's folder, so that the line reads the same wherever the kit is.
-  const int exitCode = RunCommand(*copyCommand, state.kit.folder);
-  if (!before.kitListed || before.files.empty()) return exitCode == 0;
-  *after = PlanKitFiles(state.kit, state.keilRoot);
-  const std::vector<std::string> missing = NotDelivered(before, *after);
-  for (const std::string& name : missing) LogOnly("not copied, missing or different: " + name);
   return missing.empty();
 }
 
@@ -263,11 +241,6 @@ bool Install(ScriptBody body, RunState& state) {
   KitFilesPlan after;
   if (!CopyDriverFiles(before, state, &after)) {
     Say(state.language(), messages::kCopyFailed);
-    // A folder that never goes onto the copy's command line: why, as the
-    // one-file kit's registration says it.
-    if (!WritesDriverFilesItself(state.kit) && !BuildCopyCommand(state.keilRoot)) {
-      SayReason(state.language(), Phrase(messages::kReasonKeilUnsafe));
-    }
     state.failed = true;
     if (!Changed(before, after)) return false;
     for (const std::string& name : NotDelivered(before, after)) {

@@ -52,23 +52,7 @@ bool IsSafeInQuotes(std::string_view text) {
 
 std::string BinFolderOf(const std::string& keilRoot) { return keilRoot + "\\C51\\BIN"; }
 
-bool WritesDriverFilesItself(const kit::Kit& kit) {
-  return kit.kind == kit::Kind::kOneFile || KitFolderOutOfCopysReach(kit);
-}
-
-bool KitFolderOutOfCopysReach(const kit::Kit& kit) {
-  if (kit.kind != kit::Kind::kFolder) return false;
-  std::string folder = platform::FullPath(kit.folder.empty() ? "." : kit.folder);
-  if (!folder.ends_with('\\')) folder.push_back('\\');
-  // Counted as Windows counts: UTF-16 units of the UTF-8 text.
-  std::size_t units = 0;
-  for (const char c : folder) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xc0) != 0x80) ++units;
-    if (byte >= 0xf0) ++units;  // a surrogate pair
-  }
-  return units > kMaxWorkingDirectory;
-}
+bool SaysEachDriverFile(const kit::Kit& kit) { return kit.kind == kit::Kind::kOneFile; }
 
 KitFilesPlan PlanKitFiles(const kit::Kit& kit, const std::string& keilRoot) {
   KitFilesPlan plan;
@@ -135,11 +119,10 @@ std::optional<std::string> LinkBelowRoot(const kit::Kit& kit, const std::string&
   return LinkOnTheWay(keilRoot, files);
 }
 
-std::optional<std::string> BuildCopyCommand(std::string_view keilRoot) {
-  if (!IsSafeInQuotes(keilRoot)) return std::nullopt;
-  std::string command = "copy .\\DLL\\* \"";
-  command.append(keilRoot).append("\\C51\\BIN\"");
-  return command;
+std::string CopyLine(std::string_view keilRoot) {
+  std::string line = "copy .\\DLL\\* \"";
+  line.append(keilRoot).append("\\C51\\BIN\"");
+  return line;
 }
 
 ToolsIniChange PlanToolsIniChange(EditKind kind, ScriptBody body, std::string_view before) {

@@ -97,25 +97,15 @@ std::optional<std::string> LinkBelowRoot(const kit::Kit& kit, const std::string&
 // the command. Everything else is plain text between the quotes.
 bool IsSafeInQuotes(std::string_view text);
 
-// Windows' limit on a working directory, its trailing backslash included.
-inline constexpr std::size_t kMaxWorkingDirectory = 258;
+// Whether the run says each driver file as it writes it: a one-file kit
+// does; a folder kit shows its copy as users know it (CopyLine).
+bool SaysEachDriverFile(const kit::Kit& kit);
 
-// Whether the kit's driver files are written by the program itself, from the
-// kit value, rather than copied by the command interpreter: always for a
-// one-file kit (it has no folder to copy from), and for a folder kit whose
-// folder is too long to be the copy's working directory.
-bool WritesDriverFilesItself(const kit::Kit& kit);
-
-// Whether the kit is a folder kit whose folder is too long to be the copy's
-// working directory (its files are then written by the program itself).
-bool KitFolderOutOfCopysReach(const kit::Kit& kit);
-
-// The command line that copies every file of .\DLL into <keilRoot>\C51\BIN,
-// the destination one quoted argument. nullopt when `keilRoot` holds a
-// character that could end that argument or be expanded inside it (a double
-// quote, a percent sign, a control character): it is never put on a
-// command line.
-std::optional<std::string> BuildCopyCommand(std::string_view keilRoot);
+// The line that shows a folder kit's copy into <keilRoot>\C51\BIN:
+// `copy .\DLL\* "<keilRoot>\C51\BIN"`. Shown only: the program writes the
+// files itself, from the bytes the run loaded and checked, and no command
+// line is ever made of a Keil folder.
+std::string CopyLine(std::string_view keilRoot);
 
 // How a section changes TOOLS.INI.
 enum class EditKind {

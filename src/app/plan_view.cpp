@@ -40,15 +40,10 @@ bool ShowOlderDriver(const KitFilesPlan& plan, RunState& state) {
 
 // The driver files that the copy would bring into C51\BIN, and which of
 // them would replace a file there; warns when the copy could not happen.
-// False where a run would change nothing: the folder never goes onto the
-// copy's command line, or an older driver would be refused.
+// False where a run would change nothing: an older driver would be refused.
 bool ShowDriverCopy(RunState& state) {
   WarnFoldersInKit(state);
   const std::string& keilRoot = state.keilRoot;
-  if (!BuildCopyCommand(keilRoot)) {
-    Warn(state, 0, {messages::kKeilFolderUnsafe, {Quoted(keilRoot)}});
-    return false;
-  }
   const KitFilesPlan plan = PlanKitFiles(state.kit, keilRoot);
   if (!plan.kitListed || plan.files.empty()) {
     Warn(state, 0, messages::kNoDriverFile);
@@ -59,9 +54,6 @@ bool ShowDriverCopy(RunState& state) {
     return true;
   }
   const Language language = state.language();
-  if (KitFolderOutOfCopysReach(state.kit)) {
-    Say(language, messages::kKitFolderTooLongForCopy);
-  }
   Say(language, messages::kWouldCopyInto, {plan.bin});
   std::vector<std::string> held;
   for (const KitFile& file : plan.files) {

@@ -56,8 +56,7 @@ class PutBackTest : public ::testing::Test {
   std::string BinPath(const std::string& name) const { return root + "\\C51\\BIN\\" + name; }
   std::string Report() const { return kRecords + kName + "Keil\n" + kLocation + root + "\n"; }
   std::string Copy() const {
-    const std::string command = "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"";
-    return command + "\n{env COPYCMD=/Y}{run " + command + "}";
+    return "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"\n";
   }
 
   TempWorkDir dir;

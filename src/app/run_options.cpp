@@ -95,8 +95,7 @@ RunOptions::RunOptions(Mode runMode)
     : mode(runMode),
       dryRun(runMode == Mode::kCheck),
       pauseAtEnd(runMode == Mode::kInstall),
-      pauseForUvision(runMode == Mode::kInstall),
-      overwriteWithoutAsking(runMode == Mode::kUnattended) {}
+      pauseForUvision(runMode == Mode::kInstall) {}
 
 RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   Asked asked;

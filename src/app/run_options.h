@@ -45,7 +45,6 @@ struct RunOptions {
   bool dryRun;                  // show what would happen; change nothing, run nothing
   bool pauseAtEnd;              // wait for a key before the run ends
   bool pauseForUvision;         // wait for a key while uVision runs
-  bool overwriteWithoutAsking;  // answer the copy's overwrite question (COPYCMD=/Y)
   // /uninstall: take out what the kit's link sections put in.
   bool uninstall = false;
   // /force: install also where the driver there is newer than the kit's.

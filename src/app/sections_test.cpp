@@ -43,8 +43,7 @@ std::string Report(const std::vector<std::pair<std::string, std::string>>& recor
 }
 
 std::string Copy(const std::string& root) {
-  const std::string command = "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"";
-  return command + "\n{run " + command + "}";
+  return CopyLine(root) + "\n";
 }
 
 class LinkSectionTest : public ::testing::Test {
@@ -128,38 +127,40 @@ TEST_F(LinkSectionTest, EmptyLocationStillFormsThePaths) {
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"copy .\\DLL\\* \"\\C51\\BIN\""});
 }
 
-TEST(BuildCopyCommand, QuotesTheDestinationOrRefuses) {
+// The copy's line shows the destination as it stands: it is never run, so
+// no sign of the Keil folder can end it or start another command.
+TEST(CopyLine, ShowsTheDestinationInQuotes) {
   struct Case {
     const char* name;
     std::string root;
-    std::optional<std::string> command;
+    std::string line;
   };
   const Case cases[] = {
       {"plain", "C:\\Keil_v5", "copy .\\DLL\\* \"C:\\Keil_v5\\C51\\BIN\""},
       {"blanks", "C:\\Program Files\\Keil v5", "copy .\\DLL\\* \"C:\\Program Files\\Keil v5\\C51\\BIN\""},
-      {"cmd's special signs are text in quotes", "C:\\A & B (x86) ^<|>",
-       "copy .\\DLL\\* \"C:\\A & B (x86) ^<|>\\C51\\BIN\""},
       {"trailing backslash kept", "C:\\Keil\\", "copy .\\DLL\\* \"C:\\Keil\\\\C51\\BIN\""},
-      {"non-ASCII bytes pass", "C:\\\xbf\xc6\xd1\xa7", "copy .\\DLL\\* \"C:\\\xbf\xc6\xd1\xa7\\C51\\BIN\""},
-      {"double quote", "C:\\K\" & echo x > f & \"", std::nullopt},
-      {"percent expansion", "C:\\%PATH%", std::nullopt},
-      {"line break", "C:\\K\r\necho x", std::nullopt},
-      {"tab", "C:\\K\tx", std::nullopt},
+      {"a double quote and a percent sign are text", "C:\\K\"%PATH%", "copy .\\DLL\\* \"C:\\K\"%PATH%\\C51\\BIN\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BuildCopyCommand(c.root), c.command);
+    EXPECT_EQ(CopyLine(c.root), c.line);
   }
 }
 
-TEST_F(LinkSectionTest, UnsafeRootSkipsTheCopyAndTheEdit) {
+// A Keil folder whose name could never stand on a command line (a double
+// quote, a percent sign) takes the driver like any other: nothing of it is
+// run.
+TEST_F(LinkSectionTest, ARootOfAnyNameTakesTheDriver) {
   const std::string root = dir / "K%PATH%\" & echo x";
   testing_support::RegisterKeil(root, "Keil");
   WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
-  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + kCopyFailed + kReasonKeilUnsafe + kFailedEnd);
+  fs::create_directories(fs::path(root) / "C51" / "BIN");
+  WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
+  Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 0);
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", root}}) + CopyLine(root) + "\n\n\n{run pause}");
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
-  EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kToolsIni) << "no edit follows a failed copy";
+  EXPECT_EQ(ReadBytes(fs::path(root) / "C51" / "BIN" / "S51.DLL"), "driver");
+  EXPECT_EQ(ReadBytes(fs::path(root) / "TOOLS.INI"), kLinked);
 }
 
 // A run that succeeds prints what it always printed and exits 0; every
@@ -233,7 +234,7 @@ TEST_F(LinkSectionTest, UnattendedRunOverwritesWithoutAskingAndNeverPauses) {
   EXPECT_EQ(RunScript(Mode::kUnattended), 0);
   const std::string command = "copy .\\DLL\\* \"" + k + "\\C51\\BIN\"";
   EXPECT_EQ(fake::Transcript(),
-            Report({{"Keil", k}}) + kUvisionRuns + command + "\n{env COPYCMD=/Y}{run " + command + "}\n\n");
+            Report({{"Keil", k}}) + kUvisionRuns + command + "\n\n\n");
   EXPECT_EQ(ToolsIni("Keil"), kLinked);
 
   fake::Reset();
@@ -391,39 +392,23 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
       << "a failed update says only that, and why";
 }
 
-// A folder kit whose folder is too long to be a working directory (the
-// command interpreter could not start in it) is written by the program
-// itself, as a one-file kit is; /check says so. A shorter one is copied.
-TEST_F(LinkSectionTest, AKitFolderTooLongForTheCopyIsWrittenByTheProgram) {
-  for (const bool tooLong : {false, true}) {
-    SCOPED_TRACE(tooLong ? "too long" : "short enough");
-    fake::Reset();
-    const std::string k = AddKeil("Keil", "Keil");
-    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
-    fs::path kitFolder = dir.Path() / "kits";
-    while (platform::FullPath(kitFolder.string()).size() + 1 <= kMaxWorkingDirectory - (tooLong ? 0 : 60)) {
-      kitFolder /= std::string(40, 'k');
-    }
-    if (!tooLong) kitFolder = kitFolder.parent_path();
-    WriteBytes(kitFolder / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
-    WriteBytes(kitFolder / "DLL" / "S51.DLL", "driver");
-    const fs::path before = fs::current_path();
-    fs::current_path(kitFolder);
-    const int check = RunScript(ParseArguments(std::vector<std::string_view>{"/check", "/lang=en"}));
-    const std::string checked = fake::Transcript();
-    const int exitCode = RunScript(Mode::kUnattended);
-    fs::current_path(before);
-    EXPECT_EQ(check, 0) << checked;
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(checked.find("the kit's folder is too long") != std::string::npos, tooLong) << checked;
-    const std::string written = kWritingDriverFile + k + "\\C51\\BIN\\S51.DLL\n";
-    const std::string command = "copy .\\DLL\\* \"" + k + "\\C51\\BIN\"";
-    const std::string copied = command + "\n{env COPYCMD=/Y}{run " + command + "}";
-    EXPECT_EQ(fake::Transcript().substr(checked.size()),
-              "error\n" + Report({{"Keil", k}}) + (tooLong ? written : copied) + "\n\n");
-    EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "C51" / "BIN" / "S51.DLL"), "driver");
-    EXPECT_EQ(ToolsIni("Keil"), kLinked);
-  }
+// A folder kit deep down a long path installs as any other: its files were
+// read when the kit was loaded, and the copy needs no working directory.
+TEST_F(LinkSectionTest, AKitFolderOfAnyLengthInstalls) {
+  const std::string k = AddKeil("Keil", "Keil");
+  fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
+  fs::path kitFolder = dir.Path() / "kits";
+  while (platform::FullPath(kitFolder.string()).size() <= 300) kitFolder /= std::string(40, 'k');
+  WriteBytes(kitFolder / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
+  WriteBytes(kitFolder / "DLL" / "S51.DLL", "driver");
+  const fs::path before = fs::current_path();
+  fs::current_path(kitFolder);
+  const int exitCode = RunScript(Mode::kUnattended);
+  fs::current_path(before);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(fake::Transcript(), "error\n" + Report({{"Keil", k}}) + CopyLine(k) + "\n\n\n");
+  EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "C51" / "BIN" / "S51.DLL"), "driver");
+  EXPECT_EQ(ToolsIni("Keil"), kLinked);
 }
 
 // The copy counts by what arrived, not by the command interpreter's word.

@@ -156,7 +156,7 @@ TEST_F(SideBySideTest, WhenTheSectionTakesTheLock) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), fake::Op::kTakeLock) > 0, c.locked);
     std::string expected = kRecords + kName + "Keil\n" + kLocation + keilRoot + "\n";
     const std::string command = "copy .\\DLL\\* \"" + keilRoot + "\\C51\\BIN\"";
-    if (c.copied) expected += command + "\n{env COPYCMD=/Y}{run " + command + "}";
+    if (c.copied) expected += command + "\n";
     std::string after = c.after;
     for (std::size_t at; (at = after.find("%ROOT%")) != std::string::npos;) after.replace(at, 6, keilRoot);
     EXPECT_EQ(fake::Transcript(), expected + after + (c.exitCode == 1 ? kInstallFailed : "") + "\n\n");

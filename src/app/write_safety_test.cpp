@@ -127,7 +127,7 @@ TEST_F(WriteSafetyTest, PutBackStopsAtALink) {
   fake::BeforeCall(fake::Op::kLinkKindOf, 6, [this] { Link("Keil/C51/BIN/ZA.DLL", dir.Path() / "Outside" / "target.txt"); });
   EXPECT_EQ(Run(link), 1);
   const std::string command = "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"";
-  EXPECT_EQ(fake::Transcript(), Report() + command + "\n{env COPYCMD=/Y}{run " + command + "}" + kCopyFailed +
+  EXPECT_EQ(fake::Transcript(), Report() + command + "\n" + kCopyFailed +
                                     kFileNotCopied + "ZB.DLL\n" + kLinkRefused + root + "\\C51\\BIN\\ZA.DLL\n" + kInstallFailed + "\n\n");
   EXPECT_EQ(ReadBytes(dir.Path() / "Outside" / "target.txt"), kOutside);
   EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
