@@ -224,6 +224,13 @@ bool Install(ScriptBody body, RunState& state) {
     state.failed = true;
     return false;
   }
+  // Nothing of an elevated run is read through a link.
+  if (state.kit.driverFolderIsLink) {
+    Say(state.language(), messages::kCopyFailed);
+    SayReason(state.language(), Phrase(messages::kReasonIsLink, {state.kit.PathOf(kit::kDriverFolder)}));
+    state.failed = true;
+    return false;
+  }
   // A kit with no driver file would write the entry of a driver that is
   // not there.
   if (state.kit.filesListed && state.kit.files.empty()) {

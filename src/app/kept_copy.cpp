@@ -142,9 +142,32 @@ std::optional<Phrase> MakeFolder(const std::string& folder) {
   return std::nullopt;
 }
 
+namespace {
+
+// Holds the folder for the scope of `held`; why not, where it cannot.
+std::optional<Phrase> Held(const std::string& folder, platform::HeldFolders& held) {
+  platform::FileStatus failure;
+  switch (held.Hold(folder, false, &failure)) {
+    case platform::HoldResult::kHeld:
+    case platform::HoldResult::kMissing:
+      return std::nullopt;
+    case platform::HoldResult::kLink:
+      return Phrase(messages::kReasonIsLink, {folder});
+    case platform::HoldResult::kFailed:
+      break;
+  }
+  return Phrase(messages::kReasonCannotMake, {folder, CauseOf(failure)});
+}
+
+}  // namespace
+
 std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
+  // Each held once made: nobody puts a link in its place while the copy is
+  // written.
+  platform::HeldFolders held;
   for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
     if (std::optional<Phrase> refused = MakeFolder(folder)) return refused;
+    if (std::optional<Phrase> refused = Held(folder, held)) return refused;
   }
   if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return Phrase(messages::kReasonIsLink, {kept.file});
   const bool ownFileHoldsKit = kit.KeptAsProgramFile();
@@ -164,9 +187,14 @@ std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
   return WritePackedKit(*image, kit, kept.file);
 }
 
-std::optional<Phrase> RemoveKeptCopy(const KeptCopy& kept) {
+namespace {
+
+// The kept copy's file goes (the running one itself is moved aside and
+// deleted at the next restart), while its folders are held.
+std::optional<Phrase> RemoveKeptFile(const KeptCopy& kept) {
+  platform::HeldFolders held;
   for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
-    if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return Phrase(messages::kReasonIsLink, {folder});
+    if (std::optional<Phrase> refused = Held(folder, held)) return refused;
   }
   if (platform::IsFile(kept.file) || platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) {
     if (kit::IsRunningProgram(kept.file)) {
@@ -184,9 +212,20 @@ std::optional<Phrase> RemoveKeptCopy(const KeptCopy& kept) {
     }
     LogOnly("deleted the kept copy " + kept.file);
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Phrase> RemoveKeptCopy(const KeptCopy& kept) {
+  for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
+    if (platform::LinkKindOf(folder) != platform::LinkKind::kNone) return Phrase(messages::kReasonIsLink, {folder});
+  }
+  if (std::optional<Phrase> refused = RemoveKeptFile(kept)) return refused;
   std::ignore = platform::RemoveFolder(kept.folder);
   return std::nullopt;
 }
+
 
 std::optional<Phrase> RemoveUnneededCopies(const std::string& keyName, const std::vector<std::string>& versions) {
   const std::optional<KeptCopy> any = KeptCopyOf(keyName, "");

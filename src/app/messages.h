@@ -185,6 +185,11 @@ inline constexpr Message kLinkRefused{
     "\xce\xaa\xb0\xb2\xc8\xab\xc6\xf0\xbc\xfb\xce\xb4\xd0\xb4\xc8\xeb" ":",
     "A link in the Keil folder points elsewhere, for safety nothing was written: "};
 
+// 无法在本次运行中锁住Keil目录, 未写入任何内容:
+inline constexpr Message kKeilFolderNotHeld{
+    "\xce\xde\xb7\xa8\xd4\xda\xb1\xbe\xb4\xce\xd4\xcb\xd0\xd0\xd6\xd0\xcb\xf8\xd7\xa1" "Keil" "\xc4\xbf\xc2\xbc" ", " "\xce\xb4\xd0\xb4\xc8\xeb\xc8\xce\xba\xce\xc4\xda\xc8\xdd" ":",
+    "The Keil folder cannot be held for the run, nothing was written: "};
+
 // 复制驱动文件:
 inline constexpr Message kWritingDriverFile{
     "\xb8\xb4\xd6\xc6\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe" ":",
@@ -343,6 +348,11 @@ inline constexpr Message kCauseHeld{
 inline constexpr Message kCauseAccessDenied{
     "\xbe\xdc\xbe\xf8\xb7\xc3\xce\xca",
     "access is denied"};
+
+// 路径上有链接, 不会跟随它
+inline constexpr Message kCauseLink{
+    "\xc2\xb7\xbe\xb6\xc9\xcf\xd3\xd0\xc1\xb4\xbd\xd3" ", " "\xb2\xbb\xbb\xe1\xb8\xfa\xcb\xe6\xcb\xfc",
+    "a link stands at that name or on its way, and it is not followed"};
 
 // 磁盘已满
 inline constexpr Message kCauseDiskFull{

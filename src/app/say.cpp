@@ -55,6 +55,7 @@ Phrase CauseOf(platform::FileStatus status) {
     case FileCause::kHeld: return Phrase(messages::kCauseHeld);
     case FileCause::kAccessDenied: return Phrase(messages::kCauseAccessDenied);
     case FileCause::kDiskFull: return Phrase(messages::kCauseDiskFull);
+    case FileCause::kLink: return Phrase(messages::kCauseLink);
     case FileCause::kNone:
     case FileCause::kOther: break;
   }

@@ -162,8 +162,9 @@ LockOutcome TakeSectionLock(RunState& state, platform::LockHandle* lock) {
   for (;;) {
     platform::LockResult result = platform::TakeLock(path, lock);
     // Left behind by a run that died with its file system (a power cut)?
-    // Deleting it fails while a live run holds it.
-    if (result == platform::LockResult::kHeld && platform::RemoveFile(path)) {
+    // Deleting it fails while a live run holds it, and for anything that is
+    // not an empty file of one name (a link, a file somebody put there).
+    if (result == platform::LockResult::kHeld && platform::RemoveStaleLock(path)) {
       result = platform::TakeLock(path, lock);
     }
     if (result == platform::LockResult::kTaken) return LockOutcome::kTaken;
@@ -187,6 +188,37 @@ struct HeldLock {
   platform::LockHandle handle = nullptr;
   ~HeldLock() { platform::ReleaseLock(handle); }
 };
+
+// Holds the Keil folder for the section's work: the root (an
+// administrator's link to it taken), C51 and C51\BIN, opened once, so that
+// nobody can put a link in the place of one of them between a look and a
+// write, and every file below them is opened in them. A folder that is not
+// there is not held (what needs it fails as it would). False, said, when
+// one is a link or cannot be held: nothing is written there.
+bool HoldKeilFolder(RunState& state, platform::HeldFolders& held) {
+  const std::string& root = state.keilRoot;
+  const std::pair<std::string, bool> folders[] = {{root, true}, {root + "\\C51", false}, {BinFolderOf(root), false}};
+  for (const auto& [folder, ownedLinkTaken] : folders) {
+    platform::FileStatus failure;
+    switch (held.Hold(folder, ownedLinkTaken, &failure)) {
+      case platform::HoldResult::kHeld:
+        continue;
+      case platform::HoldResult::kMissing:
+        return true;
+      case platform::HoldResult::kLink:
+        WriteField(state.language(), messages::kLinkRefused, folder);
+        LogOnly("nothing written to this Keil installation: " + folder + " is a link that points elsewhere");
+        break;
+      case platform::HoldResult::kFailed:
+        WriteField(state.language(), messages::kKeilFolderNotHeld, folder);
+        SayCause(state.language(), failure);
+        break;
+    }
+    state.failed = true;
+    return false;
+  }
+  return true;
+}
 
 // No run can change a TOOLS.INI whose Keil folder is not there: there is
 // nothing for a lock to guard, and the section shows what fails (the copy
@@ -254,6 +286,8 @@ bool RunLinkSection(ScriptBody body, RunState& state) {
     return true;
   }
   if (uvisionRuns && state.options.pauseForUvision) std::ignore = RunCommand("pause");
+  platform::HeldFolders held;
+  if (!HoldKeilFolder(state, held)) return true;
   // A missing folder fails an uninstall as it always did: nothing to take out.
   return UnderLock(state, kind == EditKind::kTakeOut, [&] { CarryOutSection(kind, body, state); });
 }
@@ -270,6 +304,8 @@ bool RunRemoveSection(ScriptBody body, RunState& state) {
     return true;
   }
   if (state.toolsIniPath.empty() || !MayEditToolsIni(EditKind::kRemove, body)) return true;  // nothing to lock for
+  platform::HeldFolders held;
+  if (!HoldKeilFolder(state, held)) return true;
   return UnderLock(state, false, [&] { CarryOutSection(EditKind::kRemove, body, state); });
 }
 

@@ -57,6 +57,12 @@ Kit LoadFolderKit(std::string folder) {
   kit.scriptRead = platform::ReadWholeFile(kit.PathOf(kScriptPath), &kit.script);
   std::vector<std::string> names;
   const std::string driverFolder = kit.PathOf(kDriverFolder);
+  // Held while it is read: each file is opened in it, never through a link.
+  platform::HeldFolders held;
+  if (held.Hold(driverFolder, false) == platform::HoldResult::kLink) {
+    kit.driverFolderIsLink = true;
+    return kit;
+  }
   kit.filesListed = platform::ListFiles(driverFolder, &names, &kit.passedOver);
   for (std::string& name : names) {
     KitFileBytes file{std::move(name), {}, platform::ReadResult::kFailed};

@@ -46,6 +46,9 @@ struct Kit {
   // The folders in a folder kit's DLL\: no reader of the kit takes them for
   // driver files.
   std::vector<std::string> passedOver;
+  // A folder kit's DLL\ is a link (or another reparse point): it is not
+  // read, as nothing of an elevated run is read through a link.
+  bool driverFolderIsLink = false;
 
   // The driver file of that name; nullptr when the kit has none.
   const KitFileBytes* Find(std::string_view name) const;

@@ -24,6 +24,7 @@ enum class FileCause {
   kHeld,           // another program holds the file open
   kAccessDenied,   // no rights to it, or it is read-only
   kDiskFull,
+  kLink,           // a link stands at the name, or on the way to it, and is not followed
   kOther,          // anything else: `code` says what
 };
 
@@ -64,7 +65,8 @@ void WriteText(std::string_view bytes, unsigned codePage);
 // its full path (never searched for) with `interpreterLine`, its whole
 // command line (the caller builds it: app::InterpreterLine), inheriting the
 // console and the environment, in `folder` (empty: the working directory),
-// and waits for it to end. `commandLine` is the command that line carries,
+// with the system's redirection guard on where Windows offers it (links a
+// standard user made are not followed), and waits for it to end. `commandLine` is the command that line carries,
 // as the output observer is told of it. Returns the exit code, or -1 when
 // nothing could be started.
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
@@ -120,7 +122,10 @@ int RunProgram(const std::string& path, const std::string& arguments);
 // ---- Log file ------------------------------------------------------------
 
 // Opens (or creates) the log for appending, shared for reading and writing
-// with other processes that append to it too. Replaces an open log.
+// with other processes that append to it too. Replaces an open log. Never
+// through a link: a link at its name, or a folder on its way that is a link
+// whose owner is not Administrators, SYSTEM or TrustedInstaller, fails it
+// (FileCause::kLink).
 FileStatus OpenLog(const std::string& path);
 // Appends the bytes at the end of the log in one write. False when no log
 // is open or the write failed.
@@ -264,7 +269,9 @@ std::string RandomName();
 // rename on POSIX). Both must lie in the same folder.
 FileStatus ReplaceFileWith(const std::string& from, const std::string& to);
 
-// Deletes the file (DeleteFileW). Fails when it is still there or never was.
+// Deletes the file through a handle of its own: opened without following a
+// link, and refused (FileCause::kLink) when it is one. Fails when it is
+// still there or never was.
 FileStatus RemoveFile(const std::string& path);
 
 // The names of the files (not folders) in a folder, and when `folders` is
@@ -315,6 +322,52 @@ bool DeleteAtRestart(const std::string& path);
 
 // Clears the file's read-only attribute. False when it could not.
 bool ClearReadOnly(const std::string& path);
+
+// ---- Held folders ----------------------------------------------------------
+
+struct HeldFolder;  // opaque; one per folder held
+using FolderHold = HeldFolder*;
+
+enum class HoldResult {
+  kHeld,     // *hold holds the folder until ReleaseFolder
+  kMissing,  // no folder stands at the path
+  kLink,     // a link (or another reparse point) that is not taken
+  kFailed,   // it could not be opened: `failure` says why
+};
+
+// Opens the folder at `path` once and holds it, shared for reading and
+// writing but not for deleting: while it is held, nobody can rename, move
+// or delete it, nor put a link in its place. A folder that is a link, or
+// another reparse point, gives kLink, unless `ownedLinkTaken` and the
+// link's owner is Administrators, SYSTEM or TrustedInstaller (an
+// administrator's link to a folder moved elsewhere): then the link and the
+// folder it leads to are held. While it is held, ReadWholeFile,
+// WriteWholeFile, ReplaceFileWith (both names in it), RemoveFile,
+// RemoveStaleLock, ClearReadOnly and TakeLock of a file directly in it, by
+// the path given here, open that file relative to the held folder, never
+// through a link at the file's own name (FileCause::kLink).
+HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* hold, FileStatus* failure = nullptr);
+void ReleaseFolder(FolderHold hold);
+
+// The folders a scope holds, let go of when it ends.
+class HeldFolders {
+ public:
+  HeldFolders() = default;
+  HeldFolders(const HeldFolders&) = delete;
+  HeldFolders& operator=(const HeldFolders&) = delete;
+  ~HeldFolders() {
+    for (auto it = holds_.rbegin(); it != holds_.rend(); ++it) ReleaseFolder(*it);
+  }
+  HoldResult Hold(const std::string& path, bool ownedLinkTaken, FileStatus* failure = nullptr) {
+    FolderHold hold = nullptr;
+    const HoldResult result = HoldFolder(path, ownedLinkTaken, &hold, failure);
+    if (result == HoldResult::kHeld) holds_.push_back(hold);
+    return result;
+  }
+
+ private:
+  std::vector<FolderHold> holds_;
+};
 
 // ---- The program's own image ---------------------------------------------
 
@@ -372,5 +425,12 @@ enum class LockResult {
 // process that dies holding it leaves nothing behind.
 LockResult TakeLock(const std::string& path, LockHandle* lock);
 void ReleaseLock(LockHandle lock);
+
+// Deletes a lock file that a run left behind (one that died with its file
+// system): through a handle that shares it with nobody, opened without
+// following a link, and only when it is an empty file of one name (a run's
+// lock holds no byte). Fails, leaving it there, when it is held (a live run
+// has it: FileCause::kHeld), a link (kLink), or anything else.
+FileStatus RemoveStaleLock(const std::string& path);
 
 }  // namespace platform

@@ -97,6 +97,8 @@ struct State {
   platform::OutputObserver* observer = nullptr;
   int logFd = -1;
   std::vector<std::string> logAppends;
+  std::vector<platform::HeldFolder*> heldFolders;
+  bool linksOwnedByAdministrators = false;
 };
 
 State& S() {
@@ -323,6 +325,78 @@ int CarryOutCopy(const std::string& commandLine, const std::string& folder) {
 }  // namespace
 
 // A lock file this process holds; releasing it deletes the file.
+struct platform::HeldFolder {
+  int fd = -1;         // the folder, opened once
+  std::string native;  // its native path as given, without a trailing '/'
+};
+
+namespace {
+
+// A native path with one '/' between its parts and none at its end.
+std::string Tidy(std::string native) {
+  std::string tidy;
+  for (const char c : native) {
+    if (c == '/' && !tidy.empty() && tidy.back() == '/') continue;
+    tidy.push_back(c);
+  }
+  while (tidy.size() > 1 && tidy.back() == '/') tidy.pop_back();
+  return tidy;
+}
+
+// The held folder that holds the file at the native path directly, and the
+// file's name in it; nullptr when none does.
+const platform::HeldFolder* HolderOf(const std::string& native, std::string* name) {
+  const std::string tidy = Tidy(native);
+  const std::size_t slash = tidy.rfind('/');
+  if (slash == std::string::npos) return nullptr;
+  const std::string parent = Tidy(tidy.substr(0, slash));
+  for (const platform::HeldFolder* held : S().heldFolders) {
+    if (held->native == parent) {
+      *name = tidy.substr(slash + 1);
+      return held;
+    }
+  }
+  return nullptr;
+}
+
+// The link refusal of the wide calls: a link at the name is never followed.
+constexpr platform::FileStatus kLinkStatus{platform::FileCause::kLink, 1920};  // ERROR_CANT_ACCESS_FILE
+
+// open(2) of a file: relative to its held folder, never following a link
+// there; by its path otherwise.
+int OpenFile(const std::string& native, int flags, mode_t mode = 0) {
+  std::string name;
+  if (const platform::HeldFolder* held = HolderOf(native, &name)) return ::openat(held->fd, name.c_str(), flags | O_NOFOLLOW, mode);
+  return ::open(native.c_str(), flags, mode);
+}
+
+// A failed open that met a link at the name of a held folder's file.
+bool MetALink(const std::string& native) {
+  std::string name;
+  const platform::HeldFolder* held = HolderOf(native, &name);
+  struct stat info {};
+  return held != nullptr && ::fstatat(held->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Deletes a file, never through a link: a link at its name is refused.
+// `staleLock`: only an empty file of one name.
+platform::FileStatus RemoveNative(const std::string& native, bool staleLock) {
+  std::string name;
+  const platform::HeldFolder* held = HolderOf(native, &name);
+  struct stat info {};
+  const int found = held != nullptr ? ::fstatat(held->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW)
+                                    : ::lstat(native.c_str(), &info);
+  if (found != 0) return ErrnoStatus();
+  if (S_ISLNK(info.st_mode)) return kLinkStatus;
+  if (staleLock && (!S_ISREG(info.st_mode) || info.st_size != 0 || info.st_nlink != 1)) {
+    return {platform::FileCause::kOther, 13};  // ERROR_INVALID_DATA
+  }
+  const int removed = held != nullptr ? ::unlinkat(held->fd, name.c_str(), 0) : ::unlink(native.c_str());
+  return removed == 0 ? platform::FileStatus{} : ErrnoStatus();
+}
+
+}  // namespace
+
 struct platform::LockFile {
   std::string nativePath;
 };
@@ -422,7 +496,18 @@ int RunProgram(const std::string& path, const std::string& arguments) {
 FileStatus OpenLog(const std::string& path) {
   CloseLog();
   if (Enter(fake::Op::kOpenLog)) return S().injectedFailure;
-  S().logFd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  // Never through a link: at its name, or on its way unless an
+  // administrator's (fake::SetLinksOwnedByAdministrators).
+  const std::string native = Tidy(NativePath(path));
+  for (std::size_t slash = native.find('/', 1); slash != std::string::npos; slash = native.find('/', slash + 1)) {
+    struct stat info {};
+    if (::lstat(native.substr(0, slash).c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+        !S().linksOwnedByAdministrators) {
+      return kLinkStatus;
+    }
+  }
+  S().logFd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0644);
+  if (S().logFd < 0 && errno == ELOOP) return kLinkStatus;
   return Status(S().logFd >= 0);
 }
 
@@ -639,7 +724,8 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
   };
   if (Enter(fake::Op::kReadWholeFile)) return failed(S().injectedFailure);
   if (FileHeldWithoutSharing(NativePath(path))) return failed(kHeldStatus);
-  const int fd = ::open(NativePath(path).c_str(), O_RDONLY);
+  const int fd = OpenFile(NativePath(path), O_RDONLY);
+  if (fd < 0 && MetALink(NativePath(path))) return failed(kLinkStatus);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : failed(ErrnoStatus());
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -664,7 +750,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   if (FileHeld(NativePath(path))) return kHeldStatus;
   // Not synced: the native build only runs tests.
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
-  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int fd = OpenFile(NativePath(path), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return ErrnoStatus();
   std::size_t done = 0;
   FileStatus status;
@@ -708,13 +794,57 @@ std::string RandomName() {
 FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
   if (Enter(fake::Op::kReplaceFileWith)) return S().injectedFailure;
   if (FileHeld(NativePath(to))) return kHeldStatus;
+  std::string fromName;
+  std::string toName;
+  const HeldFolder* held = HolderOf(NativePath(from), &fromName);
+  if (held != nullptr && HolderOf(NativePath(to), &toName) == held) {
+    if (MetALink(NativePath(from))) return kLinkStatus;
+    return Status(::renameat(held->fd, fromName.c_str(), held->fd, toName.c_str()) == 0);
+  }
   return Status(std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0);
 }
 
 FileStatus RemoveFile(const std::string& path) {
   if (Enter(fake::Op::kRemoveFile)) return S().injectedFailure;
   if (HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) return kHeldStatus;
-  return Status(::unlink(NativePath(path).c_str()) == 0);
+  return RemoveNative(NativePath(path), false);
+}
+
+FileStatus RemoveStaleLock(const std::string& path) {
+  if (Enter(fake::Op::kRemoveStaleLock)) return S().injectedFailure;
+  if (HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) return kHeldStatus;
+  return RemoveNative(NativePath(path), true);
+}
+
+HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* hold, FileStatus* failure) {
+  *hold = nullptr;
+  FileStatus unused;
+  if (failure == nullptr) failure = &unused;
+  if (Enter(fake::Op::kHoldFolder)) {
+    *failure = S().injectedFailure;
+    return HoldResult::kFailed;
+  }
+  const std::string native = Tidy(NativePath(path));
+  struct stat info {};
+  if (::lstat(native.c_str(), &info) != 0) return HoldResult::kMissing;
+  const bool isLink = S_ISLNK(info.st_mode) || S().otherReparse.count(native) > 0;
+  if (isLink && !(ownedLinkTaken && S_ISLNK(info.st_mode) && S().linksOwnedByAdministrators)) return HoldResult::kLink;
+  const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | (isLink ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return HoldResult::kMissing;
+    *failure = ErrnoStatus();
+    return HoldResult::kFailed;
+  }
+  *hold = new HeldFolder{fd, native};
+  S().heldFolders.push_back(*hold);
+  return HoldResult::kHeld;
+}
+
+void ReleaseFolder(FolderHold hold) {
+  if (hold == nullptr) return;
+  std::erase(S().heldFolders, hold);
+  ::close(hold->fd);
+  delete hold;
 }
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
@@ -830,6 +960,11 @@ bool ClearReadOnly(const std::string& path) {
   if (Enter(fake::Op::kClearReadOnly)) return false;
   struct stat info {};
   const std::string native = NativePath(path);
+  std::string name;
+  if (const HeldFolder* held = HolderOf(native, &name)) {
+    return ::fstatat(held->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(info.st_mode) &&
+           ::fchmodat(held->fd, name.c_str(), info.st_mode | S_IWUSR, 0) == 0;
+  }
   return ::stat(native.c_str(), &info) == 0 && ::chmod(native.c_str(), info.st_mode | S_IWUSR) == 0;
 }
 
@@ -838,7 +973,7 @@ LockResult TakeLock(const std::string& path, LockHandle* lock) {
   if (Enter(fake::Op::kTakeLock)) return LockResult::kFailed;
   const std::string native = NativePath(path);
   if (HeldByOther(native)) return LockResult::kHeld;
-  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int fd = OpenFile(native, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return errno == EEXIST ? LockResult::kHeld : LockResult::kFailed;
   ::close(fd);
   *lock = new LockFile{native};
@@ -897,6 +1032,8 @@ const char* OpName(Op op) {
     case Op::kClearReadOnly: return "ClearReadOnly";
     case Op::kIsHeldOpen: return "IsHeldOpen";
     case Op::kTakeLock: return "TakeLock";
+    case Op::kRemoveStaleLock: return "RemoveStaleLock";
+    case Op::kHoldFolder: return "HoldFolder";
     case Op::kOpenLog: return "OpenLog";
     case Op::kAppendLog: return "AppendLog";
     case Op::kOverwriteBytes: return "OverwriteBytes";
@@ -907,6 +1044,10 @@ const char* OpName(Op op) {
 void Reset() {
   for (platform::RegistryKey* key : S().openKeys) delete key;
   platform::CloseLog();
+  for (platform::HeldFolder* held : S().heldFolders) {
+    ::close(held->fd);
+    delete held;
+  }
   S() = State{};
 }
 
@@ -1032,6 +1173,26 @@ void SetEnvironment(std::string_view name, std::optional<std::string> value) {
   }
 }
 void MarkOtherReparse(std::string_view path) { S().otherReparse.insert(NativePath(std::string(path))); }
+
+void SetLinksOwnedByAdministrators(bool owned) { S().linksOwnedByAdministrators = owned; }
+
+bool ExchangeForLink(std::string_view path, std::string_view target) {
+  const std::string native = Tidy(NativePath(std::string(path)));
+  // Windows refuses to rename a folder that a run holds without delete
+  // sharing.
+  for (const platform::HeldFolder* held : S().heldFolders) {
+    if (held->native == native) return false;
+  }
+  const std::string aside = native + ".moved-away";
+  return std::rename(native.c_str(), aside.c_str()) == 0 &&
+         ::symlink(NativePath(std::string(target)).c_str(), native.c_str()) == 0;
+}
+
+bool IsHeldByTheRun(std::string_view path) {
+  const std::string native = Tidy(NativePath(std::string(path)));
+  return std::any_of(S().heldFolders.begin(), S().heldFolders.end(),
+                     [&](const platform::HeldFolder* held) { return held->native == native; });
+}
 void CopyWritesNothing(bool on) { S().copyWritesNothing = on; }
 void CopyStopsAfter(int files) { S().copyStopsAfter = files; }
 unsigned CurrentCodePage() { return S().codePage; }

@@ -61,6 +61,8 @@ enum class Op {
   kOpenLog,
   kAppendLog,
   kOverwriteBytes,
+  kRemoveStaleLock,
+  kHoldFolder,
 };
 const char* OpName(Op op);
 
@@ -179,6 +181,17 @@ void SetEnvironment(std::string_view name, std::optional<std::string> value);
 // another kind than a link (a cloud placeholder). Symbolic links of the
 // native file system count as links.
 void MarkOtherReparse(std::string_view path);
+// Another user's hand: the file or folder at `path` (a Windows path) is
+// renamed aside (to PATH.moved-away) and a symbolic link to `target` takes
+// its place. False, with nothing changed, where the run holds that folder
+// (HoldFolder): Windows refuses to rename a folder held without delete
+// sharing.
+bool ExchangeForLink(std::string_view path, std::string_view target);
+// Whether the run holds the folder at `path` now.
+bool IsHeldByTheRun(std::string_view path);
+// Whether links count as made by an administrator (HoldFolder takes such a
+// one where asked, and a log's way may pass one); they do not by default.
+void SetLinksOwnedByAdministrators(bool owned);
 // `copy .\DLL\* "DEST"` is carried out: each file of ./DLL lands in DEST
 // (exit code 1 when DEST is no folder; without ./DLL nothing happens, exit
 // code 0), unless a command result was set for it. With this on, it says 0

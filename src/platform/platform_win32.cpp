@@ -3,8 +3,11 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <aclapi.h>
 #include <ntsecapi.h>
+#include <sddl.h>
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -187,8 +190,32 @@ int RunCommand(const std::string& interpreter, const std::string& interpreterLin
   // The program by its full path: CreateProcess searches for nothing then.
   const std::wstring program = Utf16(interpreter);
   const std::wstring start = Utf16(folder);
-  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     folder.empty() ? nullptr : start.c_str(), &startup, &process)) {
+  const auto create = [&](STARTUPINFOW* info, DWORD flags) {
+    return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                          folder.empty() ? nullptr : start.c_str(), info, &process) != 0;
+  };
+  // The redirection guard, as the program has it (HardenProcess), where
+  // the system offers it; without it where it does not.
+  bool started = false;
+  STARTUPINFOEXW guarded{};
+  guarded.StartupInfo = startup;
+  guarded.StartupInfo.cb = sizeof(guarded);
+  SIZE_T listSize = 0;
+  std::ignore = InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<unsigned char> list(listSize);
+  DWORD64 policy[2] = {0, DWORD64{1} << 16};  // PROCESS_CREATION_MITIGATION_POLICY2_REDIRECTION_TRUST_POLICY_ALWAYS_ON
+  if (listSize != 0) {
+    guarded.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+    if (InitializeProcThreadAttributeList(guarded.lpAttributeList, 1, 0, &listSize)) {
+      if (UpdateProcThreadAttribute(guarded.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_MITIGATION_POLICY, policy,
+                                    sizeof(policy), nullptr, nullptr)) {
+        started = create(&guarded.StartupInfo, EXTENDED_STARTUPINFO_PRESENT);
+      }
+      DeleteProcThreadAttributeList(guarded.lpAttributeList);
+    }
+  }
+  if (!started) started = create(&startup, 0);
+  if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
@@ -414,14 +441,6 @@ std::string ToUtf8(std::string_view bytes, unsigned codePage) {
   return utf8.empty() ? std::string(bytes) : utf8;
 }
 
-FileStatus OpenLog(const std::string& path) {
-  CloseLog();
-  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
-  // of the file as it is then, also while other runs append to it.
-  logFile = CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return Status(logFile != INVALID_HANDLE_VALUE);
-}
 
 bool AppendLog(std::string_view bytes) {
   if (logFile == INVALID_HANDLE_VALUE) return false;
@@ -638,6 +657,171 @@ long DeleteKey(RegistryTree tree, const std::string& path) {
 
 namespace {
 
+// ---- Held folders and the files directly in them ----
+
+
+}  // namespace
+
+struct HeldFolder {
+  HANDLE handle = INVALID_HANDLE_VALUE;  // the folder (the one a held link leads to)
+  HANDLE link = INVALID_HANDLE_VALUE;    // the link itself, where the folder is one
+  std::wstring full;                     // its full path as given, without a trailing backslash
+};
+
+namespace {
+
+std::vector<HeldFolder*> heldFolders;
+
+// A link's owner that no standard user is: the link is an administrator's.
+bool OwnedByAdministrators(HANDLE handle) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool trusted = owner != nullptr && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                                      IsWellKnownSid(owner, WinLocalSystemSid));
+  PSID installer = nullptr;
+  if (!trusted && owner != nullptr &&
+      ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", &installer)) {
+    trusted = EqualSid(owner, installer) != 0;
+    LocalFree(installer);
+  }
+  LocalFree(descriptor);
+  return trusted;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return path;
+}
+
+// The held folder that holds the file at `path` directly, and the file's
+// name in it; nullptr when none does.
+HeldFolder* HolderOf(const std::string& path, std::wstring* name) {
+  if (heldFolders.empty()) return nullptr;
+  const std::optional<std::wstring> full = FullWidePath(Utf16(path));
+  if (!full) return nullptr;
+  const std::size_t slash = full->find_last_of(L"\\/");
+  if (slash == std::wstring::npos || slash + 1 == full->size()) return nullptr;
+  const std::wstring parent = WithoutTrailingBackslash(full->substr(0, slash));
+  for (HeldFolder* held : heldFolders) {
+    if (SameText(held->full, parent)) {
+      *name = full->substr(slash + 1);
+      return held;
+    }
+  }
+  return nullptr;
+}
+
+// The system's native calls for opening a file relative to a folder and
+// for renaming or deleting through a handle; ntdll is in every process.
+struct NativeCalls {
+  using CreateFn = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
+                                ULONG, ULONG, ULONG, PVOID, ULONG);
+  using SetInformationFn = LONG(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
+  using ToDosErrorFn = ULONG(NTAPI*)(LONG);
+  CreateFn create = nullptr;
+  SetInformationFn setInformation = nullptr;
+  ToDosErrorFn toDosError = nullptr;
+  NativeCalls() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr) return;
+    create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+    setInformation =
+        reinterpret_cast<SetInformationFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
+    toDosError = reinterpret_cast<ToDosErrorFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+  }
+  bool Usable() const { return create != nullptr && setInformation != nullptr && toDosError != nullptr; }
+  // Sets the thread's last error from a native status; true when it succeeded.
+  bool Done(LONG status) const {
+    if (status >= 0) return true;
+    SetLastError(toDosError(status));
+    return false;
+  }
+};
+
+const NativeCalls& Native() {
+  static const NativeCalls calls;
+  return calls;
+}
+
+constexpr ULONG kFileOpen = 1;                      // FILE_OPEN
+constexpr ULONG kFileCreate = 2;                    // FILE_CREATE
+constexpr ULONG kNonDirectoryFile = 0x40;           // FILE_NON_DIRECTORY_FILE
+constexpr ULONG kSynchronousIo = 0x20;              // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kOpenReparsePoint = 0x200000;       // FILE_OPEN_REPARSE_POINT
+constexpr ULONG kDeleteOnClose = 0x1000;            // FILE_DELETE_ON_CLOSE
+constexpr int kFileRenameInformation = 10;
+constexpr int kFileDispositionInformation = 13;
+
+// Whether the open file is a link (or another reparse point).
+bool IsReparsePoint(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof(tag)) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Opens the file `name` of a held folder relative to it, never through a
+// link at that name: a link found there is closed again and refused.
+// INVALID_HANDLE_VALUE with the last error set when it failed.
+HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+              ULONG options = 0) {
+  const NativeCalls& native = Native();
+  if (!native.Usable()) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return INVALID_HANDLE_VALUE;
+  }
+  UNICODE_STRING objectName{};
+  objectName.Buffer = const_cast<PWSTR>(name.c_str());
+  objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  objectName.MaximumLength = objectName.Length;
+  OBJECT_ATTRIBUTES attributes{};
+  attributes.Length = sizeof(attributes);
+  attributes.RootDirectory = folder.handle;
+  attributes.ObjectName = &objectName;
+  attributes.Attributes = 0x40;  // OBJ_CASE_INSENSITIVE
+  IO_STATUS_BLOCK status{};
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const LONG result =
+      native.create(&file, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+                    disposition, options | kNonDirectoryFile | kSynchronousIo | kOpenReparsePoint, nullptr, 0);
+  if (!native.Done(result)) return INVALID_HANDLE_VALUE;
+  if (disposition != kFileCreate && IsReparsePoint(file)) {
+    CloseHandle(file);
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+// Whether a failed open met a link (OpenIn's refusal).
+FileStatus OpenFailure() {
+  if (GetLastError() == ERROR_CANT_ACCESS_FILE) return {FileCause::kLink, ERROR_CANT_ACCESS_FILE};
+  return LastFileStatus();
+}
+
+// Deletes the open file through its handle (opened with DELETE access).
+bool DeleteThrough(HANDLE file) {
+  struct {
+    BOOLEAN deleteFile;
+  } disposition{TRUE};
+  IO_STATUS_BLOCK status{};
+  const NativeCalls& native = Native();
+  if (native.Usable()) {
+    return native.Done(native.setInformation(file, &status, &disposition, sizeof(disposition),
+                                             kFileDispositionInformation));
+  }
+  FILE_DISPOSITION_INFO info{TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof(info)) != 0;
+}
+
 // Windows says "access denied" also for a file that another program holds
 // open (a loaded DLL, an editor): that is said as held.
 FileStatus HeldOrAsSaid(FileStatus status, const std::string& path) {
@@ -655,10 +839,15 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
     *failure = status;
     return ReadResult::kFailed;
   };
-  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring name;
+  const HeldFolder* holder = HolderOf(path, &name);
+  HANDLE file = holder != nullptr
+                    ? OpenIn(*holder, name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, kFileOpen)
+                    : CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     if (IsNotThere(GetLastError())) return ReadResult::kMissing;
+    if (GetLastError() == ERROR_CANT_ACCESS_FILE) return failed(OpenFailure());
     return failed(HeldOrAsSaid(LastFileStatus(), path));
   }
   HandleCloser closer{file};
@@ -684,8 +873,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
 }
 
 FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
-  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring name;
+  const HeldFolder* holder = HolderOf(path, &name);
+  HANDLE file = holder != nullptr ? OpenIn(*holder, name, GENERIC_WRITE, FILE_SHARE_READ, kFileCreate)
+                                  : CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastFileStatus();
   HandleCloser closer{file};
   std::size_t done = 0;
@@ -738,15 +930,141 @@ std::string RandomName() {
 
 
 FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
+  std::wstring fromName;
+  std::wstring toName;
+  const HeldFolder* holder = HolderOf(from, &fromName);
+  if (holder != nullptr && HolderOf(to, &toName) == holder) {
+    // The file moved is the one opened here, and it lands in the held
+    // folder whatever anybody did to the names meanwhile.
+    HANDLE file = OpenIn(*holder, fromName, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kFileOpen);
+    if (file == INVALID_HANDLE_VALUE) return OpenFailure();
+    HandleCloser closer{file};
+    const std::size_t nameBytes = toName.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = holder->handle;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(toName.begin(), toName.end(), rename->FileName);
+    IO_STATUS_BLOCK status{};
+    if (Native().Done(Native().setInformation(file, &status, rename, static_cast<ULONG>(buffer.size()),
+                                              kFileRenameInformation))) {
+      return {};
+    }
+    return HeldOrAsSaid(LastFileStatus(), to);
+  }
   if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return {};
   }
   return HeldOrAsSaid(LastFileStatus(), to);
 }
 
+namespace {
+
+// Opens a file to delete it, never through a link: relative to its held
+// folder, or by its path with the link itself opened and then refused.
+HANDLE OpenToDelete(const std::string& path, ACCESS_MASK access, DWORD share) {
+  std::wstring name;
+  if (const HeldFolder* holder = HolderOf(path, &name)) return OpenIn(*holder, name, access, share, kFileOpen);
+  HANDLE file = CreateFileW(WidePath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file != INVALID_HANDLE_VALUE && (IsReparsePoint(file) || LinkKindOf(path) != LinkKind::kNone)) {
+    CloseHandle(file);
+    SetLastError(ERROR_CANT_ACCESS_FILE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+}  // namespace
+
 FileStatus RemoveFile(const std::string& path) {
-  if (DeleteFileW(WidePath(path).c_str())) return {};
+  HANDLE file = OpenToDelete(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_CANT_ACCESS_FILE) return OpenFailure();
+    return HeldOrAsSaid(LastFileStatus(), path);
+  }
+  HandleCloser closer{file};
+  if (DeleteThrough(file)) return {};
   return HeldOrAsSaid(LastFileStatus(), path);
+}
+
+FileStatus RemoveStaleLock(const std::string& path) {
+  // Shared with nobody: a live run's lock cannot be opened so.
+  HANDLE file = OpenToDelete(path, DELETE | FILE_READ_ATTRIBUTES, 0);
+  if (file == INVALID_HANDLE_VALUE) return OpenFailure();
+  HandleCloser closer{file};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return LastFileStatus();
+  const bool lockLike = (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                        info.nFileSizeHigh == 0 && info.nFileSizeLow == 0 && info.nNumberOfLinks == 1;
+  if (!lockLike) return {FileCause::kOther, ERROR_INVALID_DATA};
+  return Status(DeleteThrough(file));
+}
+
+HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* hold, FileStatus* failure) {
+  *hold = nullptr;
+  FileStatus unused;
+  if (failure == nullptr) failure = &unused;
+  const std::optional<std::wstring> full = FullWidePath(Utf16(path));
+  if (!full) {
+    *failure = LastFileStatus();
+    return HoldResult::kFailed;
+  }
+  const std::wstring wide = WidePath(path);
+  constexpr DWORD kAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
+  // No FILE_SHARE_DELETE: nobody may rename or delete it while it is held.
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const auto open = [&](DWORD flags) {
+    return CreateFileW(wide.c_str(), kAccess, kShare, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
+                       nullptr);
+  };
+  HANDLE folder = open(FILE_FLAG_OPEN_REPARSE_POINT);
+  if (folder == INVALID_HANDLE_VALUE) {
+    if (IsNotThere(GetLastError())) return HoldResult::kMissing;
+    *failure = LastFileStatus();
+    return HoldResult::kFailed;
+  }
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof(tag))) {
+    *failure = LastFileStatus();
+    CloseHandle(folder);
+    return HoldResult::kFailed;
+  }
+  // Wine shows a link made from Linux by its path only.
+  const bool isLink = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkKindOf(path) != LinkKind::kNone;
+  if (!isLink && (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(folder);
+    return HoldResult::kMissing;
+  }
+  auto* held = new HeldFolder{folder, INVALID_HANDLE_VALUE, WithoutTrailingBackslash(*full)};
+  if (isLink) {
+    if (!ownedLinkTaken || !OwnedByAdministrators(folder)) {
+      CloseHandle(folder);
+      delete held;
+      return HoldResult::kLink;
+    }
+    held->link = folder;
+    held->handle = open(0);
+    if (held->handle == INVALID_HANDLE_VALUE) {
+      const bool missing = IsNotThere(GetLastError());
+      *failure = LastFileStatus();
+      CloseHandle(folder);
+      delete held;
+      return missing ? HoldResult::kMissing : HoldResult::kFailed;
+    }
+  }
+  heldFolders.push_back(held);
+  *hold = held;
+  return HoldResult::kHeld;
+}
+
+void ReleaseFolder(FolderHold hold) {
+  if (hold == nullptr) return;
+  std::erase(heldFolders, hold);
+  CloseHandle(hold->handle);
+  if (hold->link != INVALID_HANDLE_VALUE) CloseHandle(hold->link);
+  delete hold;
 }
 
 bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
@@ -929,7 +1247,58 @@ LinkKind LinkKindOf(const std::string& path) {
              : LinkKind::kOtherReparse;
 }
 
+namespace {
+
+// The first folder on the way to `path` that is a link whose owner is not
+// an administrator's; false when there is none.
+bool ForeignLinkOnTheWay(const std::string& path) {
+  const std::optional<std::wstring> full = FullWidePath(Utf16(path));
+  if (!full) return false;
+  for (std::size_t slash = full->find(L'\\', 3); slash != std::wstring::npos; slash = full->find(L'\\', slash + 1)) {
+    const std::string folder = Utf8(full->substr(0, slash));
+    if (LinkKindOf(folder) == LinkKind::kNone) continue;
+    HANDLE link = CreateFileW(WidePath(folder).c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (link == INVALID_HANDLE_VALUE) return true;
+    const bool owned = OwnedByAdministrators(link);
+    CloseHandle(link);
+    if (!owned) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FileStatus OpenLog(const std::string& path) {
+  CloseLog();
+  if (ForeignLinkOnTheWay(path)) return {FileCause::kLink, ERROR_CANT_ACCESS_FILE};
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
+  // of the file as it is then, also while other runs append to it. A link
+  // at the name is opened itself, and refused.
+  logFile = CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (logFile == INVALID_HANDLE_VALUE) return LastFileStatus();
+  if (IsReparsePoint(logFile) || LinkKindOf(path) != LinkKind::kNone) {
+    CloseLog();
+    return {FileCause::kLink, ERROR_CANT_ACCESS_FILE};
+  }
+  return {};
+}
+
 bool ClearReadOnly(const std::string& path) {
+  std::wstring name;
+  if (const HeldFolder* holder = HolderOf(path, &name)) {
+    HANDLE file = OpenIn(*holder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kFileOpen);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    HandleCloser closer{file};
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic))) return false;
+    if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+    basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_READONLY};
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof(basic)) != 0;
+  }
   const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
@@ -938,8 +1307,12 @@ bool ClearReadOnly(const std::string& path) {
 
 LockResult TakeLock(const std::string& path, LockHandle* lock) {
   *lock = nullptr;
-  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  std::wstring name;
+  const HeldFolder* holder = HolderOf(path, &name);
+  HANDLE file = holder != nullptr
+                    ? OpenIn(*holder, name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, kFileCreate, kDeleteOnClose)
+                    : CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     *lock = new LockFile{file};
     return LockResult::kTaken;
