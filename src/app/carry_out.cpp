@@ -285,6 +285,9 @@ void Uninstall(ScriptBody body, RunState& state) {
   const KitFilesPlan plan = PlanKitFiles(state.kit, state.keilRoot);
   if (!plan.kitListed) {
     Say(state.language(), messages::kNoDllFolder);
+    if (state.kit.driverFolderIsLink) {
+      SayReason(state.language(), Phrase(messages::kReasonIsLink, {state.kit.PathOf(kit::kDriverFolder)}));
+    }
     state.failed = true;
     return;
   }
