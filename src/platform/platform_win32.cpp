@@ -666,6 +666,7 @@ struct HeldFolder {
   HANDLE handle = INVALID_HANDLE_VALUE;  // the folder (the one a held link leads to)
   HANDLE link = INVALID_HANDLE_VALUE;    // the link itself, where the folder is one
   std::wstring full;                     // its full path as given, without a trailing backslash
+  std::wstring final;                    // where its handle is (GetFinalPathNameByHandle)
 };
 
 namespace {
@@ -761,6 +762,35 @@ constexpr ULONG kDeleteOnClose = 0x1000;            // FILE_DELETE_ON_CLOSE
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileDispositionInformation = 13;
 
+// Where the open file or folder is, as the system resolved every link on
+// the way (GetFinalPathNameByHandle); empty when it cannot tell.
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.assign(length + 1, L'\0');
+  }
+  return {};
+}
+
+std::wstring FolderPart(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// Whether the open file stands in the folder whose final path is
+// `folderFinal`: a link at its name that leads elsewhere does not (Wine
+// shows a link to a file by where it leads only).
+bool StandsIn(HANDLE file, const std::wstring& folderFinal) {
+  const std::wstring final = FinalPath(file);
+  return final.empty() || folderFinal.empty() || SameText(FolderPart(final), folderFinal);
+}
+
 // Whether the open file is a link (or another reparse point).
 bool IsReparsePoint(HANDLE file) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -793,7 +823,7 @@ HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK ac
       native.create(&file, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share,
                     disposition, options | kNonDirectoryFile | kSynchronousIo | kOpenReparsePoint, nullptr, 0);
   if (!native.Done(result)) return INVALID_HANDLE_VALUE;
-  if (disposition != kFileCreate && IsReparsePoint(file)) {
+  if (disposition != kFileCreate && (IsReparsePoint(file) || !StandsIn(file, folder.final))) {
     CloseHandle(file);
     SetLastError(ERROR_CANT_ACCESS_FILE);
     return INVALID_HANDLE_VALUE;
@@ -1037,7 +1067,7 @@ HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* 
     CloseHandle(folder);
     return HoldResult::kMissing;
   }
-  auto* held = new HeldFolder{folder, INVALID_HANDLE_VALUE, WithoutTrailingBackslash(*full)};
+  auto* held = new HeldFolder{folder, INVALID_HANDLE_VALUE, WithoutTrailingBackslash(*full), {}};
   if (isLink) {
     if (!ownedLinkTaken || !OwnedByAdministrators(folder)) {
       CloseHandle(folder);
@@ -1054,6 +1084,7 @@ HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* 
       return missing ? HoldResult::kMissing : HoldResult::kFailed;
     }
   }
+  held->final = FinalPath(held->handle);
   heldFolders.push_back(held);
   *hold = held;
   return HoldResult::kHeld;
@@ -1269,6 +1300,24 @@ bool ForeignLinkOnTheWay(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Whether the open log stands in the folder its path names, as that
+// folder itself resolves.
+bool LogStandsWhereNamed(HANDLE log, const std::string& path) {
+  const std::optional<std::wstring> full = FullWidePath(Utf16(path));
+  if (!full) return true;
+  HANDLE folder = CreateFileW(WidePath(Utf8(FolderPart(*full))).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return true;
+  const std::wstring folderFinal = FinalPath(folder);
+  CloseHandle(folder);
+  return StandsIn(log, folderFinal);
+}
+
+}  // namespace
+
 FileStatus OpenLog(const std::string& path) {
   CloseLog();
   if (ForeignLinkOnTheWay(path)) return {FileCause::kLink, ERROR_CANT_ACCESS_FILE};
@@ -1278,7 +1327,7 @@ FileStatus OpenLog(const std::string& path) {
   logFile = CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (logFile == INVALID_HANDLE_VALUE) return LastFileStatus();
-  if (IsReparsePoint(logFile) || LinkKindOf(path) != LinkKind::kNone) {
+  if (IsReparsePoint(logFile) || LinkKindOf(path) != LinkKind::kNone || !LogStandsWhereNamed(logFile, path)) {
     CloseLog();
     return {FileCause::kLink, ERROR_CANT_ACCESS_FILE};
   }
