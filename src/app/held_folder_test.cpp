@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "test_support/message_bytes.h"
+#include "test_support/program_image.h"
 #include "test_support/temp_dir.h"
 
 namespace app {
@@ -31,6 +33,9 @@ const std::string kEntry = "TDRV8=BIN\\ZA.DLL #ZA51";
 const std::string kKeilToolsIni = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
 const std::string kLinked = "[C51]\r\n" + kEntry + "\r\nTDRV0=BIN\\A.DLL\r\n";
 const std::string kScript = "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n";
+// A named kit: it registers, and keeps a copy in Program Files.
+const std::string kNamedScript =
+    "[KIT_BEGIN]\nName=Zantor Driver\nPublisher=Zantor\nVersion=2.1\n[KIT_END]\n" + kScript;
 
 // The folder a link leads to: it looks like a Keil folder, with a file
 // at the lock's name, as one would prepare it to have it deleted.
@@ -39,6 +44,7 @@ const Files kOutside = {
     {"TOOLS.INI.linksetup-lock", "not a lock"},
     {"C51/BIN/ZA.DLL", "the protected one"},
     {"DLL/ZA.DLL", "a secret"},
+    {"Kept/LinkSetup.exe", "not a kept copy"},
 };
 
 // Every file below `folder`, by its path relative to it ('/' between parts).
@@ -56,12 +62,19 @@ struct Place {
   std::string to;    // what the link leads to, relative to Outside
 };
 
+struct Command {
+  const char* name;
+  bool installed;  // the driver is there before the run
+  bool named;      // a named kit (registers, keeps a copy); installed: damaged, for /repair
+  std::vector<std::string_view> arguments;
+};
+
 class HeldFolderTest : public ::testing::Test {
  protected:
   // A fresh machine: Keil with or without the driver, the kit, Outside.
-  void Prepare(bool installed) {
+  void Prepare(bool installed, bool named = false) {
     fake::Reset();
-    for (const char* folder : {"Keil", "Keil.moved-away", "Outside", "DLL", "DLL.moved-away", "CFG"}) {
+    for (const char* folder : {"Keil", "Keil.moved-away", "Outside", "DLL", "DLL.moved-away", "CFG", "C:"}) {
       fs::remove_all(dir.Path() / folder);
     }
     fs::remove(dir.Path() / "_temp_file.ini");
@@ -70,8 +83,17 @@ class HeldFolderTest : public ::testing::Test {
     WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "A.DLL", "keil's");
     if (installed) WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL", "driver");
     WriteBytes(dir.Path() / "DLL" / "ZA.DLL", "driver");
-    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+    WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", named ? kNamedScript : kScript);
     for (const auto& [name, bytes] : kOutside) WriteBytes(dir.Path() / "Outside" / name, bytes);
+    if (named) testing_support::SetUpRunningProgram(dir.Path());
+  }
+
+  // The named kit installed and registered, then its driver file deleted:
+  // what /repair mends.
+  void PrepareDamaged() {
+    Prepare(false, true);
+    ASSERT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/S"})), 0) << fake::Transcript();
+    fs::remove(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL");
   }
 
   // The link at the place, where nothing holds it; a lock's name takes a
@@ -87,6 +109,8 @@ class HeldFolderTest : public ::testing::Test {
     std::ignore = fake::ExchangeForLink(dir / place.path, to);
   }
 
+  void Sweep(const Command& command, std::span<const Place> places);
+
   TempWorkDir dir;
 };
 
@@ -101,49 +125,71 @@ const Place kPlaces[] = {
 // What a run is said to stop for, when it did not do its work.
 bool SaysWhy(const std::string& transcript) {
   const std::string isALink = "\xca\xc7\xc1\xb4\xbd\xd3";  // "是链接": {1} is a link
-  for (const std::string& reason : {kLinkRefused, kLockBusy, isALink}) {
+  for (const std::string& reason : {kLinkRefused, kLockBusy, isALink, kRegisterFailed}) {
     if (transcript.find(reason) != std::string::npos) return true;
   }
   return false;
 }
 
-TEST_F(HeldFolderTest, ASwapAtAnyMomentWritesNothingOutside) {
-  struct Command {
-    const char* name;
-    bool installed;  // the driver is there before the run
-    std::vector<std::string_view> arguments;
+// Every call of a run left alone, each then the moment of a swap at each
+// place: nothing outside is touched, a run that failed says why, and an
+// install that says it succeeded did its work.
+void HeldFolderTest::Sweep(const Command& command, std::span<const Place> places) {
+  const auto prepare = [&] {
+    if (command.named && command.installed) {
+      PrepareDamaged();
+    } else {
+      Prepare(command.installed, command.named);
+    }
   };
-  const Command commands[] = {
-      {"install", false, {"/S"}},
-      {"uninstall", true, {"/uninstall", "/S"}},
-  };
-  for (const Command& command : commands) {
-    // Every call of a run left alone, each then the moment of a swap.
-    Prepare(command.installed);
-    ASSERT_EQ(RunScript(ParseArguments(command.arguments)), 0) << command.name << fake::Transcript();
-    const std::vector<fake::Op> calls = fake::CallLog();
-    for (const Place& place : kPlaces) {
-      std::map<fake::Op, long> nth;
-      for (const fake::Op op : calls) {
-        const long n = ++nth[op];
-        SCOPED_TRACE(std::string(command.name) + ": " + place.name + " swapped before " + fake::OpName(op) + " #" +
-                     std::to_string(n));
-        Prepare(command.installed);
-        fake::BeforeCall(op, n, [&] { Swap(place); });
-        const int exitCode = RunScript(ParseArguments(command.arguments));
-        const std::string transcript = fake::Transcript();
-        ASSERT_EQ(AllFiles(dir.Path() / "Outside"), kOutside) << transcript;
-        if (exitCode != 0) {
-          EXPECT_TRUE(SaysWhy(transcript)) << transcript;
-        } else if (!command.installed) {
-          // Done where it was meant to be done, wherever the Keil folder is now.
-          const fs::path keil = fs::exists(dir.Path() / "Keil.moved-away") ? dir.Path() / "Keil.moved-away"
-                                                                           : dir.Path() / "Keil";
-          EXPECT_EQ(ReadBytes(keil / "TOOLS.INI"), kLinked) << transcript;
-        }
+  prepare();
+  const long callsBefore = fake::CallCount();
+  ASSERT_EQ(RunScript(ParseArguments(command.arguments)), 0) << command.name << fake::Transcript();
+  std::vector<fake::Op> calls = fake::CallLog();
+  calls.erase(calls.begin(), calls.begin() + callsBefore);
+  for (const Place& place : places) {
+    std::map<fake::Op, long> before;  // the calls of each kind before the run's own
+    for (long i = 0; i < callsBefore; ++i) ++before[fake::CallLog()[static_cast<std::size_t>(i)]];
+    std::map<fake::Op, long> nth;
+    for (const fake::Op op : calls) {
+      const long n = ++nth[op];
+      SCOPED_TRACE(std::string(command.name) + ": " + place.name + " swapped before " + fake::OpName(op) + " #" +
+                   std::to_string(n));
+      prepare();
+      fake::BeforeCall(op, before[op] + n, [&] { Swap(place); });
+      const int exitCode = RunScript(ParseArguments(command.arguments));
+      const std::string transcript = fake::Transcript();
+      ASSERT_EQ(AllFiles(dir.Path() / "Outside"), kOutside) << transcript;
+      if (exitCode != 0) {
+        EXPECT_TRUE(SaysWhy(transcript)) << transcript;
+      } else if (!command.installed || command.named) {
+        // Done where it was meant to be done, wherever the Keil folder is now.
+        const fs::path keil = fs::exists(dir.Path() / "Keil.moved-away") ? dir.Path() / "Keil.moved-away"
+                                                                         : dir.Path() / "Keil";
+        EXPECT_EQ(ReadBytes(keil / "TOOLS.INI"), kLinked) << transcript;
+        EXPECT_EQ(ReadBytes(keil / "C51" / "BIN" / "ZA.DLL"), "driver") << transcript;
       }
     }
   }
+}
+
+TEST_F(HeldFolderTest, ASwapAtAnyMomentWritesNothingOutside) {
+  const Command commands[] = {
+      {"install", false, false, {"/S"}},
+      {"uninstall", true, false, {"/uninstall", "/S"}},
+  };
+  for (const Command& command : commands) Sweep(command, kPlaces);
+}
+
+// A named kit also writes its kept copy, and /repair writes what is gone.
+TEST_F(HeldFolderTest, ASwapAtAnyMomentOfANamedKitWritesNothingOutside) {
+  std::vector<Place> places(std::begin(kPlaces), std::end(kPlaces));
+  places.push_back({"the kept copies' folder", "C:/Program Files/LinkSetup", "Kept"});
+  const Command commands[] = {
+      {"install of a named kit", false, true, {"/S"}},
+      {"repair", true, true, {"/repair", "/S"}},
+  };
+  for (const Command& command : commands) Sweep(command, places);
 }
 
 // While the section works, its Keil folder cannot be swapped: each folder

@@ -1176,23 +1176,27 @@ void MarkOtherReparse(std::string_view path) { S().otherReparse.insert(NativePat
 
 void SetLinksOwnedByAdministrators(bool owned) { S().linksOwnedByAdministrators = owned; }
 
+bool IsHeldByTheRun(std::string_view path) {
+  // The same folder, however its path is written (relative or not).
+  struct stat there {};
+  if (::lstat(Tidy(NativePath(std::string(path))).c_str(), &there) != 0) return false;
+  return std::any_of(S().heldFolders.begin(), S().heldFolders.end(), [&](const platform::HeldFolder* held) {
+    struct stat info {};
+    return ::fstat(held->fd, &info) == 0 && info.st_dev == there.st_dev && info.st_ino == there.st_ino;
+  });
+}
+
 bool ExchangeForLink(std::string_view path, std::string_view target) {
   const std::string native = Tidy(NativePath(std::string(path)));
   // Windows refuses to rename a folder that a run holds without delete
   // sharing.
-  for (const platform::HeldFolder* held : S().heldFolders) {
-    if (held->native == native) return false;
-  }
+  if (IsHeldByTheRun(path)) return false;
   const std::string aside = native + ".moved-away";
   return std::rename(native.c_str(), aside.c_str()) == 0 &&
          ::symlink(NativePath(std::string(target)).c_str(), native.c_str()) == 0;
 }
 
-bool IsHeldByTheRun(std::string_view path) {
-  const std::string native = Tidy(NativePath(std::string(path)));
-  return std::any_of(S().heldFolders.begin(), S().heldFolders.end(),
-                     [&](const platform::HeldFolder* held) { return held->native == native; });
-}
+
 void CopyWritesNothing(bool on) { S().copyWritesNothing = on; }
 void CopyStopsAfter(int files) { S().copyStopsAfter = files; }
 unsigned CurrentCodePage() { return S().codePage; }
