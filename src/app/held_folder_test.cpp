@@ -56,6 +56,13 @@ Files AllFiles(const fs::path& folder) {
   return files;
 }
 
+// The folder that stood at `path` before a swap moved it aside.
+fs::path Aside(const fs::path& path) {
+  fs::path aside = path;
+  aside += ".moved-away";
+  return fs::exists(aside) ? aside : path;
+}
+
 struct Place {
   const char* name;
   std::string path;  // relative to the work folder
@@ -163,11 +170,11 @@ void HeldFolderTest::Sweep(const Command& command, std::span<const Place> places
       if (exitCode != 0) {
         EXPECT_TRUE(SaysWhy(transcript)) << transcript;
       } else if (!command.installed || command.named) {
-        // Done where it was meant to be done, wherever the Keil folder is now.
-        const fs::path keil = fs::exists(dir.Path() / "Keil.moved-away") ? dir.Path() / "Keil.moved-away"
-                                                                         : dir.Path() / "Keil";
+        // Done where it was meant to be done, wherever the swap (once the
+        // run let go) moved the Keil folder's parts.
+        const fs::path keil = Aside(dir.Path() / "Keil");
         EXPECT_EQ(ReadBytes(keil / "TOOLS.INI"), kLinked) << transcript;
-        EXPECT_EQ(ReadBytes(keil / "C51" / "BIN" / "ZA.DLL"), "driver") << transcript;
+        EXPECT_EQ(ReadBytes(Aside(Aside(keil / "C51") / "BIN") / "ZA.DLL"), "driver") << transcript;
       }
     }
   }
