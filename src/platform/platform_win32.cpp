@@ -1051,7 +1051,8 @@ HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* 
   };
   HANDLE folder = open(FILE_FLAG_OPEN_REPARSE_POINT);
   if (folder == INVALID_HANDLE_VALUE) {
-    if (IsNotThere(GetLastError())) return HoldResult::kMissing;
+    // A name no folder can have (a double quote, a '>') is no folder there.
+    if (IsNotThere(GetLastError()) || GetLastError() == ERROR_INVALID_NAME) return HoldResult::kMissing;
     *failure = LastFileStatus();
     return HoldResult::kFailed;
   }
