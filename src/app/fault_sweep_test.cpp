@@ -94,8 +94,12 @@ TEST_F(FaultSweep, EveryCallOfAWholeRunFailingInTurn) {
     EXPECT_TRUE(reachable.count(now));
     EXPECT_EQ(Bin(), withDriver.count(now) ? kBinAfter : kBinBefore) << "the driver files go with TOOLS.INI";
     if (exitCode == 0) EXPECT_EQ(now, complete) << "a failure reported as success";
+    // The driver files are the run's first files written, each as a new
+    // file and a move: one of those steps failing is a failed copy.
     const std::vector<fake::Op> log = fake::CallLog();
-    const bool copyFailed = failed == fake::Op::kRunCommand && std::count(log.begin(), log.begin() + n, failed) == 1;
+    const bool fileStep = failed == fake::Op::kWriteWholeFile || failed == fake::Op::kReplaceFileWith;
+    const auto nthOfItsOp = std::count(log.begin(), log.begin() + n, failed);
+    const bool copyFailed = fileStep && nthOfItsOp <= static_cast<long>(kKit.size());
     if (copyFailed) EXPECT_EQ(exitCode, 1) << "the copy failed";
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(dir.Path() / "Keil")) files += entry.is_regular_file() ? 1 : 0;

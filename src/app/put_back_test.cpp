@@ -58,6 +58,13 @@ class PutBackTest : public ::testing::Test {
   std::string Copy() const {
     return "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"\n";
   }
+  // The copy writes the first `files` of the kit's files (in the kit's
+  // order), then the next one's new file cannot be written, as on a full
+  // disk. Each file is a new file and a move, before any step of TOOLS.INI.
+  static void CopyStopsAfter(long files) { fake::FailOperation(fake::Op::kWriteWholeFile, files + 1, 1); }
+  // The n-th move of the run over a file of C51\BIN or TOOLS.INI: the
+  // driver files' come first, then the scratch copy's, then TOOLS.INI's.
+  static long ToolsIniMove() { return static_cast<long>(kKit.size()) + 2; }
 
   TempWorkDir dir;
   const std::string root = dir / "Keil";
@@ -94,20 +101,20 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
        },
        [](PutBackTest& t) { return t.Copy(); }, kAfter, kLinked, 0},
       {"the copy stops after two files",
-       [](PutBackTest&) { fake::CopyStopsAfter(2); },
+       [](PutBackTest&) { CopyStopsAfter(2); },
        [](PutBackTest& t) {
          return t.Copy() + kCopyFailed + kFileNotCopied + "ZB.DLL\n" + kFileNotCopied + "ZC.DLL\n" + kDriverRestored;
        },
        kBefore, kToolsIni, 1},
-      {"the copy changes nothing", [](PutBackTest&) { fake::CopyWritesNothing(true); },
+      {"no file can be written: the copy changes nothing",
+       [](PutBackTest&) { fake::FailOperation(fake::Op::kWriteWholeFile); },
        [](PutBackTest& t) { return t.Copy() + kCopyFailed; }, kBefore, kToolsIni, 1},
       {"TOOLS.INI cannot be replaced after a good copy",
-       // The first move puts the scratch copy in place; those over TOOLS.INI follow.
-       [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 2, toolsini::kMoveTries); },
+       [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, ToolsIniMove(), toolsini::kMoveTries); },
        [&](PutBackTest& t) { return t.Copy() + failed + kDriverRestored; }, kBefore, kToolsIni, 1},
       {"and one file cannot be put back",
        // The moves over TOOLS.INI, then ZA.DLL's (Z0.CHM is deleted).
-       [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 2, toolsini::kMoveTries + 1); },
+       [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, ToolsIniMove(), toolsini::kMoveTries + 1); },
        [&](PutBackTest& t) { return t.Copy() + failed + kRestoreFailed + t.BinPath("ZA.DLL") + "\n" + kInjectedCause; },
        {{"MON51.DLL", "keil"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b1"}, {"ZC.DLL", "c1"}}, kToolsIni, 1},
       {"an entry that finds no place: nothing copied",
@@ -115,7 +122,7 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
        [](PutBackTest&) { return kEntryNotWritten + kEntry + "\n"; }, kBefore, "[ARM]\r\n", 1},
       {"TOOLS.INI loses its place while the copy runs: put back",
        [](PutBackTest& t) {
-         fake::BeforeCall(fake::Op::kRunCommand, 1,
+         fake::BeforeCall(fake::Op::kWriteWholeFile, 1,  // the first driver file's
                           [&t] { WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", "[ARM]\r\n"); });
        },
        [](PutBackTest& t) { return t.Copy() + kEntryNotWritten + kEntry + "\n" + kDriverRestored; }, kBefore,
@@ -135,16 +142,21 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
 }
 
 TEST_F(PutBackTest, TheLogNamesEachFileKeptPutBackOrDeleted) {
-  fake::CopyStopsAfter(2);
+  CopyStopsAfter(2);
   EXPECT_EQ(Run({"/S", "/log=run.log"}), 1);
   const std::string log = ReadBytes(dir.Path() / "run.log");
   for (const std::string& line : {"kept, to put back should the install fail: " + BinPath("ZA.DLL"),
                                   "kept, to put back should the install fail: " + BinPath("ZC.DLL"),
+                                  std::string("not written, missing or different: ZB.DLL"),
+                                  std::string("not written, missing or different: ZC.DLL"),
                                   "put back: " + BinPath("ZA.DLL"),
                                   "deleted, the copy had added it: " + BinPath("Z0.CHM")}) {
     EXPECT_NE(log.find("[4242] " + line + "\r\n"), std::string::npos) << line;
   }
   EXPECT_EQ(log.find("put back: " + BinPath("ZB.DLL")), std::string::npos) << "the copy never reached it";
+  for (const std::string name : {"Z0.CHM", "ZA.DLL"}) {
+    EXPECT_EQ(log.find("not written, missing or different: " + name), std::string::npos) << name << " arrived";
+  }
 }
 
 TEST_F(PutBackTest, CheckListsWhatTheCopyWouldDoToEachFile) {

@@ -587,6 +587,25 @@ TEST_F(RegistrationTest, RegistrationThatFailsKeepsTheDriver) {
   }
 }
 
+// A Keil folder whose name holds a percent sign takes the driver like any
+// other, but is never registered: the kept copy is started for it with the
+// folder on its command line.
+TEST_F(RegistrationTest, ARootNoCommandLineCanHoldIsNotRegistered) {
+  const std::string folder = "K%PATH% & x";
+  MakeKeil(folder);
+  const std::string keil = "/keil=" + dir.Windows(folder);
+  EXPECT_EQ(Run({"/S", keil}), 1);
+  EXPECT_NE(fake::Transcript().find(kRegisterFailed + "HKEY_LOCAL_MACHINE\\" + Key() + "\n" + kReasonKeilUnsafe),
+            std::string::npos)
+      << fake::Transcript();
+  EXPECT_EQ(testing_support::ReadFiles(dir.Path() / folder / "C51" / "BIN"),
+            (Files{{"MON51.DLL", "keil"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}))
+      << "the driver stays";
+  EXPECT_EQ(ReadBytes(dir.Path() / folder / "TOOLS.INI"), kLinked);
+  EXPECT_FALSE(fake::HasKey(Key()));
+  EXPECT_FALSE(fs::exists(Kept()));
+}
+
 TEST_F(RegistrationTest, ProgramFilesNeverComesFromTheEnvironment) {
   fake::SetEnvironment("ProgramFiles", "C:\\Evil");
   fake::SetEnvironment("ProgramW6432", "C:\\Evil");

@@ -311,7 +311,7 @@ TEST(RunScript, AKitTooLargeAndAnEscapingErrorAreSaid) {
   testing_support::RegisterKeil(dir.Windows("Keil"), "Keil");
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nTDRV0=BIN\\A.DLL\r\n");
   fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
-  fake::BeforeCall(fake::Op::kRunCommand, 1, [] { throw std::bad_alloc(); });
+  fake::BeforeCall(fake::Op::kWriteWholeFile, 1, [] { throw std::bad_alloc(); });  // the driver file's
   EXPECT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/S", "/lang=en", "/log=run.log"})), 1);
   EXPECT_TRUE(fake::Transcript().ends_with("Internal error: std::bad_alloc\n")) << fake::Transcript();
   const std::string log = ReadBytes(dir.Path() / "run.log");
@@ -335,7 +335,8 @@ TEST(RunScript, VersionAndUsage) {
 }
 
 // A shortcut whose "Start in" is another folder: the kit beside the
-// program serves, its copy runs there, and a relative /log= goes there too.
+// program serves, its driver files are copied, and a relative /log= goes
+// there too.
 TEST(RunScript, FolderKitBesideTheProgram) {
   TempWorkDir dir;
   fake::Reset();
@@ -350,7 +351,7 @@ TEST(RunScript, FolderKitBesideTheProgram) {
   EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "C51" / "BIN" / "Z.DLL"), "driver");
   EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), "[C51]\r\nTDRV8=BIN\\Z.DLL #Z51\r\nTDRV0=BIN\\A.DLL\r\n");
   const std::string copy = "copy .\\DLL\\* \"" + (dir / "Keil") + "\\C51\\BIN\"";
-  EXPECT_EQ(fake::Commands(), std::vector<std::string>{copy}) << "the line reads as from the kit's own folder";
+  EXPECT_NE(fake::Transcript().find(copy + "\n"), std::string::npos) << "the line reads as from the kit's own folder";
   EXPECT_TRUE(fs::exists(kit / "run.log"));
   EXPECT_FALSE(fs::exists(dir.Path() / "run.log"));
 

@@ -13,6 +13,7 @@
 #include "app/plan.h"
 #include "app/script_runner.h"
 #include "discovery/uninstall_scan.h"
+#include "kit/kit.h"
 #include "platform/platform.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
@@ -48,16 +49,25 @@ std::string Copy(const std::string& root) {
 
 class LinkSectionTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  // The kit in the working directory has one driver file.
+  void SetUp() override {
+    fake::Reset();
+    WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
+  }
 
   // A Keil entry in the native uninstall root whose installation is the
-  // folder `folder` of the test's working directory, with a TOOLS.INI.
-  std::string AddKeil(const std::string& displayName, const std::string& folder) {
+  // folder `folder` of the test's working directory, with a TOOLS.INI and,
+  // unless told, a C51\BIN folder.
+  std::string AddKeil(const std::string& displayName, const std::string& folder, bool withBin = true) {
     const std::string root = dir / folder;
     fake::SetString(std::string(discovery::kUninstallRoot) + "\\" + folder, "DisplayName", displayName);
     fake::SetString(std::string(discovery::kUninstallRoot) + "\\" + displayName + "\\C51", "Directory", root);
     WriteBytes(fs::path(root) / "TOOLS.INI", kToolsIni);
+    if (withBin) fs::create_directories(fs::path(root) / "C51" / "BIN");
     return root;
+  }
+  std::string Bin(const std::string& folder, const std::string& name) {
+    return ReadBytes(dir.Path() / folder / "C51" / "BIN" / name);
   }
   std::string ToolsIni(const std::string& folder) { return ReadBytes(dir.Path() / folder / "TOOLS.INI"); }
   void Run(const std::string& script, int exitCode = 0) {
@@ -76,6 +86,8 @@ TEST_F(LinkSectionTest, TwoRecordsBothReportedOnlyTheLastUsed) {
       << "the fake registry has no 32-bit root, hence error";
   EXPECT_EQ(ToolsIni("KeilA"), kToolsIni);
   EXPECT_EQ(ToolsIni("KeilB"), kLinked);
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "KeilA" / "C51" / "BIN"));
+  EXPECT_EQ(Bin("KeilB", "S51.DLL"), "driver");
 }
 
 TEST_F(LinkSectionTest, LinkThenRemoveThenRelink) {
@@ -94,12 +106,14 @@ TEST_F(LinkSectionTest, RemoveUsesTheLinkedInstallationWithoutANewScan) {
   AddKeil("Keil", "Keil");
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", kLinked);
   const ScriptLines script = {kEntry};
-  RunState state(Mode::kInstall, script);
+  const kit::Kit kit = kit::LoadFolderKit("");
+  RunState state(Mode::kInstall, script, kit);
   RunRemoveSection(script, state);
   EXPECT_EQ(ToolsIni("Keil"), kLinked) << "before any link section nothing changes";
 
   ASSERT_TRUE(RunLinkSection({}, state));
   EXPECT_EQ(ToolsIni("Keil"), kLinked) << "an empty body touches no TOOLS.INI";
+  EXPECT_EQ(Bin("Keil", "S51.DLL"), "driver") << "its copy lands";
   fake::Reset();  // the installation is gone from the registry meanwhile
   RunRemoveSection(script, state);
   EXPECT_EQ(ToolsIni("Keil"), kUnlinked);
@@ -121,10 +135,11 @@ TEST_F(LinkSectionTest, NoKeilEndsTheRunAndKeepsEarlierWork) {
 TEST_F(LinkSectionTest, EmptyLocationStillFormsThePaths) {
   testing_support::RegisterKeil("", "Keil");
   const ScriptLines script;
-  RunState state(Mode::kInstall, script);
+  const kit::Kit kit = kit::LoadFolderKit("");
+  RunState state(Mode::kInstall, script, kit);
   ASSERT_TRUE(RunLinkSection({}, state));
   EXPECT_EQ(state.toolsIniPath, "\\TOOLS.INI");
-  EXPECT_EQ(fake::Commands(), std::vector<std::string>{"copy .\\DLL\\* \"\\C51\\BIN\""});
+  EXPECT_TRUE(fake::Transcript().ends_with("copy .\\DLL\\* \"\\C51\\BIN\"\n" + kCopyFailed)) << fake::Transcript();
 }
 
 // The copy's line shows the destination as it stands: it is never run, so
@@ -169,37 +184,45 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
   const std::string remove = "TDRV0=BIN\\A.DLL #A";
   const std::string script =
       "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n[REMOVE_BEGIN]\n" + remove + "\n[REMOVE_END]\n";
-  // "C" stands for the copy command line and its run, "F" for the failed
-  // update of TOOLS.INI with its path, "S" for the scratch file that cannot
-  // be written, with its path. After a failed link section the
-  // remove section keeps the old driver's lines (kOldEntriesKept).
+  // "C" stands for the copy's line, "F" for the failed update of TOOLS.INI
+  // with its path, "S" for the scratch file that cannot be written, with
+  // its path. After a failed link section the remove section keeps the old
+  // driver's lines (kOldEntriesKept). The run's file steps, in order: the
+  // driver file's new file and its move; the link section's scratch copy
+  // (written, moved), TOOLS.INI's replacement (written, moved); the same
+  // two for the remove section. Its reads: the script, the kit's driver
+  // file and the section's looks before the copy, the driver file in
+  // C51\BIN after it, then TOOLS.INI for the edit: the 6th.
   struct Case {
     const char* name;
     std::function<void()> arrange;
     std::vector<std::string> middle;  // between the report and the end of the run
     int exitCode;
+    bool driverThere;  // S51.DLL in C51\BIN afterwards
   };
   const Case cases[] = {
-      {"none", [] {}, {"C"}, 0},
-      {"copy fails", [] { fake::SetCommandResult("copy", 1); }, {"C", kCopyFailed, kOldEntriesKept}, 1},
-      {"command interpreter cannot start", [] { fake::SetCommandResult("copy", -1); },
-       {"C", kCopyFailed, kOldEntriesKept}, 1},
-      {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 2); },
-       {"C", "F", kInjectedCause, kOldEntriesKept}, 1},
-      {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 2); },
-       {"C", "F", kInjectedCause, kOldEntriesKept}, 1},
-      {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile); },
-       {"C", "S", kInjectedCause, kOldEntriesKept}, 1},
-      {"the remove section's replacement fails",
-       [] { fake::FailOperation(fake::Op::kReplaceFileWith, 4); },  // the link section's two moves and the scratch copy's landed
-       {"C", "F", kInjectedCause}, 1},
-      {"uVision runs", [] { fake::SetProcesses({"explorer.exe", "UV4.exe"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
-      {"uVision 2, any case", [] { fake::SetProcesses({"uV2.EXE"}); }, {kUvisionRuns, "{run pause}", "C"}, 0},
+      {"none", [] {}, {"C"}, 0, true},
+      {"the driver file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1); },
+       {"C", kCopyFailed, kOldEntriesKept}, 1, false},
+      {"the driver file cannot be moved into place", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 1, 1); },
+       {"C", kCopyFailed, kOldEntriesKept}, 1, false},
+      {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 3); },
+       {"C", "F", kInjectedCause, kDriverRestored, kOldEntriesKept}, 1, false},
+      {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 6); },
+       {"C", "F", kInjectedCause, kDriverRestored, kOldEntriesKept}, 1, false},
+      {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile, 2); },
+       {"C", "S", kInjectedCause, kDriverRestored, kOldEntriesKept}, 1, false},
+      {"the remove section's replacement fails", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 5); },
+       {"C", "F", kInjectedCause}, 1, true},
+      {"uVision runs", [] { fake::SetProcesses({"explorer.exe", "UV4.exe"}); }, {kUvisionRuns, "{run pause}", "C"}, 0,
+       true},
+      {"uVision 2, any case", [] { fake::SetProcesses({"uV2.EXE"}); }, {kUvisionRuns, "{run pause}", "C"}, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Reset();
     fake::AddKey(discovery::kUninstallRoot32);
+    fs::remove_all(dir.Path() / "Keil");
     const std::string k = AddKeil("Keil", "Keil");
     c.arrange();
     Run(script, c.exitCode);
@@ -211,6 +234,7 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
                                  : piece;
     }
     EXPECT_EQ(fake::Transcript(), expected + (c.exitCode == 1 ? kFailedEnd : kEnd));
+    EXPECT_EQ(fs::exists(dir.Path() / "Keil" / "C51" / "BIN" / "S51.DLL"), c.driverThere);
   }
 }
 
@@ -229,19 +253,25 @@ TEST_F(LinkSectionTest, MissingKeilFolderIsAFailedCopy) {
 TEST_F(LinkSectionTest, UnattendedRunOverwritesWithoutAskingAndNeverPauses) {
   fake::AddKey(discovery::kUninstallRoot32);
   const std::string k = AddKeil("Keil", "Keil");
+  WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "S51.DLL", "old");
   fake::SetProcesses({"UV4.exe"});
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
   EXPECT_EQ(RunScript(Mode::kUnattended), 0);
   const std::string command = "copy .\\DLL\\* \"" + k + "\\C51\\BIN\"";
   EXPECT_EQ(fake::Transcript(),
             Report({{"Keil", k}}) + kUvisionRuns + command + "\n\n\n");
+  EXPECT_TRUE(fake::Commands().empty()) << "no pause, and no question before the old file goes";
+  EXPECT_EQ(Bin("Keil", "S51.DLL"), "driver");
   EXPECT_EQ(ToolsIni("Keil"), kLinked);
 
   fake::Reset();
   fake::AddKey(discovery::kUninstallRoot32);
+  fs::remove_all(dir.Path() / "Keil");
   AddKeil("Keil", "Keil");
-  fake::SetCommandResult("copy", 1);
+  fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1);  // the driver file
   EXPECT_EQ(RunScript(Mode::kUnattended), 1);
+  EXPECT_TRUE(fake::Commands().empty());
+  EXPECT_EQ(ToolsIni("Keil"), kToolsIni);
 }
 
 TEST_F(LinkSectionTest, EachTextIsWrittenInItsOwnCodePage) {
@@ -250,7 +280,7 @@ TEST_F(LinkSectionTest, EachTextIsWrittenInItsOwnCodePage) {
   Run("[PRINTF_BEGIN]\nbanner\n[PRINTF_END]\n[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n");
   const std::string command = "copy .\\DLL\\* \"" + k + "\\C51\\BIN\"";
   EXPECT_EQ(fake::TaggedTranscript(), "{cp 65001}<65001>banner\n\n\n{cp 936}<936>" + kRecords + kName + "<1>Keil\n<936>" +
-                                          kLocation + "<1>" + k + "\n" + command + "\n{run " + command + "}<936>\n\n{run pause}");
+                                          kLocation + "<1>" + k + "\n" + command + "\n<936>\n\n{run pause}");
 }
 
 // A Keil folder any ANSI code page may lack: its path is UTF-8 throughout,
@@ -301,7 +331,9 @@ TEST_F(LinkSectionTest, ChoosesTheInstallation) {
     fake::AddKey(discovery::kUninstallRoot);
     fake::AddKey(discovery::kUninstallRoot32);
     std::vector<std::pair<std::string, std::string>> records;
-    for (const std::string& name : c.registered) records.emplace_back("Keil " + name, AddKeil("Keil " + name, name));
+    for (const std::string& name : c.registered) {
+      records.emplace_back("Keil " + name, AddKeil("Keil " + name, name, false));
+    }
     for (const std::string& name : c.withBin) fs::create_directories(dir.Path() / name / "C51" / "BIN");
     fs::create_directories(dir.Path() / "Own");
     WriteBytes(dir.Path() / "Own" / "TOOLS.INI", kToolsIni);
@@ -358,7 +390,6 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
     fake::Reset();
     fake::AddKey(discovery::kUninstallRoot32);
     const std::string k = AddKeil("Keil", "Keil");
-    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
     if (c.toolsIni.empty()) {
       fs::remove(dir.Path() / "Keil" / "TOOLS.INI");
     } else {
@@ -367,9 +398,9 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
     Run("[LINK_BEGIN]\n" + kEntry + "\n" + other + "\n[LINK_END]\n", 1);
     std::string said;
     for (const std::string& line : c.unplaced) said += kEntryNotWritten + line + "\n";
-    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + said + kFailedEnd) << "known before the copy: none runs";
+    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + said + kFailedEnd) << "known before the copy: none is tried";
     EXPECT_EQ(ToolsIni("Keil"), c.after);
-    for (const std::string& command : fake::Commands()) EXPECT_FALSE(command.starts_with("copy")) << command;
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "Keil" / "C51" / "BIN")) << "no driver file written";
     // /check predicts it: no copy, no change.
     const std::size_t mark = fake::Transcript().size();
     EXPECT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/check", "/lang=en"})), 1);
@@ -385,11 +416,13 @@ TEST_F(LinkSectionTest, EntriesThatFindNoPlaceAreSaid) {
   fake::AddKey(discovery::kUninstallRoot32);
   const std::string k = AddKeil("Keil", "Keil");
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nLIC0=x\r\nTDRV0=BIN\\A.DLL\r\n");
-  fake::FailOperation(fake::Op::kReplaceFileWith, 2);  // the scratch copy lands, TOOLS.INI's move fails
+  // The driver file and the scratch copy land, TOOLS.INI's move fails.
+  fake::FailOperation(fake::Op::kReplaceFileWith, 3);
   Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", 1);
-  EXPECT_EQ(fake::Transcript(),
-            Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" + kInjectedCause + kFailedEnd)
-      << "a failed update says only that, and why";
+  EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + Copy(k) + kToolsIniFailed + k + "\\TOOLS.INI\n" +
+                                    kInjectedCause + kDriverRestored + kFailedEnd)
+      << "a failed update says only that, and why, and that the driver is as it was";
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "Keil" / "C51" / "BIN"));
 }
 
 // A folder kit deep down a long path installs as any other: its files were
@@ -411,42 +444,52 @@ TEST_F(LinkSectionTest, AKitFolderOfAnyLengthInstalls) {
   EXPECT_EQ(ToolsIni("Keil"), kLinked);
 }
 
-// The copy counts by what arrived, not by the command interpreter's word.
+// The copy counts by what C51\BIN holds afterwards: each of the kit's
+// files, with the kit's bytes.
 TEST_F(LinkSectionTest, TheCopyIsCheckedByItsResult) {
+  using Files = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> kit;    // DLL\ files
-    std::vector<std::pair<std::string, std::string>> there;  // C51\BIN files before
-    bool copyWritesNothing;
+    std::optional<Files> kit;  // DLL\ files; nullopt: no DLL folder
+    Files there;               // C51\BIN files before
+    std::function<void(const std::string& bin)> arrange;
     int exitCode;
+    Files after;  // C51\BIN files afterwards
   };
+  const auto none = [](const std::string&) {};
   const Case cases[] = {
-      {"copied", {{"S51.DLL", "new"}, {"S51.CHM", "help"}}, {{"S51.DLL", "old"}}, false, 0},
-      {"says 0, nothing arrived", {{"S51.DLL", "new"}}, {}, true, 1},
-      {"says 0, an old file stays", {{"S51.DLL", "new"}}, {{"S51.DLL", "old"}}, true, 1},
-      {"says 0, the same bytes were there", {{"S51.DLL", "new"}}, {{"S51.DLL", "new"}}, true, 0},
+      {"copied", Files{{"S51.DLL", "new"}, {"S51.CHM", "help"}}, {{"S51.DLL", "old"}}, none, 0,
+       {{"S51.CHM", "help"}, {"S51.DLL", "new"}}},
+      {"no new file can be written", Files{{"S51.DLL", "new"}}, {},
+       [](const std::string&) { fake::FailOperation(fake::Op::kWriteWholeFile); }, 1, {}},
+      {"the move fails: the old file stays", Files{{"S51.DLL", "new"}}, {{"S51.DLL", "old"}},
+       [](const std::string&) { fake::FailOperation(fake::Op::kReplaceFileWith); }, 1, {{"S51.DLL", "old"}}},
+      {"the same bytes are there, held open: nothing to write", Files{{"S51.DLL", "new"}}, {{"S51.DLL", "new"}},
+       [](const std::string& bin) { fake::HoldFile(bin + "\\S51.DLL", true); }, 0, {{"S51.DLL", "new"}}},
       // The entry of a driver that is not there would be written: no copy.
-      {"empty DLL folder", {}, {}, true, 1},
+      {"empty DLL folder", Files{}, {}, none, 1, {}},
+      {"no DLL folder", std::nullopt, {}, none, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Reset();
     fake::AddKey(discovery::kUninstallRoot32);
+    fs::remove_all(dir.Path() / "Keil");
     const std::string k = AddKeil("Keil", "Keil");
-    fs::remove_all(dir.Path() / "Keil" / "C51");
     fs::remove_all(dir.Path() / "DLL");
-    fs::create_directories(dir.Path() / "DLL");
-    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
-    for (const auto& [name, bytes] : c.kit) WriteBytes(dir.Path() / "DLL" / name, bytes);
+    if (c.kit) fs::create_directories(dir.Path() / "DLL");
+    for (const auto& [name, bytes] : c.kit.value_or(Files{})) WriteBytes(dir.Path() / "DLL" / name, bytes);
     for (const auto& [name, bytes] : c.there) WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / name, bytes);
-    fake::CopyWritesNothing(c.copyWritesNothing);
+    c.arrange(k + "\\C51\\BIN");
     Run("[LINK_BEGIN]\n" + kEntry + "\n[LINK_END]\n", c.exitCode);
-    const std::string copy = c.kit.empty() ? kCopyFailed + kReasonNoDriverFile : Copy(k);
-    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + copy + (c.exitCode && !c.kit.empty() ? kCopyFailed : "") +
-                                      (c.exitCode ? kFailedEnd : kEnd));
-    if (c.kit.empty()) EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni) << "no entry written";
+    const std::string copy = c.kit && c.kit->empty() ? kCopyFailed + kReasonNoDriverFile
+                             : c.exitCode != 0       ? Copy(k) + kCopyFailed
+                                                     : Copy(k);
+    EXPECT_EQ(fake::Transcript(), Report({{"Keil", k}}) + copy + (c.exitCode ? kFailedEnd : kEnd));
+    const testing_support::Files after(c.after.begin(), c.after.end());
+    EXPECT_EQ(testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"), after);
+    EXPECT_EQ(ToolsIni("Keil"), c.exitCode == 0 ? kLinked : kToolsIni) << "an entry only with its driver";
   }
-  fs::remove_all(dir.Path() / "DLL");
 }
 
 // A /keil= folder that holds no TOOLS.INI is no Keil folder: the run says
@@ -503,13 +546,14 @@ TEST_F(LinkSectionTest, RemoveAfterAFailedLinkKeepsTheOldEntries) {
     std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"files that did not arrive", [] { fake::CopyWritesNothing(true); }},
+      {"files that did not arrive", [] { fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1); }},
       {"a held driver file",
        [this] {
          WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "S51.DLL", "other");
          fake::HoldFile(dir / "Keil" + "\\C51\\BIN\\S51.DLL", true);
        }},
-      {"TOOLS.INI not updated", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 2); }},
+      // The driver file's move and the scratch copy's land, TOOLS.INI's does not.
+      {"TOOLS.INI not updated", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 3); }},
       {"an entry without a place",
        [this, &old] { WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[ARM]\r\n" + old + "\r\n"); }},
       {"a link on the way",
@@ -527,8 +571,6 @@ TEST_F(LinkSectionTest, RemoveAfterAFailedLinkKeepsTheOldEntries) {
     fake::AddKey(discovery::kUninstallRoot32);
     AddKeil("Keil", "Keil");
     WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", withOld);
-    fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
-    WriteBytes(dir.Path() / "DLL" / "S51.DLL", "driver");
     c.arrange();
     const std::string before = ToolsIni("Keil");
     Run(link + remove + remove, 1);
@@ -543,9 +585,7 @@ TEST_F(LinkSectionTest, RemoveAfterAFailedLinkKeepsTheOldEntries) {
   fake::AddKey(discovery::kUninstallRoot32);
   AddKeil("Keil", "Keil");
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", withOld);
-  fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
-  fake::FailOperation(fake::Op::kRunCommand, 1, 1);  // the first copy cannot start
-  fs::remove_all(dir.Path() / "DLL");
+  fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1);  // the first copy cannot write the driver file
   Run(link + remove + link + remove, 1);
   EXPECT_EQ(ToolsIni("Keil"), kLinked) << "the second remove section followed the second link section";
   const std::string said = fake::Transcript();

@@ -124,7 +124,7 @@ TEST_F(SideBySideTest, WhenTheSectionTakesTheLock) {
     const char* name;
     std::function<std::string()> arrange;  // gives the Keil root
     bool locked;                           // TakeLock was called
-    bool copied;                           // the copy line was said and run
+    bool copied;                           // the copy line was said and the copy tried
     std::string after;                     // what the section says after the copy line
     int exitCode;
   };
@@ -165,7 +165,7 @@ TEST_F(SideBySideTest, WhenTheSectionTakesTheLock) {
 }
 
 TEST_F(SideBySideTest, AnyOtherFailureMakesTheExitCodeOne) {
-  fake::SetCommandResult("copy", 1);
+  fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1);  // the first link section's driver file
   fake::BeforeCall(fake::Op::kTakeLock, 2, [this] { fake::HoldLock(Lock()); });
   EXPECT_EQ(Run(link + link), 1);
   EXPECT_TRUE(Said(kCopyFailed));
@@ -262,20 +262,19 @@ TEST_F(SideBySideTest, LogOfASuccess) {
             "[4242]     \xe5\x90\x8d\xe7\xa7\xb0:Keil\r\n"
             "[4242]     \xe4\xbd\x8d\xe7\xbd\xae:" + root + "\r\n"
             "[4242] " + copy + "\r\n"
-            "[4242] exit code 0 of: " + copy + "\r\n"
             "[4242] \r\n[4242] \r\n"
             "[4242] exit code 0\r\n");
 }
 
 TEST_F(SideBySideTest, LogOfAFailedCopy) {
-  fake::CopyWritesNothing(true);
+  fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1);  // the driver file's new file
   RunOptions options = ParseArguments(std::vector<std::string_view>{"/S", "--LOG=" + (dir / "logs.txt")});
   EXPECT_EQ(Run(link, options), 1);
   const std::string log = CheckedLog(dir.Path() / "logs.txt");
   // "驱动文件复制失败" in UTF-8.
   EXPECT_NE(log.find("[4242] \xe9\xa9\xb1\xe5\x8a\xa8\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\x8d\xe5\x88\xb6\xe5\xa4\xb1\xe8\xb4\xa5\r\n"),
             std::string::npos);
-  EXPECT_NE(log.find("[4242] not copied, missing or different: S51.DLL\r\n"), std::string::npos);
+  EXPECT_NE(log.find("[4242] not written, missing or different: S51.DLL\r\n"), std::string::npos) << log;
   EXPECT_TRUE(log.ends_with("[4242] exit code 1\r\n"));
 }
 

@@ -105,15 +105,19 @@ TEST_F(WriteSafetyTest, NothingIsWrittenThroughALinkBelowTheKeilRoot) {
         EXPECT_NE(fake::Transcript().find(refused), std::string::npos) << fake::Transcript();
       }
       EXPECT_EQ(Outside(), outsideBefore) << "nothing written or deleted where the link points";
-      EXPECT_TRUE(fake::Commands().empty()) << "no copy";
+      EXPECT_EQ(fake::Transcript().find("copy .\\DLL"), std::string::npos) << "no copy";
+      EXPECT_EQ(ReadFiles(dir.Path() / "Outside" / "BIN"), Files{}) << "no driver file through a link";
       if (place.below != "Keil/TOOLS.INI") EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
     }
   }
 }
 
-TEST_F(WriteSafetyTest, ARootThatIsALinkInstallsAsUsual) {
+// An administrator's link to a Keil moved elsewhere (a standard user's is
+// refused: held_folder_test).
+TEST_F(WriteSafetyTest, ARootThatIsAnAdministratorsLinkInstallsAsUsual) {
   fs::rename(dir.Path() / "Keil", dir.Path() / "Outside" / "Keil");
   Link("Keil", dir.Path() / "Outside" / "Keil");
+  fake::SetLinksOwnedByAdministrators(true);
   EXPECT_EQ(Run(link), 0);
   EXPECT_EQ(ReadFiles(dir.Path() / "Outside" / "Keil" / "C51" / "BIN"), (Files{{"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}}));
 }
@@ -121,10 +125,13 @@ TEST_F(WriteSafetyTest, ARootThatIsALinkInstallsAsUsual) {
 // A link that appears between the copy and the put-back: that file is not
 // put back through it, the rest is.
 TEST_F(WriteSafetyTest, PutBackStopsAtALink) {
-  fake::CopyStopsAfter(1);  // ZA.DLL arrives, ZB.DLL does not
+  fake::FailOperation(fake::Op::kWriteWholeFile, 2, 1);  // ZA.DLL arrives, ZB.DLL's new file cannot be written
   // After the section's own look at the links (C51, C51\BIN, TOOLS.INI and
-  // the two namesakes), right before the put-back looks.
-  fake::BeforeCall(fake::Op::kLinkKindOf, 6, [this] { Link("Keil/C51/BIN/ZA.DLL", dir.Path() / "Outside" / "target.txt"); });
+  // the two namesakes) and the copy's before each file (C51, C51\BIN and
+  // the file), right before the put-back looks.
+  constexpr long kPutBackLook = 5 + 2 * 3 + 1;
+  fake::BeforeCall(fake::Op::kLinkKindOf, kPutBackLook,
+                   [this] { Link("Keil/C51/BIN/ZA.DLL", dir.Path() / "Outside" / "target.txt"); });
   EXPECT_EQ(Run(link), 1);
   const std::string command = "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"";
   EXPECT_EQ(fake::Transcript(), Report() + command + "\n" + kCopyFailed +
@@ -157,7 +164,8 @@ TEST_F(WriteSafetyTest, OtherReparsePointsAreOrdinaryFiles) {
 
 // The interpreter is cmd.exe in the system folder, by its full path,
 // whatever COMSPEC says: a standard user sets it, and an elevated uninstall
-// would run what it names.
+// would run what it names. An install with uVision running starts it twice:
+// the pause until uVision is closed, and the closing pause.
 TEST_F(WriteSafetyTest, TheInterpreterIsStartedByItsFullPath) {
   const std::string system = "C:\\windows\\system32\\cmd.exe";
   WriteBytes(dir.Path() / "C:" / "tools" / "cmd.exe", "an interpreter");
@@ -172,8 +180,9 @@ TEST_F(WriteSafetyTest, TheInterpreterIsStartedByItsFullPath) {
     fake::SetEnvironment("COMSPEC", comspec);
     EXPECT_EQ(CommandInterpreter(), system);
     testing_support::RegisterKeil(root, "Keil");
+    fake::SetProcesses({"UV4.exe"});
     Run(link, {});
-    EXPECT_EQ(fake::Interpreters(), (std::vector<std::string>{system, system})) << "the copy and the pause";
+    EXPECT_EQ(fake::Interpreters(), (std::vector<std::string>{system, system})) << "the two pauses";
   }
 }
 
@@ -183,11 +192,10 @@ TEST_F(WriteSafetyTest, TheInterpreterIsStartedByItsFullPath) {
 TEST_F(WriteSafetyTest, TheInterpreterRunsNoAutoRunCommand) {
   const std::string quoted = "\"C:\\windows\\system32\\cmd.exe\" /d /c ";
   EXPECT_EQ(InterpreterLine("pause"), quoted + "pause");
-  Run(link, {});
-  const std::vector<std::string> commands = fake::Commands();
-  ASSERT_EQ(commands.size(), 2u) << "the copy and the pause";
-  EXPECT_EQ(fake::InterpreterLines(), (std::vector<std::string>{quoted + commands[0], quoted + commands[1]}));
-  EXPECT_EQ(commands[0].rfind("copy .\\DLL\\* \"", 0), 0u) << commands[0];
+  fake::SetProcesses({"UV4.exe"});
+  EXPECT_EQ(Run(link, {}), 0);
+  EXPECT_EQ(fake::Commands(), (std::vector<std::string>{"pause", "pause"})) << "uVision's pause and the closing one";
+  EXPECT_EQ(fake::InterpreterLines(), (std::vector<std::string>{quoted + "pause", quoted + "pause"}));
 }
 
 // A program's argument as the C runtime splits it again: backslashes before
@@ -207,11 +215,13 @@ TEST(ProgramArgument, DoublesTheBackslashesBeforeTheClosingQuote) {
 // deleted, never written through; a stale file is replaced; anything at a
 // name of the run's own fails that step, which is said.
 TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
-  // The fake's random names count up: in an edit the scratch copy's comes
-  // first, the replacement's second; a put-back after a failed copy takes
-  // the first.
-  const std::string replacement = "Keil/TOOLS.INI.linksetup-new.0000000000000002";
-  const std::string putBack = "Keil/C51/BIN/ZA.DLL.linksetup-new.0000000000000001";
+  // The fake's random names count up: the copy's new files come first
+  // (ZA.DLL's, ZB.DLL's), then in the edit the scratch copy's and the
+  // replacement's; a put-back after a copy that stopped at ZB.DLL takes
+  // the third.
+  const std::string newDriverFile = "Keil/C51/BIN/ZA.DLL.linksetup-new.0000000000000001";
+  const std::string replacement = "Keil/TOOLS.INI.linksetup-new.0000000000000004";
+  const std::string putBack = "Keil/C51/BIN/ZA.DLL.linksetup-new.0000000000000003";
   const std::string lock = "Keil/TOOLS.INI.linksetup-lock";
   const std::string unlinked = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
   const Files binBefore = {{"ZA.DLL", "a1"}};
@@ -219,7 +229,7 @@ TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
   struct Case {
     const char* name;
     std::string at;
-    char what;                // 'L' a link to a file outside, 'F' a stale file, 'D' a folder
+    char what;                // 'L' a link to a file outside, 'F' a stale file, 'E' an empty one, 'D' a folder
     bool copyStops;           // the copy stops after ZA.DLL: a put-back follows
     int exitCode;
     std::string said;         // a message the run must say ("" for none)
@@ -227,14 +237,18 @@ TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
     Files bin;
   };
   const Case cases[] = {
+      {"a link at a driver file's new name", newDriverFile, 'L', false, 1, kCopyFailed, unlinked, binBefore},
+      {"a file at a driver file's new name", newDriverFile, 'F', false, 1, kCopyFailed, unlinked, binBefore},
+      {"a folder at a driver file's new name", newDriverFile, 'D', false, 1, kCopyFailed, unlinked, binBefore},
       {"a link at the scratch file's name", "_temp_file.ini", 'L', false, 0, "", kToolsIni, binAfter},
       {"a stale scratch file", "_temp_file.ini", 'F', false, 0, "", kToolsIni, binAfter},
       {"a folder at the scratch file's name", "_temp_file.ini", 'D', false, 1, kScratchUnwritable, unlinked, binBefore},
       {"a link at the replacement's name", replacement, 'L', false, 1, kToolsIniFailed, unlinked, binBefore},
       {"a file at the replacement's name", replacement, 'F', false, 1, kToolsIniFailed, unlinked, binBefore},
       {"a folder at the replacement's name", replacement, 'D', false, 1, kToolsIniFailed, unlinked, binBefore},
-      {"a link at the lock's name: stale, deleted", lock, 'L', false, 0, "", kToolsIni, binAfter},
-      {"a stale lock file", lock, 'F', false, 0, "", kToolsIni, binAfter},
+      {"a link at the lock's name: never deleted", lock, 'L', false, kExitBusy, kBusy, unlinked, binBefore},
+      {"a stale lock file: empty, as a run that died leaves it", lock, 'E', false, 0, "", kToolsIni, binAfter},
+      {"a file with bytes at the lock's name: never deleted", lock, 'F', false, kExitBusy, kBusy, unlinked, binBefore},
       {"a folder at the lock's name: never taken", lock, 'D', false, kExitBusy, kBusy, unlinked, binBefore},
       {"a link at a put-back's name", putBack, 'L', true, 1, kRestoreFailed, unlinked, {{"ZA.DLL", "a2"}}},
       {"a file at a put-back's name", putBack, 'F', true, 1, kRestoreFailed, unlinked, {{"ZA.DLL", "a2"}}},
@@ -248,14 +262,15 @@ TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
     const fs::path at = dir.Path() / c.at;
     if (c.what == 'L') fs::create_symlink(target, at);
     if (c.what == 'F') WriteBytes(at, "stale");
+    if (c.what == 'E') WriteBytes(at, "");
     if (c.what == 'D') fs::create_directories(at);
-    if (c.copyStops) fake::CopyStopsAfter(1);
+    if (c.copyStops) fake::FailOperation(fake::Op::kWriteWholeFile, 2, 1);  // ZB.DLL's new file
     EXPECT_EQ(Run(link), c.exitCode);
     EXPECT_EQ(ReadBytes(target), kOutside);
     if (!c.said.empty()) EXPECT_NE(fake::Transcript().find(c.said), std::string::npos) << fake::Transcript();
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), c.toolsIni);
     Files bin = ReadFiles(dir.Path() / "Keil" / "C51" / "BIN");
-    bin.erase(fs::path(putBack).filename().string());  // what the test put there
+    bin.erase(fs::path(c.at).filename().string());  // what the test put there
     EXPECT_EQ(bin, c.bin);
     if (c.exitCode == 0) EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "_temp_file.ini")));
   }

@@ -78,7 +78,6 @@ struct State {
   std::map<std::string, std::string> environment;
   std::set<std::string> otherReparse;  // native paths
   unsigned long long randomNames = 0;
-  bool copyWritesNothing = false;
   std::vector<std::pair<std::string, int>> commandResults;
   std::function<int(const std::string&, const std::string&)> programRunner;
   std::vector<std::string> processes;
@@ -92,7 +91,6 @@ struct State {
   std::uint64_t now = 0;
   std::map<std::string, std::uint64_t> heldByOthers;  // native path -> until
   std::map<std::string, bool> filesHeld;              // native path -> shared for reading
-  int copyStopsAfter = -1;
   int locksHeld = 0;
   platform::OutputObserver* observer = nullptr;
   int logFd = -1;
@@ -285,43 +283,6 @@ bool ListNativeFiles(const std::string& native, std::vector<std::string>* names,
 // then for each resource "<id> <size>\n" and its bytes.
 constexpr std::string_view kResourceMark = "\n--fake resources--\n";
 
-// The command interpreter's `copy .\DLL\* "DEST"`: copies each file of
-// ./DLL into DEST; exit code 1 when DEST is no folder. Without a DLL folder
-// it does nothing and says 0, so that tests without driver files need none.
-int CarryOutCopy(const std::string& commandLine, const std::string& folder) {
-  constexpr std::string_view kCopy = "copy .\\DLL\\* \"";
-  if (commandLine.compare(0, kCopy.size(), kCopy) != 0 || !commandLine.ends_with('"')) return 0;
-  const std::string destination = NativePath(commandLine.substr(kCopy.size(), commandLine.size() - kCopy.size() - 1));
-  const std::string source = folder.empty() ? std::string("DLL") : NativePath(folder) + "/DLL";
-  std::vector<std::string> names;
-  if (!ListNativeFiles(source, &names)) return 0;
-  struct stat info {};
-  if (::stat(destination.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 1;
-  if (S().copyWritesNothing) return 0;
-  int result = 0;
-  int copies = 0;
-  for (const std::string& name : names) {
-    if (S().copyStopsAfter >= 0 && copies == S().copyStopsAfter) return 1;
-    const std::string to = destination + "/" + name;
-    if (FileHeld(to)) {
-      result = 1;  // a sharing violation: cmd says so and goes on with the next file
-      continue;
-    }
-    ++copies;
-    std::FILE* in = std::fopen((source + "/" + name).c_str(), "rb");
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    if (in != nullptr && out != nullptr) {
-      char buffer[4096];
-      for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), in)) > 0;) std::fwrite(buffer, 1, got, out);
-    } else {
-      result = 1;
-    }
-    if (in != nullptr) std::fclose(in);
-    if (out != nullptr) std::fclose(out);
-  }
-  return result;
-}
-
 }  // namespace
 
 // A lock file this process holds; releasing it deletes the file.
@@ -426,22 +387,19 @@ void WriteText(std::string_view bytes, unsigned codePage) {
 }
 
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
-               const std::string& folder) {
+               const std::string& /*folder*/) {
   if (Enter(fake::Op::kRunCommand)) return -1;
   Record("{run " + commandLine + "}");
   S().commands.push_back(commandLine);
   S().interpreters.push_back(interpreter);
   S().interpreterLines.push_back(interpreterLine);
   int result = 0;
-  bool chosen = false;
   for (const auto& [prefix, exitCode] : S().commandResults) {
     if (commandLine.compare(0, prefix.size(), prefix) == 0) {
       result = exitCode;
-      chosen = true;
       break;
     }
   }
-  if (!chosen) result = CarryOutCopy(commandLine, folder);
   if (S().observer != nullptr) S().observer->CommandEnded(commandLine, result);
   return result;
 }
@@ -1196,9 +1154,6 @@ bool ExchangeForLink(std::string_view path, std::string_view target) {
          ::symlink(NativePath(std::string(target)).c_str(), native.c_str()) == 0;
 }
 
-
-void CopyWritesNothing(bool on) { S().copyWritesNothing = on; }
-void CopyStopsAfter(int files) { S().copyStopsAfter = files; }
 unsigned CurrentCodePage() { return S().codePage; }
 void EchoOutput(bool on) { S().echo = on; }
 

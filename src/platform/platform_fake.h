@@ -148,7 +148,7 @@ int LocksHeld();
 // Another process holds the file at `path` (a Windows path) open, sharing
 // it for reading only (`readSharing`, as a loaded DLL is) or not at all:
 // nothing here can write, replace or delete it, nor read it without
-// sharing. The command interpreter's copy passes over it and says 1.
+// sharing.
 void HoldFile(std::string_view path, bool readSharing);
 
 // ---- Log --------------------------------------------------------------------
@@ -192,14 +192,6 @@ bool IsHeldByTheRun(std::string_view path);
 // Whether links count as made by an administrator (HoldFolder takes such a
 // one where asked, and a log's way may pass one); they do not by default.
 void SetLinksOwnedByAdministrators(bool owned);
-// `copy .\DLL\* "DEST"` is carried out: each file of ./DLL lands in DEST
-// (exit code 1 when DEST is no folder; without ./DLL nothing happens, exit
-// code 0), unless a command result was set for it. With this on, it says 0
-// and copies nothing, as cmd does after "File name is too long.".
-void CopyWritesNothing(bool on);
-// The copy writes only the first `files` files of ./DLL (in listing
-// order), then stops and says 1, as one stopped by a full disk; -1: all.
-void CopyStopsAfter(int files);
 unsigned CurrentCodePage();
 // Output also goes to the real standard output, where a test can capture
 // it; fuzzers and benchmarks turn that off.

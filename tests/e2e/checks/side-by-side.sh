@@ -2,11 +2,12 @@
 #  - four kits, each with its own entry, installed with /S at the same moment
 #    on one TOOLS.INI, round after round: every run exits 0 and every entry is
 #    in TOOLS.INI afterwards;
-#  - a run killed while it holds the lock (inside its copy) leaves no lock
+#  - a run killed while it holds the lock (trying again to move its new
+#    TOOLS.INI into place, which another program holds open) leaves no lock
 #    file, and the next run succeeds at once; the same after `wineserver -k`;
-#  - /log= after a copy that said 0 and copied nothing holds the Chinese
-#    message as UTF-8, the file that is missing and exit code 1; two runs side
-#    by side into one log leave every line whole.
+#  - /log= after a failed copy (a folder stands at the driver file's name)
+#    holds the Chinese message as UTF-8, the file that is missing and exit
+#    code 1; two runs side by side into one log leave every line whole.
 # Sourced by run.sh, which provides the prefix and its helpers; runs the
 # 64-bit exe ($1). LINKSETUP_ROUNDS sets the number of rounds (default 10).
 check_main() {
@@ -23,9 +24,9 @@ check_main() {
     printf 'driver %d\r\n' "$n" > "$drive_c/kit$n/DLL/KIT$n.DLL"
   done
 
-  # Four at once, round after round. Wine fails to start a child process
-  # about once in a hundred runs (here, the copy's command interpreter): a
-  # round that fails is run once more, and said; a second failure counts.
+  # Four at once, round after round. Wine fails to start a process about
+  # once in a hundred runs: a round that fails is run once more, and said;
+  # a second failure counts.
   local round attempt pids rc said bad=0 retried=0
   for round in $(seq "$rounds"); do
     for attempt in 1 2; do
@@ -56,26 +57,31 @@ check_main() {
   echo "    $rounds rounds of ${#kits[@]} runs side by side: $bad rounds failed twice, $retried run once more"
   [ "$bad" -eq 0 ] || failed=1
 
-  # Killed while it holds the lock: the copy's command interpreter hangs.
-  local how start ms
-  interpreter_stand_in
+  # Killed while it holds the lock: another program holds TOOLS.INI open,
+  # so the run tries again and again to move its new TOOLS.INI into place.
+  local how start ms holder ready="$drive_c/ready-holder"
   for how in process wineserver; do
     cp "$fixture/drive_c/Keil_v5/TOOLS.INI" "$ini"
-    rm -f "$drive_c/stand_in.ready"
-    : > "$drive_c/stand_in.hang"
+    rm -f "$ready"
+    "$WINE_LOADER64" 'C:\stand_in.exe' 'C:\ready-holder' 'C:\Keil_v5\TOOLS.INI' >/dev/null 2>&1 &
+    holder=$!
+    for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
+    [ -f "$ready" ] || { echo "    killed ($how): the program that holds TOOLS.INI did not start"; failed=1; }
     (cd "$drive_c/kit1" && exec "$WINE_LOADER64" "$exe" /S </dev/null >/dev/null 2>&1) &
     local pid=$!
-    for _ in $(seq 200); do [ -f "$drive_c/stand_in.ready" ] && break; sleep 0.1; done
-    [ -f "$drive_c/stand_in.ready" ] || { echo "    killed ($how): the run never reached its copy"; failed=1; }
-    [ -e "$lock" ] || { echo "    killed ($how): no lock file while the copy runs"; failed=1; }
+    for _ in $(seq 1000); do [ -e "$lock" ] && break; sleep 0.01; done
+    [ -e "$lock" ] || { echo "    killed ($how): no lock file while the run works on TOOLS.INI"; failed=1; }
     if [ "$how" = process ]; then
       kill -9 "$pid"
+      wait "$pid" 2>/dev/null; rc=$?
+      [ "$rc" -eq 137 ] || { echo "    killed ($how): the run had ended before the kill, exit code $rc"; failed=1; }
     else
       wine_kill
+      wait "$pid" 2>/dev/null
     fi
-    wait "$pid" 2>/dev/null
-    rm -f "$drive_c/stand_in.hang"
-    pkill -f 'stand_in.exe' 2>/dev/null
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+    rm -f "$ready" "$keil"/TOOLS.INI.linksetup-new.*
     if [ "$how" = process ]; then
       for _ in $(seq 50); do [ -e "$lock" ] || break; sleep 0.1; done
       [ -e "$lock" ] && { echo "    killed ($how): the lock file stayed behind"; failed=1; }
@@ -90,19 +96,18 @@ check_main() {
     echo "    killed ($how) while holding the lock: the next run took $ms ms, exit code $rc"
   done
 
-  # The log of a copy that said 0 and copied nothing (the command
-  # interpreter is still the stand-in).
+  # The log of a failed copy: a folder stands where KIT1.DLL goes.
   local log="$drive_c/logs/run.log" kit1="$drive_c/kit1"
   rm -rf "$drive_c/logs" && mkdir -p "$drive_c/logs"
-  rm -f "$keil/C51/BIN/KIT1.DLL"
+  rm -f "$keil/C51/BIN/KIT1.DLL" && mkdir "$keil/C51/BIN/KIT1.DLL"
   (cd "$kit1" && exec "$WINE_LOADER64" "$exe" /S '/log=C:\logs\run.log' </dev/null >/dev/null 2>&1); rc=$?
+  rmdir "$keil/C51/BIN/KIT1.DLL"
   [ "$rc" -eq 1 ] || { echo "    log: the failed copy exited $rc"; failed=1; }
   local copy_failed_utf8
   copy_failed_utf8="$(printf '\xe9\xa9\xb1\xe5\x8a\xa8\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\x8d\xe5\x88\xb6\xe5\xa4\xb1\xe8\xb4\xa5')"
   grep -q "^\[[0-9]*\] $copy_failed_utf8"$'\r$' "$log" || { echo "    log: no UTF-8 copy message"; failed=1; }
-  grep -q '^\[[0-9]*\] not copied, missing or different: KIT1.DLL'$'\r$' "$log" || { echo "    log: the missing file is not named"; failed=1; }
+  grep -q '^\[[0-9]*\] not written, missing or different: KIT1.DLL'$'\r$' "$log" || { echo "    log: the missing file is not named"; failed=1; }
   tail -n 1 "$log" | grep -q '^\[[0-9]*\] exit code 1'$'\r$' || { echo "    log: the last line is not the exit code"; failed=1; }
-  interpreter_back
 
   # Two runs into one log at the same moment.
   rm -f "$log"
