@@ -7,12 +7,7 @@
 // (at most five minutes).
 //   stand_in.exe [/d] /c COMMAND...
 // Put at the system folder's cmd.exe, it is a command interpreter that runs nothing and says
-// 0, as one that was replaced or one that fails quietly does; while the file
-// C:\stand_in.hang exists it writes C:\stand_in.ready and hangs instead, so
-// that the run that called it can be killed at that moment. With
-// STAND_IN_COPIES=N in its environment, `copy .\DLL\* DEST` copies the first
-// N files of .\DLL (by name) into DEST and says 1, as a copy stopped halfway
-// by a full disk does. With STAND_IN_MARK=FILE in its environment, each
+// 0, as one that was replaced or one that fails quietly does. With STAND_IN_MARK=FILE in its environment, each
 // command it is given first leaves FILE behind: proof that it ran. With
 // STAND_IN_ARGUMENTS=FILE, each start appends its arguments to FILE, one a
 // line (CR LF), and an empty line after them: what it was started with.
@@ -22,11 +17,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -42,24 +34,6 @@ void RecordArguments(int argc, char** argv) {
   DWORD written = 0;
   WriteFile(file, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
   CloseHandle(file);
-}
-
-int CopySome(int count, const std::string& destination) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA(".\\DLL\\*", &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) < 0; });
-  for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i) {
-    CopyFileA((".\\DLL\\" + names[i]).c_str(), (destination + "\\" + names[i]).c_str(), FALSE);
-  }
-  return 1;
 }
 
 }  // namespace
@@ -79,14 +53,6 @@ int main(int argc, char** argv) {
     if (markLength > 0 && markLength < sizeof(mark)) {
       CloseHandle(CreateFileA(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
-    char copies[16] = {};
-    const DWORD length = GetEnvironmentVariableA("STAND_IN_COPIES", copies, sizeof(copies));
-    if (length > 0 && length < sizeof(copies) && argc >= c + 4 && lstrcmpiA(argv[c + 1], "copy") == 0) {
-      return CopySome(std::atoi(copies), argv[c + 3]);
-    }
-    if (GetFileAttributesA("C:\\stand_in.hang") == INVALID_FILE_ATTRIBUTES) return 0;
-    CloseHandle(CreateFileA("C:\\stand_in.ready", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    Sleep(300000);
     return 0;
   }
   if (argc > 2) {
