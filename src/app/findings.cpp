@@ -224,7 +224,7 @@ void ShowFindingsWithoutKeil(RunState& state) {
   if (std::any_of(state.restOfScript.begin(), state.restOfScript.end(),
                   [](const Section& section) { return section.kind == SectionKind::kLink; })) {
     WarnFoldersInKit(state);
-    if (!state.kit.filesListed || state.kit.files.empty()) Warn(state, 0, messages::kNoDriverFile);
+    if (!state.kit.filesListed || state.kit.files.empty()) Warn(state, 0, NoDriverFileFinding(state.kit));
   }
   for (const Section& section : state.restOfScript) {
     if (!isEdit(section) || (state.options.uninstall && section.kind == SectionKind::kRemove)) continue;
@@ -246,6 +246,11 @@ void NoteFindings(const ScriptLines& lines, const std::vector<Section>& sections
   ShowFindingsWithoutKeil(state);
   state.warnings = warnings;
   state.findingsToLog = false;
+}
+
+Phrase NoDriverFileFinding(const kit::Kit& kit) {
+  if (kit.driverFolderIsLink) return Phrase(messages::kReasonIsLink, {kit.PathOf(kit::kDriverFolder)});
+  return Phrase(messages::kNoDriverFile);
 }
 
 }  // namespace app

@@ -56,4 +56,8 @@ std::vector<Phrase> LintEntryLine(std::string_view line, bool removeMode, std::s
 // kit passes it over.
 void WarnFoldersInKit(RunState& state);
 
+// What /check says of a kit without driver files to copy: its DLL\ is a
+// link (never read), or holds no file.
+Phrase NoDriverFileFinding(const kit::Kit& kit);
+
 }  // namespace app

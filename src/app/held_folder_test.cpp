@@ -65,8 +65,9 @@ fs::path Aside(const fs::path& path) {
 
 struct Place {
   const char* name;
-  std::string path;  // relative to the work folder
-  std::string to;    // what the link leads to, relative to Outside
+  std::string path;      // relative to the work folder
+  std::string to;        // what the link leads to, relative to Outside
+  bool missing = false;  // not there when the run starts: the link is made at its name
 };
 
 struct Command {
@@ -127,10 +128,18 @@ const Place kPlaces[] = {
     {"C51\\BIN", "Keil/C51/BIN", "C51/BIN"},
     {"the kit's DLL", "DLL", "DLL"},
     {"the lock's name", "Keil/TOOLS.INI.linksetup-lock", "TOOLS.INI.linksetup-lock"},
+    // Not there when the run starts (a user moved it aside): a link made
+    // there later, at any moment, leads nowhere either.
+    {"a missing C51\\BIN", "Keil/C51/BIN", "C51/BIN", true},
+    {"a missing C51", "Keil/C51", "C51", true},
+    {"a missing DLL", "DLL", "DLL", true},
 };
 
-// What a run is said to stop for, when it did not do its work.
-bool SaysWhy(const std::string& transcript) {
+// What a run is said to stop for, when it did not do its work. Where a
+// folder was missing from the start, the run says what it says of one
+// missing, then its failure line.
+bool SaysWhy(const std::string& transcript, bool missing) {
+  if (missing) return transcript.find(kInstallFailed) != std::string::npos || transcript.find(kUninstallFailed) != std::string::npos;
   const std::string isALink = "\xca\xc7\xc1\xb4\xbd\xd3";  // "是链接": {1} is a link
   for (const std::string& reason : {kLinkRefused, kLockBusy, isALink, kRegisterFailed}) {
     if (transcript.find(reason) != std::string::npos) return true;
@@ -142,21 +151,23 @@ bool SaysWhy(const std::string& transcript) {
 // place: nothing outside is touched, a run that failed says why, and an
 // install that says it succeeded did its work.
 void HeldFolderTest::Sweep(const Command& command, std::span<const Place> places) {
-  const auto prepare = [&] {
-    if (command.named && command.installed) {
-      PrepareDamaged();
-    } else {
-      Prepare(command.installed, command.named);
-    }
-  };
-  prepare();
-  const long callsBefore = fake::CallCount();
-  ASSERT_EQ(RunScript(ParseArguments(command.arguments)), 0) << command.name << fake::Transcript();
-  std::vector<fake::Op> calls = fake::CallLog();
-  calls.erase(calls.begin(), calls.begin() + callsBefore);
   for (const Place& place : places) {
+    const auto prepare = [&] {
+      if (command.named && command.installed) {
+        PrepareDamaged();
+      } else {
+        Prepare(command.installed, command.named);
+      }
+      if (place.missing) fs::remove_all(dir.Path() / place.path);
+    };
+    prepare();
+    const long callsBefore = fake::CallCount();
     std::map<fake::Op, long> before;  // the calls of each kind before the run's own
-    for (long i = 0; i < callsBefore; ++i) ++before[fake::CallLog()[static_cast<std::size_t>(i)]];
+    for (const fake::Op op : fake::CallLog()) ++before[op];
+    const int clean = RunScript(ParseArguments(command.arguments));
+    ASSERT_TRUE(clean == 0 || place.missing) << command.name << fake::Transcript();
+    std::vector<fake::Op> calls = fake::CallLog();
+    calls.erase(calls.begin(), calls.begin() + callsBefore);
     std::map<fake::Op, long> nth;
     for (const fake::Op op : calls) {
       const long n = ++nth[op];
@@ -168,7 +179,7 @@ void HeldFolderTest::Sweep(const Command& command, std::span<const Place> places
       const std::string transcript = fake::Transcript();
       ASSERT_EQ(AllFiles(dir.Path() / "Outside"), kOutside) << transcript;
       if (exitCode != 0) {
-        EXPECT_TRUE(SaysWhy(transcript)) << transcript;
+        EXPECT_TRUE(SaysWhy(transcript, place.missing)) << transcript;
       } else if (!command.installed || command.named) {
         // Done where it was meant to be done, wherever the swap (once the
         // run let go) moved the Keil folder's parts.

@@ -47,6 +47,7 @@ std::optional<Phrase> KitRefused(const kit::Kit& kit, Language language) {
   ShowFindingsWithoutKeil(state);
   const bool links = std::any_of(sections.begin(), sections.end(),
                                  [](const Section& section) { return section.kind == SectionKind::kLink; });
+  if (links && kit.driverFolderIsLink) return Phrase(messages::kReasonIsLink, {kit.PathOf(kit::kDriverFolder)});
   if (links && kit.files.empty()) return Phrase(messages::kReasonNoFileToPack);
   for (const kit::KitFileBytes& file : kit.files) {
     // A setup never ships inside a setup.

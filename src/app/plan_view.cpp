@@ -46,7 +46,7 @@ bool ShowDriverCopy(RunState& state) {
   const std::string& keilRoot = state.keilRoot;
   const KitFilesPlan plan = PlanKitFiles(state.kit, keilRoot);
   if (!plan.kitListed || plan.files.empty()) {
-    Warn(state, 0, messages::kNoDriverFile);
+    Warn(state, 0, NoDriverFileFinding(state.kit));
     return true;
   }
   if (!plan.binListed) {

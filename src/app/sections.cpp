@@ -190,11 +190,12 @@ struct HeldLock {
 };
 
 // Holds the Keil folder for the section's work: the root (an
-// administrator's link to it taken), C51 and C51\BIN, opened once, so that
-// nobody can put a link in the place of one of them between a look and a
-// write, and every file below them is opened in them. A folder that is not
-// there is not held (what needs it fails as it would). False, said, when
-// one is a link or cannot be held: nothing is written there.
+// administrator's link to it taken), C51 in it and C51\BIN in that, opened
+// once, so that nobody can put a link in the place of one of them between a
+// look and a write, and every file below them is opened in them. A folder
+// that is not there is held absent: what needs it fails as it would, and a
+// folder made there meanwhile does not count. False, said, when one is a
+// link or cannot be held: nothing is written there.
 bool HoldKeilFolder(RunState& state, platform::HeldFolders& held) {
   const std::string& root = state.keilRoot;
   const std::pair<std::string, bool> folders[] = {{root, true}, {root + "\\C51", false}, {BinFolderOf(root), false}};
@@ -202,9 +203,8 @@ bool HoldKeilFolder(RunState& state, platform::HeldFolders& held) {
     platform::FileStatus failure;
     switch (held.Hold(folder, ownedLinkTaken, &failure)) {
       case platform::HoldResult::kHeld:
-        continue;
       case platform::HoldResult::kMissing:
-        return true;
+        continue;
       case platform::HoldResult::kLink:
         WriteField(state.language(), messages::kLinkRefused, folder);
         LogOnly("nothing written to this Keil installation: " + folder + " is a link that points elsewhere");

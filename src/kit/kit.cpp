@@ -57,11 +57,18 @@ Kit LoadFolderKit(std::string folder) {
   kit.scriptRead = platform::ReadWholeFile(kit.PathOf(kScriptPath), &kit.script);
   std::vector<std::string> names;
   const std::string driverFolder = kit.PathOf(kDriverFolder);
-  // Held while it is read: each file is opened in it, never through a link.
+  // Held while it is read: each file is opened in it, never through a link,
+  // and a DLL\ that is not there stays so.
   platform::HeldFolders held;
-  if (held.Hold(driverFolder, false) == platform::HoldResult::kLink) {
-    kit.driverFolderIsLink = true;
-    return kit;
+  switch (held.Hold(driverFolder, false)) {
+    case platform::HoldResult::kHeld:
+    case platform::HoldResult::kMissing:
+      break;
+    case platform::HoldResult::kLink:
+      kit.driverFolderIsLink = true;
+      return kit;
+    case platform::HoldResult::kFailed:
+      return kit;  // as a DLL\ that cannot be listed
   }
   kit.filesListed = platform::ListFiles(driverFolder, &names, &kit.passedOver);
   for (std::string& name : names) {

@@ -65,8 +65,7 @@ void WriteText(std::string_view bytes, unsigned codePage);
 // its full path (never searched for) with `interpreterLine`, its whole
 // command line (the caller builds it: app::InterpreterLine), inheriting the
 // console and the environment, in `folder` (empty: the working directory),
-// with the system's redirection guard on where Windows offers it (links a
-// standard user made are not followed), and waits for it to end. `commandLine` is the command that line carries,
+// and waits for it to end. `commandLine` is the command that line carries,
 // as the output observer is told of it. Returns the exit code, or -1 when
 // nothing could be started.
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
@@ -269,9 +268,9 @@ std::string RandomName();
 // rename on POSIX). Both must lie in the same folder.
 FileStatus ReplaceFileWith(const std::string& from, const std::string& to);
 
-// Deletes the file through a handle of its own: opened without following a
-// link, and refused (FileCause::kLink) when it is one. Fails when it is
-// still there or never was.
+// Deletes the file through a handle of its own, opened without following a
+// link: a link at the name is deleted itself, never what it leads to. Fails
+// when it is still there or never was.
 FileStatus RemoveFile(const std::string& path);
 
 // The names of the files (not folders) in a folder, and when `folders` is
@@ -330,7 +329,7 @@ using FolderHold = HeldFolder*;
 
 enum class HoldResult {
   kHeld,     // *hold holds the folder until ReleaseFolder
-  kMissing,  // no folder stands at the path
+  kMissing,  // no folder stands at the path: *hold holds it absent until ReleaseFolder
   kLink,     // a link (or another reparse point) that is not taken
   kFailed,   // it could not be opened: `failure` says why
 };
@@ -341,11 +340,14 @@ enum class HoldResult {
 // another reparse point, gives kLink, unless `ownedLinkTaken` and the
 // link's owner is Administrators, SYSTEM or TrustedInstaller (an
 // administrator's link to a folder moved elsewhere): then the link and the
-// folder it leads to are held. While it is held, ReadWholeFile,
+// folder it leads to are held. A folder in a held one is opened relative to
+// it (and is never an administrator's link). While it is held, ReadWholeFile,
 // WriteWholeFile, ReplaceFileWith (both names in it), RemoveFile,
 // RemoveStaleLock, ClearReadOnly and TakeLock of a file directly in it, by
 // the path given here, open that file relative to the held folder, never
-// through a link at the file's own name (FileCause::kLink).
+// through a link at the file's own name (FileCause::kLink). A folder held
+// absent stays absent: no file in it is found or made, and ListFiles finds
+// no folder, whatever is put at its name meanwhile.
 HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* hold, FileStatus* failure = nullptr);
 void ReleaseFolder(FolderHold hold);
 
@@ -361,7 +363,7 @@ class HeldFolders {
   HoldResult Hold(const std::string& path, bool ownedLinkTaken, FileStatus* failure = nullptr) {
     FolderHold hold = nullptr;
     const HoldResult result = HoldFolder(path, ownedLinkTaken, &hold, failure);
-    if (result == HoldResult::kHeld) holds_.push_back(hold);
+    if (hold != nullptr) holds_.push_back(hold);
     return result;
   }
 

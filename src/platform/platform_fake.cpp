@@ -287,7 +287,7 @@ constexpr std::string_view kResourceMark = "\n--fake resources--\n";
 
 // A lock file this process holds; releasing it deletes the file.
 struct platform::HeldFolder {
-  int fd = -1;         // the folder, opened once
+  int fd = -1;         // the folder, opened once; -1: held absent
   std::string native;  // its native path as given, without a trailing '/'
 };
 
@@ -327,7 +327,13 @@ constexpr platform::FileStatus kLinkStatus{platform::FileCause::kLink, 1920};  /
 // there; by its path otherwise.
 int OpenFile(const std::string& native, int flags, mode_t mode = 0) {
   std::string name;
-  if (const platform::HeldFolder* held = HolderOf(native, &name)) return ::openat(held->fd, name.c_str(), flags | O_NOFOLLOW, mode);
+  if (const platform::HeldFolder* held = HolderOf(native, &name)) {
+    if (held->fd < 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    return ::openat(held->fd, name.c_str(), flags | O_NOFOLLOW, mode);
+  }
   return ::open(native.c_str(), flags, mode);
 }
 
@@ -339,16 +345,20 @@ bool MetALink(const std::string& native) {
   return held != nullptr && ::fstatat(held->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
-// Deletes a file, never through a link: a link at its name is refused.
-// `staleLock`: only an empty file of one name.
+// Deletes a file, never through a link: a link at its name is deleted
+// itself. `staleLock`: only an empty file of one name, never a link.
 platform::FileStatus RemoveNative(const std::string& native, bool staleLock) {
   std::string name;
   const platform::HeldFolder* held = HolderOf(native, &name);
+  if (held != nullptr && held->fd < 0) {
+    errno = ENOENT;
+    return ErrnoStatus();
+  }
   struct stat info {};
   const int found = held != nullptr ? ::fstatat(held->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW)
                                     : ::lstat(native.c_str(), &info);
   if (found != 0) return ErrnoStatus();
-  if (S_ISLNK(info.st_mode)) return kLinkStatus;
+  if (staleLock && S_ISLNK(info.st_mode)) return kLinkStatus;
   if (staleLock && (!S_ISREG(info.st_mode) || info.st_size != 0 || info.st_nlink != 1)) {
     return {platform::FileCause::kOther, 13};  // ERROR_INVALID_DATA
   }
@@ -756,6 +766,7 @@ FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
   std::string toName;
   const HeldFolder* held = HolderOf(NativePath(from), &fromName);
   if (held != nullptr && HolderOf(NativePath(to), &toName) == held) {
+    if (held->fd < 0) return {FileCause::kFolderMissing, 3};  // ERROR_PATH_NOT_FOUND
     if (MetALink(NativePath(from))) return kLinkStatus;
     return Status(::renameat(held->fd, fromName.c_str(), held->fd, toName.c_str()) == 0);
   }
@@ -783,25 +794,36 @@ HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* 
     return HoldResult::kFailed;
   }
   const std::string native = Tidy(NativePath(path));
+  const auto keep = [&](int fd, HoldResult result) {
+    *hold = new HeldFolder{fd, native};
+    S().heldFolders.push_back(*hold);
+    return result;
+  };
+  // In a held folder: looked at and opened relative to it.
+  std::string name;
+  const HeldFolder* parent = HolderOf(native, &name);
+  if (parent != nullptr && parent->fd < 0) return keep(-1, HoldResult::kMissing);
+  const int at = parent != nullptr ? parent->fd : AT_FDCWD;
+  const std::string relative = parent != nullptr ? name : native;
   struct stat info {};
-  if (::lstat(native.c_str(), &info) != 0) return HoldResult::kMissing;
+  if (::fstatat(at, relative.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return keep(-1, HoldResult::kMissing);
   const bool isLink = S_ISLNK(info.st_mode) || S().otherReparse.count(native) > 0;
-  if (isLink && !(ownedLinkTaken && S_ISLNK(info.st_mode) && S().linksOwnedByAdministrators)) return HoldResult::kLink;
-  const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | (isLink ? 0 : O_NOFOLLOW));
+  const bool taken = isLink && parent == nullptr && ownedLinkTaken && S_ISLNK(info.st_mode) &&
+                     S().linksOwnedByAdministrators;
+  if (isLink && !taken) return HoldResult::kLink;
+  const int fd = ::openat(at, relative.c_str(), O_RDONLY | O_DIRECTORY | (taken ? 0 : O_NOFOLLOW));
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return HoldResult::kMissing;
+    if (errno == ENOENT || errno == ENOTDIR) return keep(-1, HoldResult::kMissing);
     *failure = ErrnoStatus();
     return HoldResult::kFailed;
   }
-  *hold = new HeldFolder{fd, native};
-  S().heldFolders.push_back(*hold);
-  return HoldResult::kHeld;
+  return keep(fd, HoldResult::kHeld);
 }
 
 void ReleaseFolder(FolderHold hold) {
   if (hold == nullptr) return;
   std::erase(S().heldFolders, hold);
-  ::close(hold->fd);
+  if (hold->fd >= 0) ::close(hold->fd);
   delete hold;
 }
 
@@ -809,6 +831,11 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::
   names->clear();
   if (folders != nullptr) folders->clear();
   if (Enter(fake::Op::kListFiles)) return false;
+  // A folder held absent is not there, whatever stands at its name now.
+  const std::string native = Tidy(NativePath(folder));
+  for (const HeldFolder* held : S().heldFolders) {
+    if (held->fd < 0 && held->native == native) return false;
+  }
   return ListNativeFiles(NativePath(folder), names, folders);
 }
 
@@ -920,7 +947,7 @@ bool ClearReadOnly(const std::string& path) {
   const std::string native = NativePath(path);
   std::string name;
   if (const HeldFolder* held = HolderOf(native, &name)) {
-    return ::fstatat(held->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(info.st_mode) &&
+    return held->fd >= 0 && ::fstatat(held->fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(info.st_mode) &&
            ::fchmodat(held->fd, name.c_str(), info.st_mode | S_IWUSR, 0) == 0;
   }
   return ::stat(native.c_str(), &info) == 0 && ::chmod(native.c_str(), info.st_mode | S_IWUSR) == 0;
@@ -1003,7 +1030,7 @@ void Reset() {
   for (platform::RegistryKey* key : S().openKeys) delete key;
   platform::CloseLog();
   for (platform::HeldFolder* held : S().heldFolders) {
-    ::close(held->fd);
+    if (held->fd >= 0) ::close(held->fd);
     delete held;
   }
   S() = State{};

@@ -190,32 +190,8 @@ int RunCommand(const std::string& interpreter, const std::string& interpreterLin
   // The program by its full path: CreateProcess searches for nothing then.
   const std::wstring program = Utf16(interpreter);
   const std::wstring start = Utf16(folder);
-  const auto create = [&](STARTUPINFOW* info, DWORD flags) {
-    return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                          folder.empty() ? nullptr : start.c_str(), info, &process) != 0;
-  };
-  // The redirection guard, as the program has it (HardenProcess), where
-  // the system offers it; without it where it does not.
-  bool started = false;
-  STARTUPINFOEXW guarded{};
-  guarded.StartupInfo = startup;
-  guarded.StartupInfo.cb = sizeof(guarded);
-  SIZE_T listSize = 0;
-  std::ignore = InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
-  std::vector<unsigned char> list(listSize);
-  DWORD64 policy[2] = {0, DWORD64{1} << 16};  // PROCESS_CREATION_MITIGATION_POLICY2_REDIRECTION_TRUST_POLICY_ALWAYS_ON
-  if (listSize != 0) {
-    guarded.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
-    if (InitializeProcThreadAttributeList(guarded.lpAttributeList, 1, 0, &listSize)) {
-      if (UpdateProcThreadAttribute(guarded.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_MITIGATION_POLICY, policy,
-                                    sizeof(policy), nullptr, nullptr)) {
-        started = create(&guarded.StartupInfo, EXTENDED_STARTUPINFO_PRESENT);
-      }
-      DeleteProcThreadAttributeList(guarded.lpAttributeList);
-    }
-  }
-  if (!started) started = create(&startup, 0);
-  if (started) {
+  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.empty() ? nullptr : start.c_str(), &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
@@ -663,7 +639,9 @@ namespace {
 }  // namespace
 
 struct HeldFolder {
-  HANDLE handle = INVALID_HANDLE_VALUE;  // the folder (the one a held link leads to)
+  // The folder (the one a held link leads to); INVALID_HANDLE_VALUE for a
+  // folder held absent: none stood there, and none made since counts.
+  HANDLE handle = INVALID_HANDLE_VALUE;
   HANDLE link = INVALID_HANDLE_VALUE;    // the link itself, where the folder is one
   std::wstring full;                     // its full path as given, without a trailing backslash
   std::wstring final;                    // where its handle is (GetFinalPathNameByHandle)
@@ -711,7 +689,8 @@ HeldFolder* HolderOf(const std::string& path, std::wstring* name) {
   if (!full) return nullptr;
   const std::size_t slash = full->find_last_of(L"\\/");
   if (slash == std::wstring::npos || slash + 1 == full->size()) return nullptr;
-  const std::wstring parent = WithoutTrailingBackslash(full->substr(0, slash));
+  std::wstring parent = WithoutTrailingBackslash(full->substr(0, slash));
+  if (parent.size() == 2 && parent[1] == L':') parent.push_back(L'\\');  // a drive's root
   for (HeldFolder* held : heldFolders) {
     if (SameText(held->full, parent)) {
       *name = full->substr(slash + 1);
@@ -756,11 +735,14 @@ const NativeCalls& Native() {
 constexpr ULONG kFileOpen = 1;                      // FILE_OPEN
 constexpr ULONG kFileCreate = 2;                    // FILE_CREATE
 constexpr ULONG kNonDirectoryFile = 0x40;           // FILE_NON_DIRECTORY_FILE
+constexpr ULONG kDirectoryFile = 0x1;               // FILE_DIRECTORY_FILE
 constexpr ULONG kSynchronousIo = 0x20;              // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG kOpenReparsePoint = 0x200000;       // FILE_OPEN_REPARSE_POINT
 constexpr ULONG kDeleteOnClose = 0x1000;            // FILE_DELETE_ON_CLOSE
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileDispositionInformation = 13;
+constexpr int kFileDispositionInformationEx = 64;
+constexpr DWORD kNameSurrogate = 0x20000000;  // IsReparseTagNameSurrogate: a link of some kind
 
 // Where the open file or folder is, as the system resolved every link on
 // the way (GetFinalPathNameByHandle); empty when it cannot tell.
@@ -791,21 +773,56 @@ bool StandsIn(HANDLE file, const std::wstring& folderFinal) {
   return final.empty() || folderFinal.empty() || SameText(FolderPart(final), folderFinal);
 }
 
-// Whether the open file is a link (or another reparse point).
-bool IsReparsePoint(HANDLE file) {
+// What the open file is as far as reparse points go (its handle needs
+// FILE_READ_ATTRIBUTES); nullopt when it cannot tell.
+std::optional<FILE_ATTRIBUTE_TAG_INFO> TagOf(HANDLE file) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
-  return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof(tag)) &&
-         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof(tag))) return std::nullopt;
+  return tag;
 }
 
-// Opens the file `name` of a held folder relative to it, never through a
-// link at that name: a link found there is closed again and refused.
-// INVALID_HANDLE_VALUE with the last error set when it failed.
+bool IsNameSurrogate(const FILE_ATTRIBUTE_TAG_INFO& tag) {
+  return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (tag.ReparseTag & kNameSurrogate) != 0;
+}
+
+// Whether the open file is a link itself (a symbolic link, a junction),
+// or cannot be told from one.
+bool IsLinkItself(HANDLE file) {
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = TagOf(file);
+  return !tag || IsNameSurrogate(*tag);
+}
+
+// Whether two handles are of one file.
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION one{};
+  BY_HANDLE_FILE_INFORMATION two{};
+  return GetFileInformationByHandle(a, &one) && GetFileInformationByHandle(b, &two) &&
+         one.dwVolumeSerialNumber == two.dwVolumeSerialNumber && one.nFileIndexHigh == two.nFileIndexHigh &&
+         one.nFileIndexLow == two.nFileIndexLow;
+}
+
+// What OpenIn opens.
+enum class Opened {
+  kFile,          // a file, never through a link at its name
+  kFileOrLink,    // the same, or a link at its name itself (to delete or rename it, never to follow it)
+  kFolderOrLink,  // a folder, or a link at its name itself
+};
+
+// Opens `name` of a held folder relative to it (its handle, not its path).
+// A link at the name is never followed: refused, or opened itself where
+// `what` takes one. Another reparse point (a cloud placeholder, a
+// deduplicated file) is an ordinary file: opened again as such, and taken
+// only when that is the same file. INVALID_HANDLE_VALUE with the last
+// error set when it failed (ERROR_CANT_ACCESS_FILE: a link refused).
 HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
-              ULONG options = 0) {
+              ULONG options = 0, Opened what = Opened::kFile) {
   const NativeCalls& native = Native();
   if (!native.Usable()) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (folder.handle == INVALID_HANDLE_VALUE) {  // held absent
+    SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   UNICODE_STRING objectName{};
@@ -817,18 +834,40 @@ HANDLE OpenIn(const HeldFolder& folder, const std::wstring& name, ACCESS_MASK ac
   attributes.RootDirectory = folder.handle;
   attributes.ObjectName = &objectName;
   attributes.Attributes = 0x40;  // OBJ_CASE_INSENSITIVE
-  IO_STATUS_BLOCK status{};
-  HANDLE file = INVALID_HANDLE_VALUE;
-  const LONG result =
-      native.create(&file, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-                    disposition, options | kNonDirectoryFile | kSynchronousIo | kOpenReparsePoint, nullptr, 0);
-  if (!native.Done(result)) return INVALID_HANDLE_VALUE;
-  if (disposition != kFileCreate && (IsReparsePoint(file) || !StandsIn(file, folder.final))) {
+  const ULONG kind = what == Opened::kFolderOrLink ? kDirectoryFile : kNonDirectoryFile;
+  const auto create = [&](ULONG reparse) {
+    IO_STATUS_BLOCK status{};
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const LONG result = native.create(&file, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status, nullptr,
+                                      FILE_ATTRIBUTE_NORMAL, share, disposition,
+                                      options | kind | kSynchronousIo | reparse, nullptr, 0);
+    return native.Done(result) ? file : INVALID_HANDLE_VALUE;
+  };
+  HANDLE file = create(kOpenReparsePoint);
+  if (file == INVALID_HANDLE_VALUE) {
+    // As CreateFile says it of a name that is taken.
+    if (disposition == kFileCreate && GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (disposition == kFileCreate) return file;
+  const auto refuse = [&] {
     CloseHandle(file);
     SetLastError(ERROR_CANT_ACCESS_FILE);
     return INVALID_HANDLE_VALUE;
-  }
-  return file;
+  };
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = TagOf(file);
+  if (!tag) return refuse();
+  if (IsNameSurrogate(*tag)) return what == Opened::kFile ? refuse() : file;
+  // Wine shows a link to a file by where it leads only.
+  if (!StandsIn(file, folder.final)) return refuse();
+  if ((tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return file;
+  HANDLE plain = create(0);
+  const bool same = plain != INVALID_HANDLE_VALUE && SameFile(file, plain);
+  CloseHandle(file);
+  if (same) return plain;
+  if (plain != INVALID_HANDLE_VALUE) CloseHandle(plain);
+  SetLastError(ERROR_CANT_ACCESS_FILE);
+  return INVALID_HANDLE_VALUE;
 }
 
 // Whether a failed open met a link (OpenIn's refusal).
@@ -845,6 +884,10 @@ bool DeleteThrough(HANDLE file) {
   IO_STATUS_BLOCK status{};
   const NativeCalls& native = Native();
   if (native.Usable()) {
+    // The name goes at once, also while others hold the file open, where
+    // the system offers it (FILE_DISPOSITION_DELETE | FILE_DISPOSITION_POSIX_SEMANTICS).
+    ULONG flags = 0x1 | 0x2;
+    if (native.setInformation(file, &status, &flags, sizeof(flags), kFileDispositionInformationEx) >= 0) return true;
     return native.Done(native.setInformation(file, &status, &disposition, sizeof(disposition),
                                              kFileDispositionInformation));
   }
@@ -992,13 +1035,16 @@ FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
 namespace {
 
 // Opens a file to delete it, never through a link: relative to its held
-// folder, or by its path with the link itself opened and then refused.
-HANDLE OpenToDelete(const std::string& path, ACCESS_MASK access, DWORD share) {
+// folder, or by its path. A link at the name is the link itself, deleted as
+// such where `linkTaken` (what it leads to is never touched), else refused.
+HANDLE OpenToDelete(const std::string& path, ACCESS_MASK access, DWORD share, bool linkTaken) {
   std::wstring name;
-  if (const HeldFolder* holder = HolderOf(path, &name)) return OpenIn(*holder, name, access, share, kFileOpen);
-  HANDLE file = CreateFileW(WidePath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+  if (const HeldFolder* holder = HolderOf(path, &name)) {
+    return OpenIn(*holder, name, access, share, kFileOpen, 0, linkTaken ? Opened::kFileOrLink : Opened::kFile);
+  }
+  HANDLE file = CreateFileW(WidePath(path).c_str(), access | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file != INVALID_HANDLE_VALUE && (IsReparsePoint(file) || LinkKindOf(path) != LinkKind::kNone)) {
+  if (file != INVALID_HANDLE_VALUE && !linkTaken && (IsLinkItself(file) || LinkKindOf(path) == LinkKind::kLink)) {
     CloseHandle(file);
     SetLastError(ERROR_CANT_ACCESS_FILE);
     return INVALID_HANDLE_VALUE;
@@ -1009,7 +1055,7 @@ HANDLE OpenToDelete(const std::string& path, ACCESS_MASK access, DWORD share) {
 }  // namespace
 
 FileStatus RemoveFile(const std::string& path) {
-  HANDLE file = OpenToDelete(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  HANDLE file = OpenToDelete(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true);
   if (file == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_CANT_ACCESS_FILE) return OpenFailure();
     return HeldOrAsSaid(LastFileStatus(), path);
@@ -1021,7 +1067,7 @@ FileStatus RemoveFile(const std::string& path) {
 
 FileStatus RemoveStaleLock(const std::string& path) {
   // Shared with nobody: a live run's lock cannot be opened so.
-  HANDLE file = OpenToDelete(path, DELETE | FILE_READ_ATTRIBUTES, 0);
+  HANDLE file = OpenToDelete(path, DELETE | FILE_READ_ATTRIBUTES, 0, false);
   if (file == INVALID_HANDLE_VALUE) return OpenFailure();
   HandleCloser closer{file};
   BY_HANDLE_FILE_INFORMATION info{};
@@ -1041,60 +1087,72 @@ HoldResult HoldFolder(const std::string& path, bool ownedLinkTaken, FolderHold* 
     *failure = LastFileStatus();
     return HoldResult::kFailed;
   }
-  const std::wstring wide = WidePath(path);
+  auto* held = new HeldFolder{INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, WithoutTrailingBackslash(*full), {}};
+  const auto keep = [&](HoldResult result) {
+    heldFolders.push_back(held);
+    *hold = held;
+    return result;
+  };
+  const auto drop = [&](HoldResult result) {
+    if (held->handle != INVALID_HANDLE_VALUE) CloseHandle(held->handle);
+    if (held->link != INVALID_HANDLE_VALUE) CloseHandle(held->link);
+    delete held;
+    return result;
+  };
   constexpr DWORD kAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
   // No FILE_SHARE_DELETE: nobody may rename or delete it while it is held.
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const std::wstring wide = WidePath(path);
   const auto open = [&](DWORD flags) {
     return CreateFileW(wide.c_str(), kAccess, kShare, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
                        nullptr);
   };
-  HANDLE folder = open(FILE_FLAG_OPEN_REPARSE_POINT);
+  // In a held folder: opened relative to it, and absent when it is.
+  std::wstring name;
+  const HeldFolder* parent = HolderOf(path, &name);
+  HANDLE folder = parent != nullptr
+                      ? OpenIn(*parent, name, kAccess, kShare, kFileOpen, 0, Opened::kFolderOrLink)
+                      : open(FILE_FLAG_OPEN_REPARSE_POINT);
   if (folder == INVALID_HANDLE_VALUE) {
-    // A name no folder can have (a double quote, a '>') is no folder there.
-    if (IsNotThere(GetLastError()) || GetLastError() == ERROR_INVALID_NAME) return HoldResult::kMissing;
+    const DWORD error = GetLastError();
+    if (error == ERROR_CANT_ACCESS_FILE) return drop(HoldResult::kLink);
+    // A name no folder can have (a double quote, a '>'), or a file there:
+    // no folder, and none made there later counts while it is held.
+    if (IsNotThere(error) || error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY) return keep(HoldResult::kMissing);
     *failure = LastFileStatus();
-    return HoldResult::kFailed;
+    return drop(HoldResult::kFailed);
   }
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof(tag))) {
+  held->handle = folder;
+  const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = TagOf(folder);
+  if (!tag) {
     *failure = LastFileStatus();
-    CloseHandle(folder);
-    return HoldResult::kFailed;
+    return drop(HoldResult::kFailed);
   }
   // Wine shows a link made from Linux by its path only.
-  const bool isLink = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkKindOf(path) != LinkKind::kNone;
-  if (!isLink && (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  const bool isLink = (tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || LinkKindOf(path) != LinkKind::kNone;
+  if (!isLink && (tag->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     CloseHandle(folder);
-    return HoldResult::kMissing;
+    held->handle = INVALID_HANDLE_VALUE;
+    return keep(HoldResult::kMissing);
   }
-  auto* held = new HeldFolder{folder, INVALID_HANDLE_VALUE, WithoutTrailingBackslash(*full), {}};
   if (isLink) {
-    if (!ownedLinkTaken || !OwnedByAdministrators(folder)) {
-      CloseHandle(folder);
-      delete held;
-      return HoldResult::kLink;
-    }
+    if (parent != nullptr || !ownedLinkTaken || !OwnedByAdministrators(folder)) return drop(HoldResult::kLink);
     held->link = folder;
     held->handle = open(0);
     if (held->handle == INVALID_HANDLE_VALUE) {
       const bool missing = IsNotThere(GetLastError());
       *failure = LastFileStatus();
-      CloseHandle(folder);
-      delete held;
-      return missing ? HoldResult::kMissing : HoldResult::kFailed;
+      return drop(missing ? HoldResult::kMissing : HoldResult::kFailed);
     }
   }
   held->final = FinalPath(held->handle);
-  heldFolders.push_back(held);
-  *hold = held;
-  return HoldResult::kHeld;
+  return keep(HoldResult::kHeld);
 }
 
 void ReleaseFolder(FolderHold hold) {
   if (hold == nullptr) return;
   std::erase(heldFolders, hold);
-  CloseHandle(hold->handle);
+  if (hold->handle != INVALID_HANDLE_VALUE) CloseHandle(hold->handle);
   if (hold->link != INVALID_HANDLE_VALUE) CloseHandle(hold->link);
   delete hold;
 }
@@ -1102,6 +1160,13 @@ void ReleaseFolder(FolderHold hold) {
 bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::vector<std::string>* folders) {
   names->clear();
   if (folders != nullptr) folders->clear();
+  // A folder held absent is not there, whatever stands at its name now.
+  if (const std::optional<std::wstring> full = FullWidePath(Utf16(folder))) {
+    const std::wstring tidy = WithoutTrailingBackslash(*full);
+    for (const HeldFolder* held : heldFolders) {
+      if (held->handle == INVALID_HANDLE_VALUE && SameText(held->full, tidy)) return false;
+    }
+  }
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(WidePath(folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -1288,7 +1353,8 @@ bool ForeignLinkOnTheWay(const std::string& path) {
   if (!full) return false;
   for (std::size_t slash = full->find(L'\\', 3); slash != std::wstring::npos; slash = full->find(L'\\', slash + 1)) {
     const std::string folder = Utf8(full->substr(0, slash));
-    if (LinkKindOf(folder) == LinkKind::kNone) continue;
+    // A cloud folder (OneDrive's) is a reparse point too, and no link.
+    if (LinkKindOf(folder) != LinkKind::kLink) continue;
     HANDLE link = CreateFileW(WidePath(folder).c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (link == INVALID_HANDLE_VALUE) return true;
@@ -1325,12 +1391,28 @@ FileStatus OpenLog(const std::string& path) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
   // of the file as it is then, also while other runs append to it. A link
   // at the name is opened itself, and refused.
-  logFile = CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  logFile = CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (logFile == INVALID_HANDLE_VALUE) return LastFileStatus();
-  if (IsReparsePoint(logFile) || LinkKindOf(path) != LinkKind::kNone || !LogStandsWhereNamed(logFile, path)) {
+  if (IsLinkItself(logFile) || LinkKindOf(path) == LinkKind::kLink || !LogStandsWhereNamed(logFile, path)) {
     CloseLog();
     return {FileCause::kLink, ERROR_CANT_ACCESS_FILE};
+  }
+  // Another reparse point (a cloud placeholder) is an ordinary file: its
+  // data is reached without the flag, and only where that is the same file.
+  if (const std::optional<FILE_ATTRIBUTE_TAG_INFO> tag = TagOf(logFile);
+      tag && (tag->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    HANDLE plain = CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+    const bool same = plain != INVALID_HANDLE_VALUE && SameFile(logFile, plain);
+    CloseLog();
+    if (!same) {
+      if (plain != INVALID_HANDLE_VALUE) CloseHandle(plain);
+      return {FileCause::kLink, ERROR_CANT_ACCESS_FILE};
+    }
+    logFile = plain;
   }
   return {};
 }
@@ -1346,6 +1428,9 @@ bool ClearReadOnly(const std::string& path) {
     if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic))) return false;
     if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
     basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_READONLY};
+    // 0: each time stays as it is.
+    basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = basic.LastWriteTime.QuadPart =
+        basic.ChangeTime.QuadPart = 0;
     if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof(basic)) != 0;
   }
