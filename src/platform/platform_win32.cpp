@@ -1346,15 +1346,34 @@ LinkKind LinkKindOf(const std::string& path) {
 
 namespace {
 
-// The first folder on the way to `path` that is a link whose owner is not
-// an administrator's; false when there is none.
+// Whether the folder at `folder`, a reparse point of another kind than a
+// link, still leads elsewhere: where it is, as the system resolves it, is
+// not where its path says (Wine shows its links so; a cloud folder stays
+// where it is).
+bool LeadsElsewhere(const std::string& folder) {
+  HANDLE opened = CreateFileW(WidePath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return true;
+  std::wstring final = FinalPath(opened);
+  CloseHandle(opened);
+  if (final.starts_with(L"\\\\?\\UNC\\")) final = L"\\\\" + final.substr(8);
+  else if (final.starts_with(L"\\\\?\\")) final = final.substr(4);
+  const std::optional<std::wstring> full = FullWidePath(Utf16(folder));
+  return final.empty() || !full || !SameText(WithoutTrailingBackslash(final), WithoutTrailingBackslash(*full));
+}
+
+// Whether a folder on the way to `path` is a link whose owner is not an
+// administrator's.
 bool ForeignLinkOnTheWay(const std::string& path) {
   const std::optional<std::wstring> full = FullWidePath(Utf16(path));
   if (!full) return false;
   for (std::size_t slash = full->find(L'\\', 3); slash != std::wstring::npos; slash = full->find(L'\\', slash + 1)) {
     const std::string folder = Utf8(full->substr(0, slash));
+    const LinkKind kind = LinkKindOf(folder);
+    if (kind == LinkKind::kNone) continue;
     // A cloud folder (OneDrive's) is a reparse point too, and no link.
-    if (LinkKindOf(folder) != LinkKind::kLink) continue;
+    if (kind == LinkKind::kOtherReparse && !LeadsElsewhere(folder)) continue;
     HANDLE link = CreateFileW(WidePath(folder).c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (link == INVALID_HANDLE_VALUE) return true;
