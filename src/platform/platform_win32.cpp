@@ -74,6 +74,12 @@ std::wstring WidePath(std::string_view path) {
   if (full->starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full->substr(2);
   return L"\\\\?\\" + *full;
 }
+// The plain form of a "\\?\" path, as paths are said and compared.
+std::wstring PlainPath(std::wstring path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  return path;
+}
 RegKey FromHkey(HKEY key) { return reinterpret_cast<RegKey>(key); }
 
 bool IsNotThere(DWORD error) {
@@ -1250,9 +1256,7 @@ std::string ProgramPath() {
   if (length == 0 || length >= path.size()) return {};
   path.resize(length);
   // A long path may come as "\\?\...": the plain form is the one said and kept.
-  if (path.starts_with(L"\\\\?\\UNC\\")) path = L"\\\\" + path.substr(8);
-  else if (path.starts_with(L"\\\\?\\")) path = path.substr(4);
-  return Utf8(path);
+  return Utf8(PlainPath(path));
 }
 
 std::optional<std::string_view> OwnResource(unsigned id) {
@@ -1355,10 +1359,8 @@ bool LeadsElsewhere(const std::string& folder) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return true;
-  std::wstring final = FinalPath(opened);
+  const std::wstring final = PlainPath(FinalPath(opened));
   CloseHandle(opened);
-  if (final.starts_with(L"\\\\?\\UNC\\")) final = L"\\\\" + final.substr(8);
-  else if (final.starts_with(L"\\\\?\\")) final = final.substr(4);
   const std::optional<std::wstring> full = FullWidePath(Utf16(folder));
   return final.empty() || !full || !SameText(WithoutTrailingBackslash(final), WithoutTrailingBackslash(*full));
 }
