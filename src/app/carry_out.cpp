@@ -1,6 +1,7 @@
 #include "app/carry_out.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/registration.h"
 #include "app/run_log.h"
 #include "app/say.h"
+#include "kit/kit.h"
 #include "platform/platform.h"
 #include "toolsini/tools_ini.h"
 
@@ -37,92 +39,203 @@ bool NoneHeldSaid(const KitFilesPlan& before, RunState& state) {
   return false;
 }
 
-// The driver files are written by the program itself, from the bytes the
-// run loaded and checked (a folder kit's DLL\ is never read again, and no
-// command line is made of the Keil folder): each through a new file beside
-// its target and one move, in the order of the plan, until one fails. A
+// What the copy did in C51\BIN: the files it moved into place, in order,
+// each with the copy of the namesake it replaced (to put back should the
+// install fail), and the kit's files that did not arrive.
+struct MovedFile {
+  std::string path;
+  KitFileState before = KitFileState::kAbsent;
+  std::string backup;  // empty: the namesake could not be kept, or there was none
+};
+struct Delivery {
+  std::vector<MovedFile> moved;
+  std::vector<std::string> notDelivered;
+  std::vector<std::string> backups;  // every backup made, put back or not
+};
+
+// A file of ours beside the driver files, gone again: now, or where that
+// fails, at the next restart.
+void RemoveOurs(const std::string& path) {
+  if (platform::RemoveFile(path) || !platform::IsFile(path)) return;
+  if (platform::DeleteAtRestart(path)) LogOnly(path + " is deleted at the next restart");
+}
+
+// The namesake's bytes in a new file beside it, so that a failed install
+// can move them back in one step; flushed only when needed.
+std::string BackUp(const std::string& path) {
+  platform::FileHandle opened = nullptr;
+  std::uint64_t size = 0;
+  if (platform::OpenToRead(path, true, &opened, &size) != platform::ReadResult::kRead) return {};
+  platform::FileCloser there(opened);
+  const std::string backup = toolsini::FreshNameBeside(path);
+  platform::FileCloser out;
+  if (!platform::CreateToWrite(backup, out.put())) return {};
+  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kit::kPieceSize)), '\0');
+  for (std::uint64_t at = 0; at < size;) {
+    std::size_t got = 0;
+    if (!platform::ReadAt(there.get(), at, buffer.data(), buffer.size(), &got) || got == 0 ||
+        !platform::Append(out.get(), std::string_view(buffer.data(), got))) {
+      platform::CloseFile(*out.put());
+      *out.put() = nullptr;
+      RemoveOurs(backup);
+      return {};
+    }
+    at += got;
+  }
+  return backup;
+}
+
+// The driver files are written by the program itself, from the kit's files
+// held open since the run read the kit (a folder kit's DLL\ is read through
+// them, and no command line is made of the Keil folder): first every file
+// new beside its target, then all of them flushed to the disk, then each
+// moved over its target in one step, in the order of the plan, until one
+// fails. Nothing of C51\BIN changes before every file is on the disk. A
 // folder kit shows the step as the copy users know; a one-file kit says
-// each file. Judged by the bytes in C51\BIN afterwards: good when each file
-// is there with the kit's bytes. `after` gets that look.
-bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, KitFilesPlan* after) {
-  *after = before;
+// each file. True when each file arrived.
+bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, Delivery* delivery) {
   const bool eachSaid = SaysEachDriverFile(state.kit);
   if (!eachSaid) platform::WriteText(CopyLine(state.keilRoot) + "\n", platform::kCodePageOwnText);
   if (before.files.empty()) return false;  // nothing to copy from: a failed copy
-  for (const KitFile& file : before.files) {
+  struct Written {
+    const KitFile* file;
+    std::string fresh;
+    platform::FileHandle handle;
+  };
+  std::vector<Written> written;
+  const auto dropWritten = [&](std::size_t from) {
+    for (std::size_t i = from; i < written.size(); ++i) {
+      platform::CloseFile(written[i].handle);
+      written[i].handle = nullptr;
+      RemoveOurs(written[i].fresh);
+    }
+  };
+  const auto notDelivered = [&](std::size_t from) {
+    for (std::size_t i = from; i < before.files.size(); ++i) {
+      if (before.files[i].state != KitFileState::kSame) delivery->notDelivered.push_back(before.files[i].name);
+    }
+  };
+  std::size_t stoppedAt = before.files.size();
+  for (std::size_t i = 0; i < before.files.size(); ++i) {
+    const KitFile& file = before.files[i];
     const std::string path = before.PathThere(file);
     if (eachSaid) WriteField(state.language(), messages::kWritingDriverFile, path);
     // Looked at again right before: a link made since the section's own
     // look would carry the write elsewhere.
     if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {path})) {
       WriteField(state.language(), messages::kLinkRefused, *link);
+      stoppedAt = i;
       break;
     }
     // One with the kit's bytes needs no writing: uVision may hold it open.
     if (file.state == KitFileState::kSame) continue;
-    const kit::KitFileBytes* bytes = state.kit.Find(file.name);
-    if (bytes == nullptr || bytes->read != platform::ReadResult::kRead) break;
-    // A read-only namesake is replaced like any other, as `copy /Y` does.
-    if (file.state != KitFileState::kAbsent) std::ignore = platform::ClearReadOnly(path);
-    if (!toolsini::WriteInPlace(path, bytes->bytes)) break;
+    const kit::DriverFile* kitFile = state.kit.Find(file.name);
+    if (kitFile == nullptr || kitFile->read != platform::ReadResult::kRead) {
+      stoppedAt = i;
+      break;
+    }
+    Written next{&file, toolsini::FreshNameBeside(path), nullptr};
+    const platform::FileStatus created = platform::CreateToWrite(next.fresh, &next.handle);
+    written.push_back(next);
+    if (!created || !kit::AppendDriverFile(*kitFile, next.handle)) {
+      stoppedAt = i;
+      break;
+    }
   }
-  *after = PlanKitFiles(state.kit, state.keilRoot);
-  const std::vector<std::string> missing = NotDelivered(before, *after);
-  for (const std::string& name : missing) LogOnly("not written, missing or different: " + name);
-  return missing.empty();
+  bool whole = stoppedAt == before.files.size();
+  for (Written& each : written) {
+    whole = whole && platform::Flush(each.handle).ok();
+    platform::CloseFile(each.handle);
+    each.handle = nullptr;
+  }
+  if (!whole) {
+    dropWritten(0);
+    notDelivered(0);
+  }
+  for (std::size_t i = 0; whole && i < written.size(); ++i) {
+    const KitFile& file = *written[i].file;
+    const std::string path = before.PathThere(file);
+    const auto stop = [&] {
+      dropWritten(i);
+      for (std::size_t j = i; j < written.size(); ++j) delivery->notDelivered.push_back(written[j].file->name);
+      whole = false;
+    };
+    MovedFile moved{path, file.state, {}};
+    if (file.state != KitFileState::kAbsent) {
+      moved.backup = BackUp(path);
+      if (!moved.backup.empty()) delivery->backups.push_back(moved.backup);
+      // The user's driver is never replaced without a copy to put back (one
+      // that cannot even be read has none to keep).
+      if (moved.backup.empty() && file.state == KitFileState::kDiffers) {
+        stop();
+        break;
+      }
+      // A read-only namesake is replaced like any other, as `copy /Y` does.
+      std::ignore = platform::ClearReadOnly(path);
+    }
+    if (const platform::FileStatus done = platform::ReplaceFileWith(written[i].fresh, path); !done) {
+      stop();
+      break;
+    }
+    delivery->moved.push_back(std::move(moved));
+  }
+  for (const std::string& name : delivery->notDelivered) LogOnly("not written, missing or different: " + name);
+  return whole;
 }
 
-// Whether the copy changed anything of the kit's names in C51\BIN.
-bool Changed(const KitFilesPlan& before, const KitFilesPlan& after) {
-  if (!before.binListed && !after.binListed) return false;  // no folder to change
-  return std::any_of(before.files.begin(), before.files.end(), [&](const KitFile& file) {
-    const KitFile* now = after.Find(file.name);
-    return now == nullptr || !file.StandsAs(*now);
-  });
+// The backups of a copy that stands go.
+void DropBackups(const Delivery& delivery) {
+  for (const std::string& backup : delivery.backups) RemoveOurs(backup);
 }
 
 // A file the copy added goes again; one already gone is fine.
 platform::FileStatus DeleteAdded(const std::string& path) {
   const platform::FileStatus removed = RemoveDriverFile(path);
-  std::string unused;
-  if (!removed && platform::ReadWholeFile(path, &unused) == platform::ReadResult::kMissing) return {};
+  if (!removed && !platform::IsFile(path) && platform::LinkKindOf(path) == platform::LinkKind::kNone) return {};
   return removed;
 }
 
 // Puts C51\BIN back as the look before the copy found it: each file the
 // copy replaced gets its old bytes back, each it added is deleted. Says
 // that it did, or each file it could not put back.
-void PutBack(const KitFilesPlan& before, const KitFilesPlan& after, RunState& state) {
+void PutBack(const Delivery& delivery, RunState& state) {
   bool whole = true;
-  for (const KitFile& file : before.files) {
-    const KitFile* now = after.Find(file.name);
-    if (now != nullptr && file.StandsAs(*now)) continue;
-    const std::string path = before.PathThere(file);
+  for (const MovedFile& file : delivery.moved) {
     // Looked at again right before: a link made since the section's own
     // look would carry the write elsewhere.
-    if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {path})) {
+    if (const std::optional<std::string> link = LinkOnTheWay(state.keilRoot, {file.path})) {
       WriteField(state.language(), messages::kLinkRefused, *link);
       whole = false;
       continue;
     }
     bool done = false;
     platform::FileStatus status;
-    if (file.kept) {
-      // As TOOLS.INI is replaced, so that a file is never half put back.
-      status = toolsini::WriteInPlace(path, file.bytesThere);
+    if (!file.backup.empty()) {
+      // Its bytes on the disk first, then one move: a file is never half
+      // put back.
+      {
+        platform::FileHandle opened = nullptr;
+        std::uint64_t size = 0;
+        if (platform::OpenToRead(file.backup, true, &opened, &size) == platform::ReadResult::kRead) {
+          platform::FileCloser backup(opened);
+          status = platform::Flush(backup.get());
+        }
+      }
+      if (status) status = platform::ReplaceFileWith(file.backup, file.path);
       done = status.ok();
-      if (done) LogOnly("put back: " + path);
-    } else if (file.state == KitFileState::kAbsent) {
-      status = DeleteAdded(path);
+      if (done) LogOnly("put back: " + file.path);
+    } else if (file.before == KitFileState::kAbsent) {
+      status = DeleteAdded(file.path);
       done = status.ok();
-      if (done) LogOnly("deleted, the copy had added it: " + path);
+      if (done) LogOnly("deleted, the copy had added it: " + file.path);
     }
     if (!done) {
-      WriteField(state.language(), messages::kRestoreFailed, path);
+      WriteField(state.language(), messages::kRestoreFailed, file.path);
       if (!status.ok()) SayCause(state.language(), status);
       whole = false;
     }
   }
+  DropBackups(delivery);
   if (whole) Say(state.language(), messages::kDriverRestored);
   state.failed = true;
 }
@@ -245,15 +358,16 @@ bool Install(ScriptBody body, RunState& state) {
   for (const KitFile& file : before.files) {
     if (file.state == KitFileState::kDiffers) LogOnly("kept, to put back should the install fail: " + before.PathThere(file));
   }
-  KitFilesPlan after;
-  if (!CopyDriverFiles(before, state, &after)) {
+  Delivery delivery;
+  if (!CopyDriverFiles(before, state, &delivery)) {
     Say(state.language(), messages::kCopyFailed);
     state.failed = true;
-    if (!Changed(before, after)) return false;
-    for (const std::string& name : NotDelivered(before, after)) {
-      WriteField(state.language(), messages::kFileNotCopied, name);
+    if (delivery.moved.empty()) {
+      DropBackups(delivery);
+      return false;
     }
-    PutBack(before, after, state);
+    for (const std::string& name : delivery.notDelivered) WriteField(state.language(), messages::kFileNotCopied, name);
+    PutBack(delivery, state);
     return false;
   }
   // TOOLS.INI changed since the look before the copy: a line that finds no
@@ -261,8 +375,10 @@ bool Install(ScriptBody body, RunState& state) {
   bool landed = true;
   const toolsini::EditResult edit = EditToolsIni(EditKind::kAdd, body, state, &landed);
   const bool editFailed = IsFailure(edit) || !landed;
-  if (editFailed && Changed(before, after)) {
-    PutBack(before, after, state);
+  if (editFailed && !delivery.moved.empty()) {
+    PutBack(delivery, state);
+  } else {
+    DropBackups(delivery);
   }
   return false;
 }

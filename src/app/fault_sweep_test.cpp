@@ -55,7 +55,16 @@ class FaultSweep : public ::testing::Test {
     for (const auto& [name, bytes] : kKit) WriteBytes(dir.Path() / "DLL" / name, bytes);
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
   }
-  Files Bin() const { return testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"); }
+  // C51\BIN but for a file of the run's own that could not be deleted and
+  // goes at the next restart.
+  Files Bin() const {
+    Files bin = testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN");
+    for (const std::string& pending : fake::PendingDeletes()) {
+      const std::string name = pending.substr(pending.find_last_of("\\/") + 1);
+      if (name.find(".linksetup-new.") != std::string::npos) bin.erase(name);
+    }
+    return bin;
+  }
 
   TempWorkDir dir;
 };
@@ -95,9 +104,11 @@ TEST_F(FaultSweep, EveryCallOfAWholeRunFailingInTurn) {
     EXPECT_EQ(Bin(), withDriver.count(now) ? kBinAfter : kBinBefore) << "the driver files go with TOOLS.INI";
     if (exitCode == 0) EXPECT_EQ(now, complete) << "a failure reported as success";
     // The driver files are the run's first files written, each as a new
-    // file and a move: one of those steps failing is a failed copy.
+    // file, its bytes, its flush and a move: one of those steps failing is
+    // a failed copy.
     const std::vector<fake::Op> log = fake::CallLog();
-    const bool fileStep = failed == fake::Op::kWriteWholeFile || failed == fake::Op::kReplaceFileWith;
+    const bool fileStep = failed == fake::Op::kCreateToWrite || failed == fake::Op::kAppend ||
+                          failed == fake::Op::kFlush || failed == fake::Op::kReplaceFileWith;
     const auto nthOfItsOp = std::count(log.begin(), log.begin() + n, failed);
     const bool copyFailed = fileStep && nthOfItsOp <= static_cast<long>(kKit.size());
     if (copyFailed) EXPECT_EQ(exitCode, 1) << "the copy failed";

@@ -215,7 +215,7 @@ TEST_F(HeldFolderTest, ASwapAtAnyMomentOfANamedKitWritesNothingOutside) {
 TEST_F(HeldFolderTest, TheKeilFolderIsHeldWhileTheSectionWorks) {
   Prepare(false);
   std::vector<std::string> heldAtCopy;
-  fake::BeforeCall(fake::Op::kWriteWholeFile, 1, [&] {
+  fake::BeforeCall(fake::Op::kCreateToWrite, 1, [&] {
     for (const char* folder : {"Keil", "Keil/C51", "Keil/C51/BIN"}) {
       if (fake::IsHeldByTheRun(dir / folder)) heldAtCopy.emplace_back(folder);
     }

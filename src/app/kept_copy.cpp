@@ -52,12 +52,42 @@ KeptCopy InFolder(KeptCopy kept, const std::string& versionFolder) {
   return kept;
 }
 
-// The bytes of the program's file, when they are the program that runs.
-std::optional<std::string> OwnBytes() {
-  std::string bytes;
-  if (!platform::ReadOwnFile(&bytes)) return std::nullopt;
+// The bytes of the program's file up to its kit (a one-file kit's, which
+// the run checked against its table), when they are the program that runs.
+std::optional<std::string> OwnProgram(const kit::Kit& kit) {
+  platform::FileHandle own = platform::OwnFile();
+  const std::uint64_t size = kit.KeptAsProgramFile() ? kit.programSize : platform::FileSize(own);
+  if (own == nullptr || size == 0 || size > std::uint64_t{1} << 30) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  if (!platform::ReadAt(own, 0, bytes.data(), bytes.size(), &got) || got != bytes.size()) return std::nullopt;
   if (!kit::FileMatchesImage(bytes, platform::OwnImage(), platform::OwnImageBase())) return std::nullopt;
   return bytes;
+}
+
+// The program's own file, the kit and its signature with it, copied to
+// `path` in pieces: a new file beside it, flushed, then moved there.
+platform::FileStatus CopyOwnFile(const std::string& path) {
+  const std::string fresh = toolsini::FreshNameBeside(path);
+  platform::FileStatus status;
+  {
+    platform::FileCloser out;
+    status = platform::CreateToWrite(fresh, out.put());
+    platform::FileHandle own = platform::OwnFile();
+    const std::uint64_t size = platform::FileSize(own);
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kit::kPieceSize)), '\0');
+    for (std::uint64_t at = 0; status && at < size;) {
+      std::size_t got = 0;
+      status = platform::ReadAt(own, at, buffer.data(), buffer.size(), &got);
+      if (status && got == 0) status = {platform::FileCause::kOther, 30};  // ERROR_READ_FAULT
+      if (status) status = platform::Append(out.get(), std::string_view(buffer.data(), got));
+      at += got;
+    }
+    if (status) status = platform::Flush(out.get());
+  }
+  if (status) status = platform::ReplaceFileWith(fresh, path);
+  if (!status) std::ignore = platform::RemoveFile(fresh);
+  return status;
 }
 
 // The folder name of each listed version's kept copy, as it stands.
@@ -173,10 +203,10 @@ std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
   const bool ownFileHoldsKit = kit.KeptAsProgramFile();
   // Run from the kept copy itself: it is in place already.
   if (ownFileHoldsKit && kit::IsRunningProgram(kept.file)) return std::nullopt;
-  const std::optional<std::string> own = OwnBytes();
+  const std::optional<std::string> own = OwnProgram(kit);
   if (!own) return Phrase(messages::kReasonReplaced);
   if (ownFileHoldsKit) {
-    if (const platform::FileStatus written = toolsini::WriteInPlace(kept.file, *own); !written) {
+    if (const platform::FileStatus written = CopyOwnFile(kept.file); !written) {
       return Phrase(messages::kReasonCannotWrite, {kept.file, CauseOf(written)});
     }
     return std::nullopt;

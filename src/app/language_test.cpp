@@ -241,8 +241,8 @@ TEST_F(RunLanguageTest, RefusalsAndUsageNeverReadAFolderKit) {
 
   // A one-file kit's Language= counts, read from the image.
   fake::Reset();
-  fake::SetOwnResources(testing_support::Payload("[KIT_BEGIN]\nLanguage=en\n[KIT_END]\n" + std::string(kLink),
-                                                 {{"Z.DLL", "z"}}));
+  fake::SetOwnFile(testing_support::WithKit(std::string(600, 'p'), "[KIT_BEGIN]\nLanguage=en\n[KIT_END]\n" + std::string(kLink),
+                                            {{"Z.DLL", "z"}}));
   Run({"/S", "/chek"});
   EXPECT_EQ(fake::Transcript(), "Unrecognized argument: /chek\n" + UsageText(Language::kEnglish, true));
 }

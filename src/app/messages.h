@@ -195,6 +195,18 @@ inline constexpr Message kWritingDriverFile{
     "\xb8\xb4\xd6\xc6\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe" ":",
     "Copying driver file: "};
 
+// The kit's driver files are checked against its table before a long
+// wait: said on the console only.
+// 正在校验安装包中的驱动文件 ({1} MB)...\n
+inline constexpr Message kCheckingKit{
+    "\xd5\xfd\xd4\xda\xd0\xa3\xd1\xe9\xb0\xb2\xd7\xb0\xb0\xfc\xd6\xd0\xb5\xc4\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe" " ({1} MB)...\n",
+    "Checking the kit's driver files ({1} MB)...\n"};
+
+// 正在保存安装包副本, 供日后修复和卸载使用 ({1} MB)...\n
+inline constexpr Message kKeepingCopy{
+    "\xd5\xfd\xd4\xda\xb1\xa3\xb4\xe6\xb0\xb2\xd7\xb0\xb0\xfc\xb8\xb1\xb1\xbe" ", " "\xb9\xa9\xc8\xd5\xba\xf3\xd0\xde\xb8\xb4\xba\xcd\xd0\xb6\xd4\xd8\xca\xb9\xd3\xc3" " ({1} MB)...\n",
+    "Keeping a copy of the kit for repair and removal ({1} MB)...\n"};
+
 // 已生成单文件安装包:
 inline constexpr Message kPacked{
     "\xd2\xd1\xc9\xfa\xb3\xc9\xb5\xa5\xce\xc4\xbc\xfe\xb0\xb2\xd7\xb0\xb0\xfc" ":",

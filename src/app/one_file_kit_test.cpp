@@ -1,5 +1,5 @@
 // A one-file kit: packing, unpacking, and a run that takes its script and
-// driver files from the program's own image.
+// driver files from the program's own file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +24,12 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-using kit::KitFileBytes;
-using kit::kFirstFileResource;
-using kit::kScriptResource;
-using kit::kTocResource;
+using testing_support::DriverFiles;
+using testing_support::KitOf;
+using testing_support::KitParts;
+using testing_support::LaidOut;
+using testing_support::PartsOf;
+using testing_support::WithKit;
 using testing_support::WithoutChecksum;
 using testing_support::Files;
 using testing_support::ReadBytes;
@@ -35,9 +37,7 @@ using testing_support::TempWorkDir;
 using testing_support::WriteBytes;
 using namespace testing_support::bytes;  // NOLINT(google-build-using-namespace): the messages
 
-std::vector<KitFileBytes> Driver() { return {{"ZB.DLL", "b2"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}; }
-
-using testing_support::Payload;
+DriverFiles Driver() { return {{"ZB.DLL", "b2"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}; }
 
 using testing_support::ProgramFile;
 
@@ -54,7 +54,10 @@ class OneFileKitTest : public ::testing::Test {
     WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", ProgramFile(true));
   }
   // The program holds the kit (a script with one link section).
-  void HoldKit(std::vector<KitFileBytes> files = Driver()) { fake::SetOwnResources(Payload(kScript, std::move(files))); }
+  void HoldKit(DriverFiles files = Driver()) { HoldKit(kScript, std::move(files)); }
+  static void HoldKit(const std::string& script, DriverFiles files) {
+    fake::SetOwnFile(WithKit(ProgramFile(true), script, std::move(files)));
+  }
   int Run(const std::vector<std::string_view>& arguments = {"/S"}) { return RunScript(ParseArguments(arguments)); }
   Files Bin() const { return testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN"); }
   std::string BinPath(const std::string& name) const { return root + "\\C51\\BIN\\" + name; }
@@ -119,11 +122,25 @@ TEST_F(OneFileKitTest, FailuresLeaveTheDriverAsItWas) {
       {"a namesake held open",
        [](OneFileKitTest& t) { fake::HoldFile(t.BinPath("ZB.DLL"), true); },
        [](OneFileKitTest& t) { return kDriverFileHeld + t.BinPath("ZB.DLL") + "\n"; }, kBefore, kToolsIni},
-      {"the second write fails: the first is put back",
+      {"the second move fails: the first is put back",
        [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, 2, 1); },
        [](OneFileKitTest& t) {
-         return t.Writes({"Z0.CHM", "ZA.DLL"}) + kCopyFailed + kFileNotCopied + "ZA.DLL\n" + kFileNotCopied +
-                "ZB.DLL\n" + kDriverRestored;
+         return t.Writes(t.kAll) + kCopyFailed + kFileNotCopied + "ZA.DLL\n" + kFileNotCopied + "ZB.DLL\n" +
+                kDriverRestored;
+       },
+       kBefore, kToolsIni},
+      {"the second write fails: nothing has moved yet",
+       [](OneFileKitTest&) { fake::FailOperation(fake::Op::kAppend, 2, 1); },
+       [](OneFileKitTest& t) { return t.Writes({"Z0.CHM", "ZA.DLL"}) + kCopyFailed; }, kBefore, kToolsIni},
+      {"a flush fails: nothing has moved yet",
+       [](OneFileKitTest&) { fake::FailOperation(fake::Op::kFlush, 3, 1); },
+       [](OneFileKitTest& t) { return t.Writes(t.kAll) + kCopyFailed; }, kBefore, kToolsIni},
+      {"the namesake cannot be kept: it is not replaced",
+       // ZA.DLL's copy, the first backup, cannot be made.
+       [](OneFileKitTest&) { fake::FailOperation(fake::Op::kCreateToWrite, 4, 1); },
+       [](OneFileKitTest& t) {
+         return t.Writes(t.kAll) + kCopyFailed + kFileNotCopied + "ZA.DLL\n" + kFileNotCopied + "ZB.DLL\n" +
+                kDriverRestored;
        },
        kBefore, kToolsIni},
       {"the edit fails after the writes: all put back",
@@ -139,8 +156,7 @@ TEST_F(OneFileKitTest, FailuresLeaveTheDriverAsItWas) {
          fs::create_directory_symlink(t.dir.Path() / "elsewhere", t.dir.Path() / "Keil" / "C51" / "BIN");
        },
        [](OneFileKitTest& t) { return kLinkRefused + t.root + "\\C51\\BIN\n"; }, kBefore, kToolsIni},
-      {"a kit of zero files", [](OneFileKitTest&) { fake::SetOwnResources(Payload(
-                                  "[LINK_BEGIN]\nTDRV8=BIN\\ZA.DLL #ZA51\n[LINK_END]\n", {})); },
+      {"a kit of zero files", [](OneFileKitTest&) { HoldKit("[LINK_BEGIN]\nTDRV8=BIN\\ZA.DLL #ZA51\n[LINK_END]\n", {}); },
        [](OneFileKitTest&) { return kCopyFailed + kReasonNoDriverFile; }, kBefore, kToolsIni},
   };
   for (const Case& c : cases) {
@@ -154,6 +170,8 @@ TEST_F(OneFileKitTest, FailuresLeaveTheDriverAsItWas) {
     EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), c.toolsIni);
     EXPECT_FALSE(fs::exists(dir.Path() / "_temp_file.ini")) << "nothing in the working directory";
     fs::remove(dir.Path() / "C:" / "Kit" / "_temp_file.ini");
+    EXPECT_EQ(testing_support::ReadFiles(dir.Path() / "Keil" / "C51" / "BIN").size(), c.bin.size())
+        << "no new file or backup left in C51\\BIN";
   }
 }
 
@@ -168,27 +186,25 @@ TEST_F(OneFileKitTest, ScratchCopyAndLogGoBesideTheProgram) {
 }
 
 TEST_F(OneFileKitTest, DamageIsCaughtBeforeAnySection) {
-  const std::map<unsigned, std::string> good = Payload(kScript, Driver());
+  const KitParts good = PartsOf(kScript, Driver());
   const struct {
     const char* name;
-    std::function<void(std::map<unsigned, std::string>&)> damage;
+    std::function<void(KitParts&)> damage;
   } cases[] = {
-      {"a file cut short", [](auto& r) { r[kFirstFileResource + 1].pop_back(); }},
-      {"a changed byte", [](auto& r) { r[kFirstFileResource + 2][0] ^= 1; }},
-      {"a changed byte of the script", [](auto& r) { r[kScriptResource][0] ^= 1; }},
-      {"a file missing", [](auto& r) { r.erase(kFirstFileResource); }},
-      {"a table that does not parse", [](auto& r) { r[kTocResource].pop_back(); }},
-      {"a name refused", [](auto& r) {
-         const std::size_t at = r[kTocResource].find("Z0.CHM");
-         r[kTocResource].replace(at, 6, "CON.CH");
-       }},
+      {"a file cut short", [](KitParts& k) { k.files[1].second.pop_back(); }},
+      {"a file longer", [](KitParts& k) { k.files[1].second.push_back('x'); }},
+      {"a changed byte", [](KitParts& k) { k.files[2].second[0] ^= 1; }},
+      {"a changed byte of the script", [](KitParts& k) { k.script[0] ^= 1; }},
+      {"a file missing", [](KitParts& k) { k.files.erase(k.files.begin()); }},
+      {"a table that does not parse", [](KitParts& k) { k.toc.pop_back(); }},
+      {"a name refused", [](KitParts& k) { k.toc.replace(k.toc.find("Z0.CHM"), 6, "CON.CH"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    std::map<unsigned, std::string> resources = good;
-    c.damage(resources);
-    fake::SetOwnResources(resources);
+    KitParts parts = good;
+    c.damage(parts);
+    fake::SetOwnFile(LaidOut(ProgramFile(true), parts));
     FolderKitBeside();
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(fake::Transcript(), kKitDamaged + "C:\\Kit\\LinkSetup.exe\n" + kInstallFailed + "\n\n");
@@ -215,12 +231,13 @@ TEST_F(OneFileKitTest, UninstallAndCheck) {
 
 TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
-  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  for (const auto& [name, bytes] : Driver()) WriteBytes(dir.Path() / "DLL" / name, bytes);
   fs::create_directories(dir.Path() / "out");
   EXPECT_EQ(Run({"/pack=out\\kit.exe"}), 0);
   const std::string packed = ReadBytes(dir.Path() / "out" / "kit.exe");
-  EXPECT_EQ(fake::ResourcesOf(packed), Payload(kScript, Driver()));
+  EXPECT_EQ(KitOf(packed), PartsOf(kScript, Driver()));
   EXPECT_TRUE(WithoutChecksum(packed).starts_with(ProgramFile(true)));
+  EXPECT_EQ(packed.size() % 8, 0u) << "a signature follows without padding";
   EXPECT_EQ(fake::Transcript(), kPacked + dir.Path().string() + "\\out\\kit.exe\n" +
                                 "    CFG\\Link_Info.ini  " + std::to_string(kScript.size()) + kBytes + "\n" +
                                 "    DLL\\Z0.CHM  4" + kBytes + "\n    DLL\\ZA.DLL  2" + kBytes + "\n    DLL\\ZB.DLL  2" +
@@ -232,7 +249,7 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   EXPECT_EQ(ReadBytes(dir.Path() / "out" / "repacked.exe"), packed) << "kits never nest";
 
   fake::Reset();
-  fake::SetOwnResources(*fake::ResourcesOf(packed));
+  fake::SetOwnFile(packed);
   EXPECT_EQ(Run({"/unpack=back"}), 0);
   EXPECT_EQ(fake::Transcript(), kUnpacked + dir.Path().string() + "\\back\n");
   EXPECT_EQ(ReadBytes(dir.Path() / "back" / "CFG" / "Link_Info.ini"), kScript);
@@ -240,7 +257,7 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
             (Files{{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}}));
 
   fake::Reset();
-  fake::SetOwnResources(*fake::ResourcesOf(packed));
+  fake::SetOwnFile(packed);
   EXPECT_EQ(Run({"/unpack=back"}), 1);
   EXPECT_TRUE(fake::Transcript().starts_with(kUnpackFailed)) << "a folder that exists is refused";
   fake::Reset();
@@ -252,8 +269,8 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
   for (const long nth : {1, 2, 3}) {
     SCOPED_TRACE(nth);
     fake::Reset();
-    fake::SetOwnResources(*fake::ResourcesOf(packed));
-    fake::FailOperation(fake::Op::kWriteWholeFile, nth);
+    fake::SetOwnFile(packed);
+    fake::FailOperation(nth == 1 ? fake::Op::kWriteWholeFile : fake::Op::kAppend, nth - 1 + (nth == 1));
     EXPECT_EQ(Run({"/unpack=half"}), 1);
     EXPECT_TRUE(fake::Transcript().starts_with(kUnpackFailed)) << fake::Transcript();
     EXPECT_FALSE(fs::exists(dir.Path() / "half"));
@@ -261,9 +278,9 @@ TEST_F(OneFileKitTest, PackThenUnpackGivesTheKitBack) {
 }
 
 // /version and /? of a one-file kit speak of the kit inside it, read from
-// the image alone.
+// the program's own file alone; its driver files are not read.
 TEST_F(OneFileKitTest, VersionAndUsageOfAOneFileKit) {
-  fake::SetOwnResources(Payload("[KIT_BEGIN]\nName=Zantor Driver\nVersion=2.1\n[KIT_END]\n" + kScript, Driver()));
+  HoldKit("[KIT_BEGIN]\nName=Zantor Driver\nVersion=2.1\n[KIT_END]\n" + kScript, Driver());
   EXPECT_EQ(Run({"/version"}), 0);
   EXPECT_EQ(fake::Transcript(), "LinkSetup " LINKSETUP_VERSION "\nZantor Driver 2.1\n");
   fake::Reset();
@@ -276,19 +293,20 @@ TEST_F(OneFileKitTest, VersionAndUsageOfAOneFileKit) {
   EXPECT_EQ(fake::Transcript(), UsageText(Language::kChinese, true));
   const std::vector<fake::Op> calls = fake::CallLog();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), fake::Op::kReadWholeFile), 0) << "no folder kit is read";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), fake::Op::kReadAt), 4) << "headers, trailer, table, script";
 }
 
 // A folder in DLL is no driver file: /pack warns and packs the files beside it.
 TEST_F(OneFileKitTest, PackPassesOverAFolderInDll) {
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
-  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  for (const auto& [name, bytes] : Driver()) WriteBytes(dir.Path() / "DLL" / name, bytes);
   WriteBytes(dir.Path() / "DLL" / "SUB" / "inner.dll", "x");
   fs::create_directories(dir.Path() / "out");
   EXPECT_EQ(Run({"/pack=out\\kit.exe", "/lang=en"}), 0);
   EXPECT_TRUE(fake::Transcript().starts_with("warning: DLL\\SUB is a folder")) << fake::Transcript();
-  const std::optional<std::map<unsigned, std::string>> packed = fake::ResourcesOf(ReadBytes(dir.Path() / "out" / "kit.exe"));
+  const std::optional<KitParts> packed = KitOf(ReadBytes(dir.Path() / "out" / "kit.exe"));
   ASSERT_TRUE(packed);
-  EXPECT_EQ(packed->size(), 2 + Driver().size()) << "the table, the script and the three files";
+  EXPECT_EQ(packed->files.size(), Driver().size()) << "the three files, not the folder";
 }
 
 TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
@@ -315,7 +333,8 @@ TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
        [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "DLL" / "za.dll", "x"); }},
       {"a device name", [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "DLL" / "NUL.DLL", "x"); }},
       {"a name ending in a dot", [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "DLL" / "X.DLL.", "x"); }},
-      {"a file that cannot be read", [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReadWholeFile, 3, 1); }},
+      {"a file that cannot be opened", [](OneFileKitTest&) { fake::FailOperation(fake::Op::kOpenToRead, 2, 1); }},
+      {"a file that cannot be read", [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReadAt, 3, 1); }},
       {"the output is the running program", [](OneFileKitTest&) {}, "C:\\Kit\\LinkSetup.exe"},
       {"the output is the base", [](OneFileKitTest&) {}, "C:\\Kit\\Base.exe"},
       {"the output is a link",
@@ -330,15 +349,17 @@ TEST_F(OneFileKitTest, PackingFailsWholeAndSaysWhy) {
        }},
       {"the base is no program", [](OneFileKitTest& t) { WriteBytes(t.dir.Path() / "C:" / "Kit" / "Base.exe", "text"); }},
       {"the base cannot be read", [](OneFileKitTest&) {}, "out\\kit.exe", "C:\\Kit\\None.exe"},
-      {"the resources cannot be written",
-       [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReplaceDataResources); }},
+      {"the kit cannot be written",
+       [](OneFileKitTest&) { fake::FailOperation(fake::Op::kAppend, 3, 1); }},
+      {"the checksum cannot be written", [](OneFileKitTest&) { fake::FailOperation(fake::Op::kWriteAt); }},
+      {"the flush fails", [](OneFileKitTest&) { fake::FailOperation(fake::Op::kFlush); }},
       {"the move fails", [](OneFileKitTest&) { fake::FailOperation(fake::Op::kReplaceFileWith); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
-    for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+    for (const auto& [name, bytes] : Driver()) WriteBytes(dir.Path() / "DLL" / name, bytes);
     WriteBytes(dir.Path() / "out" / "kit.exe", before);
     WriteBytes(dir.Path() / "C:" / "Kit" / "Base.exe", ProgramFile(false));
     c.arrange(*this);
@@ -380,7 +401,7 @@ TEST_F(OneFileKitTest, PackingFailuresSayTheirCause) {
        "out\\kit.exe", " cannot be written: another program holds the file open"},
       {"the disk is full",
        [] {
-         fake::FailOperation(fake::Op::kWriteWholeFile);
+         fake::FailOperation(fake::Op::kAppend);
          fake::SetFailureCause({platform::FileCause::kDiskFull, 112});
        },
        "out\\kit.exe", " cannot be written: the disk is full"},
@@ -389,7 +410,7 @@ TEST_F(OneFileKitTest, PackingFailuresSayTheirCause) {
     SCOPED_TRACE(c.name);
     SetUp();
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
-    for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+    for (const auto& [name, bytes] : Driver()) WriteBytes(dir.Path() / "DLL" / name, bytes);
     fs::create_directories(dir.Path() / "out");
     c.arrange();
     EXPECT_EQ(Run({"/pack=" + c.output, "/lang=en"}), 1);
@@ -398,7 +419,7 @@ TEST_F(OneFileKitTest, PackingFailuresSayTheirCause) {
   }
   SetUp();
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
-  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  for (const auto& [name, bytes] : Driver()) WriteBytes(dir.Path() / "DLL" / name, bytes);
   WriteBytes(dir.Path() / "nowhere", "a file");
   EXPECT_EQ(Run({"/pack=nowhere\\kit.exe"}), 1);
   // "无法写入": cannot be written.
@@ -410,7 +431,7 @@ TEST_F(OneFileKitTest, PackingFailuresSayTheirCause) {
 // header checksum anew, as the signing tool would.
 TEST_F(OneFileKitTest, PackMakesItsFoldersAndTheChecksum) {
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
-  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  for (const auto& [name, bytes] : Driver()) WriteBytes(dir.Path() / "DLL" / name, bytes);
   EXPECT_EQ(Run({"/pack=out\\deeper\\kit.exe"}), 0) << fake::Transcript();
   const std::string packed = ReadBytes(dir.Path() / "out" / "deeper" / "kit.exe");
   ASSERT_FALSE(packed.empty());

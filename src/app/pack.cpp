@@ -49,9 +49,12 @@ std::optional<Phrase> KitRefused(const kit::Kit& kit, Language language) {
                                  [](const Section& section) { return section.kind == SectionKind::kLink; });
   if (links && kit.driverFolderIsLink) return Phrase(messages::kReasonIsLink, {kit.PathOf(kit::kDriverFolder)});
   if (links && kit.files.empty()) return Phrase(messages::kReasonNoFileToPack);
-  for (const kit::KitFileBytes& file : kit.files) {
-    // A setup never ships inside a setup.
-    if (file.bytes.find(kit::kTocStart) != std::string::npos) return Phrase(messages::kReasonSetupInSetup, {file.name});
+  for (const kit::DriverFile& file : kit.files) {
+    // A setup never ships inside a setup (a pass over the bytes that also
+    // learns their SHA-256, for the table).
+    const std::optional<bool> holds = kit::HoldsTocStart(file);
+    if (!holds) return Phrase(messages::kReasonCannotRead, {"DLL\\" + file.name});
+    if (*holds) return Phrase(messages::kReasonSetupInSetup, {file.name});
   }
   return std::nullopt;
 }
@@ -101,7 +104,7 @@ void SayKitSizes(Language language, std::size_t scriptSize, const std::vector<ki
 std::optional<Phrase> KitUnfit(const kit::Kit& kit) {
   if (kit.scriptRead != platform::ReadResult::kRead) return Phrase(messages::kReasonScriptMissing);
   if (std::optional<kit::NameRefusal> refused = kit::RefusedNames(kit.Names())) return NameRefused(*refused);
-  for (const kit::KitFileBytes& file : kit.files) {
+  for (const kit::DriverFile& file : kit.files) {
     if (file.read != platform::ReadResult::kRead) return Phrase(messages::kReasonCannotRead, {"DLL\\" + file.name});
   }
   return std::nullopt;
@@ -112,7 +115,7 @@ std::optional<Phrase> WritePackedKit(const std::string& image, const kit::Kit& k
   kit::KitToc unused;
   const std::optional<kit::PackFailure> failed = kit::WritePackedProgram(image, kit, output, toc ? toc : &unused);
   if (!failed) return std::nullopt;
-  if (failed->step == kit::PackFailure::Step::kResources) return Phrase(messages::kReasonCannotWriteProgram, {output});
+  if (failed->step == kit::PackFailure::Step::kKit) return Phrase(messages::kReasonCannotRead, {"DLL\\" + failed->name});
   return Phrase(messages::kReasonCannotWrite, {output, CauseOf(failed->status)});
 }
 
@@ -129,9 +132,7 @@ int PackKit(const RunOptions& options, const kit::Kit& kit) {
   const std::string base = platform::FullPath(options.packBase.value_or(platform::ProgramPath()));
   if (std::optional<Phrase> reason = OutputRefused(output, base)) return Failed(language, *reason);
   std::string image;
-  if (platform::ReadWholeFile(base, &image) != platform::ReadResult::kRead) {
-    return Failed(language, Phrase(messages::kReasonCannotRead, {base}));
-  }
+  if (!kit::ReadProgramPart(base, &image)) return Failed(language, Phrase(messages::kReasonCannotRead, {base}));
   std::optional<std::string> unsigned_ = kit::WithoutSignature(std::move(image));
   if (!unsigned_) return Failed(language, Phrase(messages::kReasonNotAProgram, {base}));
 
@@ -178,9 +179,9 @@ int UnpackKit(const RunOptions& options, const kit::Kit& kit) {
     return failed(scriptPath, done);
   }
   written.push_back(scriptPath);
-  for (const kit::KitFileBytes& file : kit.files) {
+  for (const kit::DriverFile& file : kit.files) {
     const std::string path = folder + "\\DLL\\" + file.name;
-    if (const platform::FileStatus done = platform::WriteWholeFile(path, file.bytes); !done) {
+    if (const platform::FileStatus done = kit::CopyDriverFile(file, path); !done) {
       std::ignore = platform::RemoveFile(path);
       return failed(path, done);
     }

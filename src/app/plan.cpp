@@ -10,19 +10,53 @@
 namespace app {
 namespace {
 
-// Reads the namesake, then takes the kit's file, and tells how they compare.
-void Compare(const kit::KitFileBytes& kitFile, const std::string& pathThere, KitFile* file) {
-  switch (platform::ReadWholeFile(pathThere, &file->bytesThere)) {
+// Opens the namesake, then tells how it compares with the kit's file:
+// their sizes first, then the two side by side, in pieces, up to the first
+// byte that differs. Each byte compared is read once.
+void Compare(const kit::DriverFile& kitFile, const std::string& pathThere, KitFile* file) {
+  platform::FileHandle opened = nullptr;
+  std::uint64_t size = 0;
+  switch (platform::OpenToRead(pathThere, true, &opened, &size)) {
     case platform::ReadResult::kMissing: file->state = KitFileState::kAbsent; return;
     case platform::ReadResult::kFailed: file->state = KitFileState::kUnreadable; return;
     case platform::ReadResult::kRead: break;
   }
-  file->kept = true;
-  file->versionThere = kit::FileVersionOf(file->bytesThere);
+  platform::FileCloser there(opened);
+  file->versionThere = kit::FileVersionOf(
+      [&](std::uint64_t offset, std::size_t want) {
+        std::string bytes(want, '\0');
+        std::size_t got = 0;
+        if (!platform::ReadAt(there.get(), offset, bytes.data(), want, &got)) got = 0;
+        bytes.resize(got);
+        return bytes;
+      },
+      size);
   if (kitFile.read != platform::ReadResult::kRead) {
     file->state = KitFileState::kUnreadable;
+    return;
+  }
+  if (size != kitFile.size) {
+    file->state = KitFileState::kDiffers;
+    return;
+  }
+  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kit::kPieceSize)), '\0');
+  std::uint64_t at = 0;
+  bool thereRead = true;
+  bool same = true;
+  const bool kitRead = kit::ReadDriverFile(
+      kitFile,
+      [&](std::string_view piece) {
+        std::size_t got = 0;
+        thereRead = platform::ReadAt(there.get(), at, buffer.data(), piece.size(), &got).ok() && got == piece.size();
+        same = thereRead && std::string_view(buffer.data(), got) == piece;
+        at += got;
+        return same;
+      },
+      false);
+  if (!thereRead || (!kitRead && same)) {
+    file->state = KitFileState::kUnreadable;
   } else {
-    file->state = kitFile.bytes == file->bytesThere ? KitFileState::kSame : KitFileState::kDiffers;
+    file->state = same ? KitFileState::kSame : KitFileState::kDiffers;
   }
 }
 
@@ -69,8 +103,9 @@ KitFilesPlan PlanKitFiles(const kit::Kit& kit, const std::string& keilRoot) {
     KitFile file;
     file.name = name;
     file.nameThere = name;
-    if (const kit::KitFileBytes* bytes = kit.Find(name); bytes != nullptr && bytes->read == platform::ReadResult::kRead) {
-      file.versionKit = kit::FileVersionOf(bytes->bytes);
+    if (const kit::DriverFile* kitFile = kit.Find(name); kitFile != nullptr && kitFile->read == platform::ReadResult::kRead) {
+      file.versionKit = kit::FileVersionOf(
+          [&](std::uint64_t offset, std::size_t size) { return kit::ReadSome(*kitFile, offset, size); }, kitFile->size);
     }
     const auto there = std::find_if(binNames.begin(), binNames.end(),
                                     [&](const std::string& other) { return toolsini::EqualsIgnoringCase(other, name); });
@@ -92,15 +127,6 @@ const KitFile* KitFilesPlan::Find(std::string_view name) const {
 
 bool NoneHeld(const KitFilesPlan& plan) {
   return std::none_of(plan.files.begin(), plan.files.end(), [](const KitFile& file) { return file.held; });
-}
-
-std::vector<std::string> NotDelivered(const KitFilesPlan& before, const KitFilesPlan& after) {
-  std::vector<std::string> missing;
-  for (const KitFile& file : before.files) {
-    const KitFile* now = after.Find(file.name);
-    if (now == nullptr || now->state != KitFileState::kSame) missing.push_back(file.name);
-  }
-  return missing;
 }
 
 std::optional<std::string> LinkOnTheWay(const std::string& keilRoot, const std::vector<std::string>& files) {

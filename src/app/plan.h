@@ -28,10 +28,6 @@ struct KitFile {
   std::string name;       // as .\DLL lists it
   std::string nameThere;  // as C51\BIN lists its namesake (Windows ignores case)
   KitFileState state = KitFileState::kAbsent;
-  // The namesake's bytes, when it could be read (kept): to put back should
-  // the install fail.
-  bool kept = false;
-  std::string bytesThere;
   // Another program holds the namesake open so that the copy cannot replace
   // it (its bytes differ and it cannot be opened for writing), or so that
   // nobody may even read it.
@@ -46,11 +42,6 @@ struct KitFile {
   // not (a vendor's rebuild keeps its version; an unversioned file is the
   // vendor's to ship).
   bool Older() const { return versionKit && versionThere && *versionKit < *versionThere; }
-
-  // Whether `other`, a later look at the same file, found it as this one.
-  bool StandsAs(const KitFile& other) const {
-    return state == other.state && kept == other.kept && bytesThere == other.bytesThere;
-  }
 };
 
 // The kit's driver files against C51\BIN, in the order .\DLL lists them
@@ -72,10 +63,6 @@ std::string BinFolderOf(const std::string& keilRoot);
 
 // The kit's driver files against the C51\BIN of the Keil installation.
 KitFilesPlan PlanKitFiles(const kit::Kit& kit, const std::string& keilRoot);
-
-// The names of the files of `before` that the later look `after` does not
-// find in C51\BIN with the kit's bytes, in the order of .\DLL.
-std::vector<std::string> NotDelivered(const KitFilesPlan& before, const KitFilesPlan& after);
 
 // Whether the plan's files are all held open by nobody.
 bool NoneHeld(const KitFilesPlan& plan);

@@ -58,10 +58,14 @@ class PutBackTest : public ::testing::Test {
   std::string Copy() const {
     return "copy .\\DLL\\* \"" + root + "\\C51\\BIN\"\n";
   }
-  // The copy writes the first `files` of the kit's files (in the kit's
-  // order), then the next one's new file cannot be written, as on a full
-  // disk. Each file is a new file and a move, before any step of TOOLS.INI.
-  static void CopyStopsAfter(long files) { fake::FailOperation(fake::Op::kWriteWholeFile, files + 1, 1); }
+  // The copy writes every file new beside its namesake, flushes them all,
+  // then moves them into place one by one, in the kit's order: the first
+  // `files` arrive, then the next one's move fails. Each file is a new file
+  // and a move, before any step of TOOLS.INI.
+  static void CopyStopsAfter(long files) { fake::FailOperation(fake::Op::kReplaceFileWith, files + 1, 1); }
+  // The third file's new file cannot be written, as on a full disk: before
+  // any file moved.
+  static void WriteFails() { fake::FailOperation(fake::Op::kAppend, 3, 1); }
   // The n-th move of the run over a file of C51\BIN or TOOLS.INI: the
   // driver files' come first, then the scratch copy's, then TOOLS.INI's.
   static long ToolsIniMove() { return static_cast<long>(kKit.size()) + 2; }
@@ -107,13 +111,16 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
        },
        kBefore, kToolsIni, 1},
       {"no file can be written: the copy changes nothing",
-       [](PutBackTest&) { fake::FailOperation(fake::Op::kWriteWholeFile); },
+       [](PutBackTest&) { fake::FailOperation(fake::Op::kCreateToWrite); },
+       [](PutBackTest& t) { return t.Copy() + kCopyFailed; }, kBefore, kToolsIni, 1},
+      {"a write fails after two: nothing has moved yet",
+       [](PutBackTest&) { WriteFails(); },
        [](PutBackTest& t) { return t.Copy() + kCopyFailed; }, kBefore, kToolsIni, 1},
       {"TOOLS.INI cannot be replaced after a good copy",
        [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, ToolsIniMove(), toolsini::kMoveTries); },
        [&](PutBackTest& t) { return t.Copy() + failed + kDriverRestored; }, kBefore, kToolsIni, 1},
       {"and one file cannot be put back",
-       // The moves over TOOLS.INI, then ZA.DLL's (Z0.CHM is deleted).
+       // The moves over TOOLS.INI, then ZA.DLL's back (Z0.CHM is deleted).
        [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, ToolsIniMove(), toolsini::kMoveTries + 1); },
        [&](PutBackTest& t) { return t.Copy() + failed + kRestoreFailed + t.BinPath("ZA.DLL") + "\n" + kInjectedCause; },
        {{"MON51.DLL", "keil"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b1"}, {"ZC.DLL", "c1"}}, kToolsIni, 1},
@@ -122,7 +129,7 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
        [](PutBackTest&) { return kEntryNotWritten + kEntry + "\n"; }, kBefore, "[ARM]\r\n", 1},
       {"TOOLS.INI loses its place while the copy runs: put back",
        [](PutBackTest& t) {
-         fake::BeforeCall(fake::Op::kWriteWholeFile, 1,  // the first driver file's
+         fake::BeforeCall(fake::Op::kCreateToWrite, 1,  // the first driver file's
                           [&t] { WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", "[ARM]\r\n"); });
        },
        [](PutBackTest& t) { return t.Copy() + kEntryNotWritten + kEntry + "\n" + kDriverRestored; }, kBefore,
@@ -153,7 +160,7 @@ TEST_F(PutBackTest, TheLogNamesEachFileKeptPutBackOrDeleted) {
                                   "deleted, the copy had added it: " + BinPath("Z0.CHM")}) {
     EXPECT_NE(log.find("[4242] " + line + "\r\n"), std::string::npos) << line;
   }
-  EXPECT_EQ(log.find("put back: " + BinPath("ZB.DLL")), std::string::npos) << "the copy never reached it";
+  EXPECT_EQ(log.find("put back: " + BinPath("ZB.DLL")), std::string::npos) << "the copy never replaced it";
   for (const std::string name : {"Z0.CHM", "ZA.DLL"}) {
     EXPECT_EQ(log.find("not written, missing or different: " + name), std::string::npos) << name << " arrived";
   }

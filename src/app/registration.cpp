@@ -130,11 +130,7 @@ std::vector<EarlierEntry> EarlierEntries(const KitIdentity& kit) {
 
 // The driver files' size in KiB, rounded up.
 std::uint32_t DriverKib(const kit::Kit& kit) {
-  std::uint64_t bytes = 0;
-  for (const kit::KitFileBytes& file : kit.files) {
-    if (file.read == platform::ReadResult::kRead) bytes += file.bytes.size();
-  }
-  return static_cast<std::uint32_t>((bytes + 1023) / 1024);
+  return static_cast<std::uint32_t>((kit.DriverBytes() + 1023) / 1024);
 }
 
 // "2026-12-14 18:03:59" as "20261214".
@@ -314,6 +310,7 @@ void RegisterKit(RunState& state) {
   list.push_back({root, kit.version});
 
   const bool copyWasThere = platform::IsFile(kept->file);
+  if (state.kit.DriverBytes() >= kLongStepBytes) SayProgress(language, messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
   if (std::optional<Phrase> reason = KeepCopy(*kept, state.kit)) return fail(*reason);
   bool created = false;
   const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);

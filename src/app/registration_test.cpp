@@ -116,7 +116,7 @@ TEST_F(RegistrationTest, AnInstallWritesTheEntryAndKeepsTheKit) {
   // A folder kit is kept as a one-file kit made of the running program.
   const std::string kept = ReadBytes(Kept());
   EXPECT_TRUE(testing_support::WithoutChecksum(kept).starts_with(testing_support::ProgramFile()));
-  EXPECT_EQ(fake::ResourcesOf(kept), testing_support::Payload(kKitSection + kLink, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}));
+  EXPECT_EQ(testing_support::KitOf(kept), testing_support::PartsOf(kKitSection + kLink, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}));
 
   // A reinstall updates the same entry and never renames it.
   fake::SetString(Key(), "DisplayName", "Renamed by hand");
@@ -445,18 +445,19 @@ TEST_F(RegistrationTest, ARelativeKeilFolderIsRegisteredAbsolute) {
 // changed right after the copy changes nothing of the kept copy.
 TEST_F(RegistrationTest, TheKeptCopyHoldsWhatWasInstalled) {
   const std::string script = kKitSection + kLink;
+  // Another program puts new files in their place (Windows refuses to
+  // write over the files the run holds; their names it can take over only
+  // where the file system lets it).
   fake::BeforeCall(fake::Op::kReplaceFileWith, 1, [this] {
+    fs::remove(dir.Path() / "CFG" / "Link_Info.ini");
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kKitSection + "[LINK_BEGIN]\nTDRV0=BIN\\MON51.DLL #MON51\n[LINK_END]\n");
+    fs::remove(dir.Path() / "DLL" / "ZA.DLL");
     WriteBytes(dir.Path() / "DLL" / "ZA.DLL", "swapped");
     WriteBytes(dir.Path() / "DLL" / "MON51.DLL", "keil");
   });
   ASSERT_EQ(Run(), 0);
-  const std::optional<std::map<unsigned, std::string>> kept = fake::ResourcesOf(ReadBytes(Kept()));
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->at(2), script);
-  EXPECT_EQ(kept->size(), 2 + kKit.size()) << "the table, the script and the two files installed";
-  EXPECT_EQ(kept->at(3), "help");
-  EXPECT_EQ(kept->at(4), "a2");
+  EXPECT_EQ(testing_support::KitOf(ReadBytes(Kept())), testing_support::PartsOf(script, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}))
+      << "the script and the two files installed";
 }
 
 TEST_F(RegistrationTest, UninstallRemovesTheEntryOnlyWhenNothingIsLeft) {
@@ -626,9 +627,12 @@ TEST_F(RegistrationTest, AKitWithoutTheSectionRegistersNothing) {
 }
 
 TEST_F(RegistrationTest, ASignedOneFileKitIsKeptByteForByte) {
-  const std::string signedKit = testing_support::ProgramFile(true, "the vendor's signature");
+  // Its image is the program alone: the kit and the signature after it are
+  // never mapped.
+  const std::string signedKit = testing_support::Signed(
+      testing_support::WithKit(testing_support::ProgramFile(true), kKitSection + kLink, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}),
+      "the vendor's signature");
   Program(signedKit);
-  fake::SetOwnResources(testing_support::Payload(kKitSection + kLink, {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}));
   fs::remove_all(dir.Path() / "DLL");
   fs::remove_all(dir.Path() / "CFG");
   ASSERT_EQ(Run(), 0);

@@ -88,6 +88,12 @@ void WriteLineField(Language language, const Message& message, std::string_view 
   platform::WriteText(line, platform::kCodePageAnsi);
 }
 
+void SayProgress(Language language, const Message& message, std::initializer_list<Arg> args) {
+  platform::WriteProgress(TextOf(language, Phrase(message, std::vector<Arg>(args))), platform::kCodePageGbk);
+}
+
+Arg Megabytes(std::uint64_t bytes) { return Arg(std::to_string((bytes + (1 << 20) - 1) >> 20)); }
+
 void SayReason(Language language, const Phrase& reason) { Say(language, messages::kReason, {reason}); }
 
 void SayCause(Language language, platform::FileStatus status) { SayReason(language, CauseOf(status)); }

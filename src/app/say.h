@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -66,6 +67,17 @@ void WriteField(Language language, const Message& message, std::string_view fiel
 // Writes a message, then a line of the script or of TOOLS.INI as the bytes
 // it is (read as the system's ANSI code page), then a LF.
 void WriteLineField(Language language, const Message& message, std::string_view scriptLine);
+
+// A step over at least this many bytes of the kit (checking them, keeping a
+// copy of them) may take about a second or more: it says so before it
+// starts.
+inline constexpr std::uint64_t kLongStepBytes = std::uint64_t{100} << 20;
+
+// Says what a long step is doing, on the console only: the run's log holds
+// what it did, not this.
+void SayProgress(Language language, const Message& message, std::initializer_list<Arg> args = {});
+// The bytes in whole megabytes, rounded up, for such a line.
+Arg Megabytes(std::uint64_t bytes);
 
 // The reason for the failure said just before, on a line of its own.
 void SayReason(Language language, const Phrase& reason);

@@ -75,6 +75,19 @@ bool ReadsFolderKit(KitRead read, kit::OwnKit own) {
   return false;
 }
 
+// A one-file kit whose driver files have the bytes its table gives: one
+// pass over them, said before it starts where it is long.
+kit::OwnKit CheckedOwnKit(const kit::Kit& kit, const RunOptions& options) {
+  if (kit.DriverBytes() >= kLongStepBytes) {
+    ScriptLines lines;
+    std::ignore = SplitScript(kit.scriptRead, kit.script, &lines);
+    const Language language = ChooseLanguage(options.askedLanguage, KitValueOf(lines, FrameSections(lines), "Language"),
+                                             platform::UserInterfaceLanguage());
+    SayProgress(language, messages::kCheckingKit, {Megabytes(kit.DriverBytes())});
+  }
+  return kit::CheckDriverFiles(kit) ? kit::OwnKit::kOneFile : kit::OwnKit::kDamaged;
+}
+
 }  // namespace
 
 int SayInternalError(Language language, std::string_view reason) {
@@ -95,7 +108,10 @@ int RunScript(const RunOptions& givenOptions) {
   // directory it is relative to is the one the run was started in.
   if (options.keilRoot) options.keilRoot = KeilFolderOf(*options.keilRoot);
   kit::Kit kit;
-  const kit::OwnKit own = kit::LoadOwnKit(&kit);
+  kit::OwnKit own = kit::LoadOwnKit(&kit);
+  if (own == kit::OwnKit::kOneFile && (row.need != KitNeed::kAny || row.kit == KitRead::kWholeOwnElseFolder)) {
+    own = CheckedOwnKit(kit, options);
+  }
   if (ReadsFolderKit(row.kit, own)) kit = kit::LoadFolderKit(kit::FindFolderKit());
   ScriptLines lines;
   const ScriptLoad load = SplitScript(kit.scriptRead, kit.script, &lines);
@@ -111,7 +127,8 @@ int RunScript(const RunOptions& givenOptions) {
     exitCode = SayInternalError(options.language, error.what());
   }
   if (log) log->Finish(exitCode);
-  if (row.holdsOwnFile) platform::ReleaseOwnFile();
+  // A kit read from the program's own file held it from its first look.
+  if (row.holdsOwnFile || kit.kind == kit::Kind::kOneFile) platform::ReleaseOwnFile();
   return exitCode;
 }
 

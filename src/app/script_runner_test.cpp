@@ -311,7 +311,7 @@ TEST(RunScript, AKitTooLargeAndAnEscapingErrorAreSaid) {
   testing_support::RegisterKeil(dir.Windows("Keil"), "Keil");
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nTDRV0=BIN\\A.DLL\r\n");
   fs::create_directories(dir.Path() / "Keil" / "C51" / "BIN");
-  fake::BeforeCall(fake::Op::kWriteWholeFile, 1, [] { throw std::bad_alloc(); });  // the driver file's
+  fake::BeforeCall(fake::Op::kCreateToWrite, 1, [] { throw std::bad_alloc(); });  // the driver file's
   EXPECT_EQ(RunScript(ParseArguments(std::vector<std::string_view>{"/S", "/lang=en", "/log=run.log"})), 1);
   EXPECT_TRUE(fake::Transcript().ends_with("Internal error: std::bad_alloc\n")) << fake::Transcript();
   const std::string log = ReadBytes(dir.Path() / "run.log");

@@ -190,9 +190,9 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
   // driver's lines (kOldEntriesKept). The run's file steps, in order: the
   // driver file's new file and its move; the link section's scratch copy
   // (written, moved), TOOLS.INI's replacement (written, moved); the same
-  // two for the remove section. Its reads: the script, the kit's driver
-  // file and the section's looks before the copy, the driver file in
-  // C51\BIN after it, then TOOLS.INI for the edit: the 6th.
+  // two for the remove section. Its reads of whole files: the script and
+  // the section's looks before the copy, then TOOLS.INI for the edit: the
+  // 4th.
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -202,15 +202,15 @@ TEST_F(LinkSectionTest, FailuresAreSaidWhereTheyHappenAndSetTheExitCode) {
   };
   const Case cases[] = {
       {"none", [] {}, {"C"}, 0, true},
-      {"the driver file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1); },
+      {"the driver file cannot be written", [] { fake::FailOperation(fake::Op::kCreateToWrite, 1, 1); },
        {"C", kCopyFailed, kOldEntriesKept}, 1, false},
       {"the driver file cannot be moved into place", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 1, 1); },
        {"C", kCopyFailed, kOldEntriesKept}, 1, false},
       {"TOOLS.INI cannot be replaced", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 3); },
        {"C", "F", kInjectedCause, kDriverRestored, kOldEntriesKept}, 1, false},
-      {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 6); },
+      {"TOOLS.INI cannot be read", [] { fake::FailOperation(fake::Op::kReadWholeFile, 4); },
        {"C", "F", kInjectedCause, kDriverRestored, kOldEntriesKept}, 1, false},
-      {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile, 2); },
+      {"scratch file cannot be written", [] { fake::FailOperation(fake::Op::kWriteWholeFile, 1); },
        {"C", "S", kInjectedCause, kDriverRestored, kOldEntriesKept}, 1, false},
       {"the remove section's replacement fails", [] { fake::FailOperation(fake::Op::kReplaceFileWith, 5); },
        {"C", "F", kInjectedCause}, 1, true},
@@ -268,7 +268,7 @@ TEST_F(LinkSectionTest, UnattendedRunOverwritesWithoutAskingAndNeverPauses) {
   fake::AddKey(discovery::kUninstallRoot32);
   fs::remove_all(dir.Path() / "Keil");
   AddKeil("Keil", "Keil");
-  fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1);  // the driver file
+  fake::FailOperation(fake::Op::kCreateToWrite, 1, 1);  // the driver file
   EXPECT_EQ(RunScript(Mode::kUnattended), 1);
   EXPECT_TRUE(fake::Commands().empty());
   EXPECT_EQ(ToolsIni("Keil"), kToolsIni);
@@ -444,8 +444,8 @@ TEST_F(LinkSectionTest, AKitFolderOfAnyLengthInstalls) {
   EXPECT_EQ(ToolsIni("Keil"), kLinked);
 }
 
-// The copy counts by what C51\BIN holds afterwards: each of the kit's
-// files, with the kit's bytes.
+// The copy counts by what arrived in C51\BIN: each of the kit's files, with
+// the kit's bytes, and nothing of the copy's own beside them.
 TEST_F(LinkSectionTest, TheCopyIsCheckedByItsResult) {
   using Files = std::vector<std::pair<std::string, std::string>>;
   struct Case {
@@ -461,7 +461,7 @@ TEST_F(LinkSectionTest, TheCopyIsCheckedByItsResult) {
       {"copied", Files{{"S51.DLL", "new"}, {"S51.CHM", "help"}}, {{"S51.DLL", "old"}}, none, 0,
        {{"S51.CHM", "help"}, {"S51.DLL", "new"}}},
       {"no new file can be written", Files{{"S51.DLL", "new"}}, {},
-       [](const std::string&) { fake::FailOperation(fake::Op::kWriteWholeFile); }, 1, {}},
+       [](const std::string&) { fake::FailOperation(fake::Op::kCreateToWrite); }, 1, {}},
       {"the move fails: the old file stays", Files{{"S51.DLL", "new"}}, {{"S51.DLL", "old"}},
        [](const std::string&) { fake::FailOperation(fake::Op::kReplaceFileWith); }, 1, {{"S51.DLL", "old"}}},
       {"the same bytes are there, held open: nothing to write", Files{{"S51.DLL", "new"}}, {{"S51.DLL", "new"}},
@@ -546,7 +546,7 @@ TEST_F(LinkSectionTest, RemoveAfterAFailedLinkKeepsTheOldEntries) {
     std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"files that did not arrive", [] { fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1); }},
+      {"files that did not arrive", [] { fake::FailOperation(fake::Op::kCreateToWrite, 1, 1); }},
       {"a held driver file",
        [this] {
          WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "S51.DLL", "other");
@@ -585,7 +585,7 @@ TEST_F(LinkSectionTest, RemoveAfterAFailedLinkKeepsTheOldEntries) {
   fake::AddKey(discovery::kUninstallRoot32);
   AddKeil("Keil", "Keil");
   WriteBytes(dir.Path() / "Keil" / "TOOLS.INI", withOld);
-  fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1);  // the first copy cannot write the driver file
+  fake::FailOperation(fake::Op::kCreateToWrite, 1, 1);  // the first copy cannot write the driver file
   Run(link + remove + link + remove, 1);
   EXPECT_EQ(ToolsIni("Keil"), kLinked) << "the second remove section followed the second link section";
   const std::string said = fake::Transcript();

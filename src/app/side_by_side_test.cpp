@@ -165,7 +165,7 @@ TEST_F(SideBySideTest, WhenTheSectionTakesTheLock) {
 }
 
 TEST_F(SideBySideTest, AnyOtherFailureMakesTheExitCodeOne) {
-  fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1);  // the first link section's driver file
+  fake::FailOperation(fake::Op::kCreateToWrite, 1, 1);  // the first link section's driver file
   fake::BeforeCall(fake::Op::kTakeLock, 2, [this] { fake::HoldLock(Lock()); });
   EXPECT_EQ(Run(link + link), 1);
   EXPECT_TRUE(Said(kCopyFailed));
@@ -267,7 +267,7 @@ TEST_F(SideBySideTest, LogOfASuccess) {
 }
 
 TEST_F(SideBySideTest, LogOfAFailedCopy) {
-  fake::FailOperation(fake::Op::kWriteWholeFile, 1, 1);  // the driver file's new file
+  fake::FailOperation(fake::Op::kCreateToWrite, 1, 1);  // the driver file's new file
   RunOptions options = ParseArguments(std::vector<std::string_view>{"/S", "--LOG=" + (dir / "logs.txt")});
   EXPECT_EQ(Run(link, options), 1);
   const std::string log = CheckedLog(dir.Path() / "logs.txt");

@@ -94,7 +94,7 @@ TEST_F(UninstallTest, EachFileByItsBytes) {
       {"unreadable",
        [](UninstallTest& t) {
          WriteBytes(t.Bin("Z51.DLL"), "driver");
-         fake::FailOperation(fake::Op::kReadWholeFile, 5);  // the kit (script, driver), TOOLS.INI twice, then the file
+         fake::FailOperation(fake::Op::kOpenToRead, 2);  // the kit's driver file, then the one there
        },
        "F", false, 1},
       {"deletion fails",

@@ -125,7 +125,7 @@ TEST_F(WriteSafetyTest, ARootThatIsAnAdministratorsLinkInstallsAsUsual) {
 // A link that appears between the copy and the put-back: that file is not
 // put back through it, the rest is.
 TEST_F(WriteSafetyTest, PutBackStopsAtALink) {
-  fake::FailOperation(fake::Op::kWriteWholeFile, 2, 1);  // ZA.DLL arrives, ZB.DLL's new file cannot be written
+  fake::FailOperation(fake::Op::kReplaceFileWith, 2, 1);  // ZA.DLL arrives, ZB.DLL's move fails
   // After the section's own look at the links (C51, C51\BIN, TOOLS.INI and
   // the two namesakes) and the copy's before each file (C51, C51\BIN and
   // the file), right before the put-back looks.
@@ -216,12 +216,12 @@ TEST(ProgramArgument, DoublesTheBackslashesBeforeTheClosingQuote) {
 // name of the run's own fails that step, which is said.
 TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
   // The fake's random names count up: the copy's new files come first
-  // (ZA.DLL's, ZB.DLL's), then in the edit the scratch copy's and the
-  // replacement's; a put-back after a copy that stopped at ZB.DLL takes
-  // the third.
+  // (ZA.DLL's, ZB.DLL's), then the copy of the ZA.DLL it replaces (to put
+  // back should the install fail), then in the edit the scratch copy's and
+  // the replacement's.
   const std::string newDriverFile = "Keil/C51/BIN/ZA.DLL.linksetup-new.0000000000000001";
-  const std::string replacement = "Keil/TOOLS.INI.linksetup-new.0000000000000004";
-  const std::string putBack = "Keil/C51/BIN/ZA.DLL.linksetup-new.0000000000000003";
+  const std::string replacement = "Keil/TOOLS.INI.linksetup-new.0000000000000005";
+  const std::string backup = "Keil/C51/BIN/ZA.DLL.linksetup-new.0000000000000003";
   const std::string lock = "Keil/TOOLS.INI.linksetup-lock";
   const std::string unlinked = "[C51]\r\nTDRV0=BIN\\A.DLL\r\n";
   const Files binBefore = {{"ZA.DLL", "a1"}};
@@ -230,29 +230,29 @@ TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
     const char* name;
     std::string at;
     char what;                // 'L' a link to a file outside, 'F' a stale file, 'E' an empty one, 'D' a folder
-    bool copyStops;           // the copy stops after ZA.DLL: a put-back follows
     int exitCode;
     std::string said;         // a message the run must say ("" for none)
     std::string toolsIni;
     Files bin;
   };
   const Case cases[] = {
-      {"a link at a driver file's new name", newDriverFile, 'L', false, 1, kCopyFailed, unlinked, binBefore},
-      {"a file at a driver file's new name", newDriverFile, 'F', false, 1, kCopyFailed, unlinked, binBefore},
-      {"a folder at a driver file's new name", newDriverFile, 'D', false, 1, kCopyFailed, unlinked, binBefore},
-      {"a link at the scratch file's name", "_temp_file.ini", 'L', false, 0, "", kToolsIni, binAfter},
-      {"a stale scratch file", "_temp_file.ini", 'F', false, 0, "", kToolsIni, binAfter},
-      {"a folder at the scratch file's name", "_temp_file.ini", 'D', false, 1, kScratchUnwritable, unlinked, binBefore},
-      {"a link at the replacement's name", replacement, 'L', false, 1, kToolsIniFailed, unlinked, binBefore},
-      {"a file at the replacement's name", replacement, 'F', false, 1, kToolsIniFailed, unlinked, binBefore},
-      {"a folder at the replacement's name", replacement, 'D', false, 1, kToolsIniFailed, unlinked, binBefore},
-      {"a link at the lock's name: never deleted", lock, 'L', false, kExitBusy, kBusy, unlinked, binBefore},
-      {"a stale lock file: empty, as a run that died leaves it", lock, 'E', false, 0, "", kToolsIni, binAfter},
-      {"a file with bytes at the lock's name: never deleted", lock, 'F', false, kExitBusy, kBusy, unlinked, binBefore},
-      {"a folder at the lock's name: never taken", lock, 'D', false, kExitBusy, kBusy, unlinked, binBefore},
-      {"a link at a put-back's name", putBack, 'L', true, 1, kRestoreFailed, unlinked, {{"ZA.DLL", "a2"}}},
-      {"a file at a put-back's name", putBack, 'F', true, 1, kRestoreFailed, unlinked, {{"ZA.DLL", "a2"}}},
-      {"a folder at a put-back's name", putBack, 'D', true, 1, kRestoreFailed, unlinked, {{"ZA.DLL", "a2"}}},
+      {"a link at a driver file's new name", newDriverFile, 'L', 1, kCopyFailed, unlinked, binBefore},
+      {"a file at a driver file's new name", newDriverFile, 'F', 1, kCopyFailed, unlinked, binBefore},
+      {"a folder at a driver file's new name", newDriverFile, 'D', 1, kCopyFailed, unlinked, binBefore},
+      {"a link at the scratch file's name", "_temp_file.ini", 'L', 0, "", kToolsIni, binAfter},
+      {"a stale scratch file", "_temp_file.ini", 'F', 0, "", kToolsIni, binAfter},
+      {"a folder at the scratch file's name", "_temp_file.ini", 'D', 1, kScratchUnwritable, unlinked, binBefore},
+      {"a link at the replacement's name", replacement, 'L', 1, kToolsIniFailed, unlinked, binBefore},
+      {"a file at the replacement's name", replacement, 'F', 1, kToolsIniFailed, unlinked, binBefore},
+      {"a folder at the replacement's name", replacement, 'D', 1, kToolsIniFailed, unlinked, binBefore},
+      {"a link at the lock's name: never deleted", lock, 'L', kExitBusy, kBusy, unlinked, binBefore},
+      {"a stale lock file: empty, as a run that died leaves it", lock, 'E', 0, "", kToolsIni, binAfter},
+      {"a file with bytes at the lock's name: never deleted", lock, 'F', kExitBusy, kBusy, unlinked, binBefore},
+      {"a folder at the lock's name: never taken", lock, 'D', kExitBusy, kBusy, unlinked, binBefore},
+      // The namesake is never replaced without its copy to put back.
+      {"a link at the backup's name", backup, 'L', 1, kCopyFailed, unlinked, binBefore},
+      {"a file at the backup's name", backup, 'F', 1, kCopyFailed, unlinked, binBefore},
+      {"a folder at the backup's name", backup, 'D', 1, kCopyFailed, unlinked, binBefore},
   };
   const fs::path target = dir.Path() / "Outside" / "target.txt";
   for (const Case& c : cases) {
@@ -264,7 +264,6 @@ TEST_F(WriteSafetyTest, FilesAreCreatedNew) {
     if (c.what == 'F') WriteBytes(at, "stale");
     if (c.what == 'E') WriteBytes(at, "");
     if (c.what == 'D') fs::create_directories(at);
-    if (c.copyStops) fake::FailOperation(fake::Op::kWriteWholeFile, 2, 1);  // ZB.DLL's new file
     EXPECT_EQ(Run(link), c.exitCode);
     EXPECT_EQ(ReadBytes(target), kOutside);
     if (!c.said.empty()) EXPECT_NE(fake::Transcript().find(c.said), std::string::npos) << fake::Transcript();

@@ -1,18 +1,14 @@
 #include "kit/kit.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
+#include "kit/program_file.h"
 #include "kit/sha256.h"
 
 namespace kit {
 namespace {
-
-// The resource's bytes when they are what the table says.
-std::optional<std::string_view> CheckedResource(unsigned id, const TocEntry& entry) {
-  const std::optional<std::string_view> bytes = platform::OwnResource(id);
-  if (!bytes || bytes->size() != entry.size || Sha256Hex(*bytes) != entry.sha256) return std::nullopt;
-  return bytes;
-}
 
 // `relative` in `folder`, as written; an absolute path as it stands.
 std::string Beside(const std::string& folder, std::string_view relative) {
@@ -21,22 +17,126 @@ std::string Beside(const std::string& folder, std::string_view relative) {
   return folder + "\\" + std::string(relative);
 }
 
-}  // namespace
-
-std::uint64_t Kit::DriverBytes() const {
-  std::uint64_t bytes = 0;
-  for (const KitFileBytes& file : files) bytes += file.bytes.size();
+// Exactly `size` bytes at `offset` of the open file; nullopt when it holds
+// fewer or cannot be read.
+std::optional<std::string> ReadExactly(platform::FileHandle file, std::uint64_t offset, std::size_t size) {
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  if (!platform::ReadAt(file, offset, bytes.data(), size, &got) || got != size) return std::nullopt;
   return bytes;
 }
 
-const KitFileBytes* Kit::Find(std::string_view name) const {
-  const auto file = std::find_if(files.begin(), files.end(), [&](const KitFileBytes& each) { return each.name == name; });
+// The most a one-file kit's table or script may hold: far more than any.
+constexpr std::uint64_t kMaxTextBytes = std::uint64_t{16} << 20;
+
+// Where the trailer of a kit after the program stands in the own file of
+// `size` bytes: before its signature, where it has one, and the zero bytes
+// a signing tool may have put before that. nullopt: no trailer.
+std::optional<std::pair<Trailer, std::uint64_t>> FindTrailer(platform::FileHandle own, std::uint64_t size) {
+  const std::optional<std::string> headers = ReadExactly(own, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, 0x10000)));
+  if (!headers) return std::nullopt;
+  const std::uint64_t end = SignatureStart(*headers, size);
+  if (end < kTrailerSize + 8) return std::nullopt;
+  const std::optional<std::string> tail = ReadExactly(own, end - kTrailerSize - 7, kTrailerSize + 7);
+  if (!tail) return std::nullopt;
+  for (std::size_t zeros = 0; zeros < 8; ++zeros) {
+    const std::string_view after = std::string_view(*tail).substr(tail->size() - zeros);
+    if (after.find_first_not_of('\0') != std::string_view::npos) break;
+    const std::size_t at = tail->size() - zeros - kTrailerSize;
+    if (const std::optional<Trailer> trailer = ParseTrailer(std::string_view(*tail).substr(at, kTrailerSize))) {
+      return std::pair(*trailer, end - zeros - kTrailerSize);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ReadDriverFile(const DriverFile& file, const std::function<bool(std::string_view)>& take, bool learnAsked) {
+  if (file.read != platform::ReadResult::kRead || !file.source) return false;
+  const bool learn = learnAsked && (file.sha256.empty() || !file.holdsTocStart);
+  Sha256 hash;
+  bool holds = false;
+  // The end of the piece before: a table's start may span two pieces.
+  std::string carry;
+  const std::size_t overlap = kTocStart.size() - 1;
+  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(file.size, kPieceSize)), '\0');
+  for (std::uint64_t done = 0; done < file.size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(file.size - done, kPieceSize));
+    std::size_t got = 0;
+    if (!platform::ReadAt(file.source.get(), file.offset + done, buffer.data(), want, &got) || got != want) return false;
+    const std::string_view piece(buffer.data(), got);
+    if (learn) {
+      hash.Add(piece);
+      if (!holds) {
+        carry.append(piece.substr(0, overlap));
+        holds = carry.find(kTocStart) != std::string::npos || piece.find(kTocStart) != std::string_view::npos;
+        carry.assign(piece.substr(got - std::min(got, overlap)));
+      }
+    }
+    if (!take(piece)) return false;
+    done += got;
+  }
+  if (learn) {
+    file.sha256 = hash.Hex();
+    file.holdsTocStart = holds;
+  }
+  return true;
+}
+
+const std::string& Sha256Of(const DriverFile& file) {
+  if (file.sha256.empty()) std::ignore = ReadDriverFile(file, [](std::string_view) { return true; });
+  return file.sha256;
+}
+
+std::optional<bool> HoldsTocStart(const DriverFile& file) {
+  if (!file.holdsTocStart) std::ignore = ReadDriverFile(file, [](std::string_view) { return true; });
+  return file.holdsTocStart;
+}
+
+std::string ReadSome(const DriverFile& file, std::uint64_t offset, std::size_t size) {
+  if (file.read != platform::ReadResult::kRead || !file.source || offset >= file.size) return {};
+  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, file.size - offset)), '\0');
+  std::size_t got = 0;
+  if (!platform::ReadAt(file.source.get(), file.offset + offset, bytes.data(), bytes.size(), &got)) return {};
+  bytes.resize(got);
+  return bytes;
+}
+
+platform::FileStatus AppendDriverFile(const DriverFile& file, platform::FileHandle out) {
+  platform::FileStatus written;
+  const bool read = ReadDriverFile(file, [&](std::string_view piece) {
+    written = platform::Append(out, piece);
+    return written.ok();
+  });
+  if (!written) return written;
+  if (!read) return {platform::FileCause::kOther, 30};  // ERROR_READ_FAULT
+  return {};
+}
+
+platform::FileStatus CopyDriverFile(const DriverFile& file, const std::string& path) {
+  platform::FileCloser out;
+  if (const platform::FileStatus created = platform::CreateToWrite(path, out.put()); !created) return created;
+  if (const platform::FileStatus written = AppendDriverFile(file, out.get()); !written) return written;
+  return platform::Flush(out.get());
+}
+
+std::uint64_t Kit::DriverBytes() const {
+  std::uint64_t bytes = 0;
+  for (const DriverFile& file : files) {
+    if (file.read == platform::ReadResult::kRead) bytes += file.size;
+  }
+  return bytes;
+}
+
+const DriverFile* Kit::Find(std::string_view name) const {
+  const auto file = std::find_if(files.begin(), files.end(), [&](const DriverFile& each) { return each.name == name; });
   return file == files.end() ? nullptr : &*file;
 }
 
 std::vector<std::string> Kit::Names() const {
   std::vector<std::string> names;
-  for (const KitFileBytes& file : files) names.push_back(file.name);
+  for (const DriverFile& file : files) names.push_back(file.name);
   return names;
 }
 
@@ -72,8 +172,13 @@ Kit LoadFolderKit(std::string folder) {
   }
   kit.filesListed = platform::ListFiles(driverFolder, &names, &kit.passedOver);
   for (std::string& name : names) {
-    KitFileBytes file{std::move(name), {}, platform::ReadResult::kFailed};
-    file.read = platform::ReadWholeFile(driverFolder + "\\" + file.name, &file.bytes);
+    DriverFile file;
+    file.name = std::move(name);
+    platform::FileHandle handle = nullptr;
+    // Shared for reading only, for the run: nobody changes it between the
+    // look, the copy and the kept copy.
+    file.read = platform::OpenToRead(driverFolder + "\\" + file.name, false, &handle, &file.size);
+    if (handle != nullptr) file.source.reset(handle, platform::CloseFile);
     kit.files.push_back(std::move(file));
   }
   return kit;
@@ -87,28 +192,77 @@ std::string FindFolderKit() {
 }
 
 OwnKit LoadOwnKit(Kit* kit) {
-  const std::optional<std::string_view> tocText = platform::OwnResource(kTocResource);
-  if (!tocText) return OwnKit::kNone;
+  const bool held = platform::OwnFile() != nullptr;
+  if (!platform::HoldOwnFile()) return OwnKit::kNone;
+  platform::FileHandle own = platform::OwnFile();
+  const std::optional<std::pair<Trailer, std::uint64_t>> found = FindTrailer(own, platform::FileSize(own));
+  if (!found) {
+    if (!held) platform::ReleaseOwnFile();
+    return OwnKit::kNone;
+  }
+  const auto& [trailer, trailerAt] = *found;
   *kit = Kit{};
   kit->kind = Kind::kOneFile;
   kit->folder = FolderOf(platform::ProgramPath());
-  const std::optional<KitToc> toc = ParseToc(*tocText);
-  if (!toc) return OwnKit::kDamaged;
-  const std::optional<std::string_view> script = CheckedResource(kScriptResource, toc->script);
-  if (!script) return OwnKit::kDamaged;
-  for (std::size_t i = 0; i < toc->files.size(); ++i) {
-    const std::optional<std::string_view> bytes =
-        CheckedResource(kFirstFileResource + static_cast<unsigned>(i), toc->files[i]);
-    if (!bytes) {
-      kit->files.clear();  // nothing of a damaged kit is used
-      return OwnKit::kDamaged;
-    }
-    kit->files.push_back({toc->files[i].name, std::string(*bytes)});
+  if (trailer.tocSize > kMaxTextBytes || trailer.tocAt + trailer.tocSize + PaddingAfter(trailer.tocAt + trailer.tocSize) != trailerAt) {
+    return OwnKit::kDamaged;
   }
-  kit->script = *script;
+  const std::optional<std::string> tocText = ReadExactly(own, trailer.tocAt, static_cast<std::size_t>(trailer.tocSize));
+  const std::optional<KitToc> toc = tocText ? ParseToc(*tocText) : std::nullopt;
+  if (!toc || toc->script.size > kMaxTextBytes) return OwnKit::kDamaged;
+  std::optional<std::string> script = ReadExactly(own, trailer.kitStart, static_cast<std::size_t>(toc->script.size));
+  if (!script || Sha256Hex(*script) != toc->script.sha256) return OwnKit::kDamaged;
+  // The driver files follow the script, in the table's order, up to it.
+  const std::shared_ptr<platform::OpenFile> source(own, [](platform::OpenFile*) {});
+  std::uint64_t at = trailer.kitStart + toc->script.size;
+  std::vector<DriverFile> files;
+  for (const TocEntry& entry : toc->files) {
+    if (entry.size > trailer.tocAt - at) return OwnKit::kDamaged;
+    DriverFile file;
+    file.name = entry.name;
+    file.size = entry.size;
+    file.source = source;
+    file.offset = at;
+    file.tocSha256 = entry.sha256;
+    files.push_back(std::move(file));
+    at += entry.size;
+  }
+  if (at != trailer.tocAt) return OwnKit::kDamaged;
+  kit->files = std::move(files);
+  kit->script = std::move(*script);
   kit->scriptRead = platform::ReadResult::kRead;
   kit->filesListed = true;
+  kit->programSize = trailer.kitStart;
   return OwnKit::kOneFile;
+}
+
+bool CheckDriverFiles(const Kit& kit) {
+  return std::all_of(kit.files.begin(), kit.files.end(), [](const DriverFile& file) {
+    return file.tocSha256.empty() || Sha256Of(file) == file.tocSha256;
+  });
+}
+
+std::string_view WithoutKit(std::string_view image) {
+  if (image.size() < kTrailerSize) return image;
+  const std::optional<Trailer> trailer = ParseTrailer(image.substr(image.size() - kTrailerSize));
+  if (!trailer || trailer->kitStart >= image.size()) return image;
+  return image.substr(0, static_cast<std::size_t>(trailer->kitStart));
+}
+
+bool ReadProgramPart(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  platform::FileHandle opened = nullptr;
+  std::uint64_t size = 0;
+  if (platform::OpenToRead(path, true, &opened, &size) != platform::ReadResult::kRead) return false;
+  platform::FileCloser file(opened);
+  const std::optional<std::pair<Trailer, std::uint64_t>> found = FindTrailer(file.get(), size);
+  const std::uint64_t program = found ? found->first.kitStart : size;
+  if (program > std::uint64_t{1} << 30) return false;
+  std::optional<std::string> read = ReadExactly(file.get(), 0, static_cast<std::size_t>(program));
+  if (!read) return false;
+  *bytes = std::move(*read);
+  if (found) ClearSignatureEntry(bytes);
+  return true;
 }
 
 bool IsAbsolutePath(std::string_view path) {

@@ -1,12 +1,17 @@
 // Where a run's kit comes from, loaded once into one value: a folder kit
 // (CFG\Link_Info.ini and the files directly in DLL\, in the working
 // directory or beside the program) or a one-file kit (the program's own
-// image holds both as resources). The run holds the value and hands it to
-// what needs it; nothing else reads CFG\ or DLL\.
+// file holds both after the program). The run holds the value and hands it
+// to what needs it; nothing else reads CFG\ or DLL\. The driver files are
+// held open for the run and read in pieces where needed: what the run
+// checks, installs and keeps are the same bytes, and none of it is held in
+// memory whole.
 #pragma once
 
-#include <optional>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +22,50 @@
 namespace kit {
 
 // The most that the driver files of a kit may hold, all together: far more
-// than any driver, and little enough that the 32-bit program holds the kit
-// several times over (its image, the kit value, the kept copy, the files in
-// C51\BIN) within its 2 GB of address space.
+// than any driver.
 inline constexpr std::uint64_t kMaxDriverBytes = std::uint64_t{256} << 20;
+
+// The size of the pieces that a driver file's bytes pass through.
+inline constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+// A driver file of the kit: its name and size, where its bytes are, and
+// what the first reading of them whole taught.
+struct DriverFile {
+  std::string name;
+  std::uint64_t size = 0;
+  // Whether it could be opened (a folder kit's file may not be).
+  platform::ReadResult read = platform::ReadResult::kRead;
+  // The file held open for the run (a folder kit's, shared for reading
+  // only) or the program's own file, and where the bytes start in it.
+  std::shared_ptr<platform::OpenFile> source;
+  std::uint64_t offset = 0;
+  // A one-file kit's table gives the SHA-256 the bytes must have.
+  std::string tocSha256;
+  // Learnt while the bytes are read whole for another purpose, once.
+  mutable std::string sha256;
+  mutable std::optional<bool> holdsTocStart;
+};
+
+// Passes the file's bytes to `take` in order, in pieces of kPieceSize at
+// most. The first pass that reads them whole learns their SHA-256 and
+// whether they hold kTocStart, unless `learn` is false (a comparison that
+// needs neither). False when a read failed, the file ended before its size,
+// or `take` returned false.
+bool ReadDriverFile(const DriverFile& file, const std::function<bool(std::string_view)>& take, bool learn = true);
+// The file's SHA-256 (a pass of its own when no other pass read it yet);
+// empty when it could not be read.
+const std::string& Sha256Of(const DriverFile& file);
+// Whether the file holds the start of a one-file kit's table: a setup;
+// nullopt when it could not be read.
+std::optional<bool> HoldsTocStart(const DriverFile& file);
+// Reads up to `size` bytes at `offset` of the file.
+std::string ReadSome(const DriverFile& file, std::uint64_t offset, std::size_t size);
+// Appends the file's bytes through `out` (ReadDriverFile). A read that fails
+// says FileCause::kOther with ERROR_READ_FAULT.
+platform::FileStatus AppendDriverFile(const DriverFile& file, platform::FileHandle out);
+// Writes the file's bytes into a new file at `path`, flushed to the disk.
+// It may stand there with part of them when this fails.
+platform::FileStatus CopyDriverFile(const DriverFile& file, const std::string& path);
 
 // A folder kit's script and driver folder, relative to where it stands.
 inline constexpr std::string_view kScriptPath = "./CFG/Link_Info.ini";
@@ -42,7 +87,9 @@ struct Kit {
   // The driver files, in the order DLL\ lists them (a one-file kit: its
   // table's); false when a folder kit's DLL\ could not be listed.
   bool filesListed = false;
-  std::vector<KitFileBytes> files;
+  std::vector<DriverFile> files;
+  // A one-file kit: the bytes of the program file before the kit.
+  std::uint64_t programSize = 0;
   // The folders in a folder kit's DLL\: no reader of the kit takes them for
   // driver files.
   std::vector<std::string> passedOver;
@@ -51,8 +98,8 @@ struct Kit {
   bool driverFolderIsLink = false;
 
   // The driver file of that name; nullptr when the kit has none.
-  const KitFileBytes* Find(std::string_view name) const;
-  // The bytes of all driver files that were read.
+  const DriverFile* Find(std::string_view name) const;
+  // The bytes of all driver files that could be opened.
   std::uint64_t DriverBytes() const;
   std::vector<std::string> Names() const;
   // How a copy of the kit is kept: a one-file kit is the program's own
@@ -68,7 +115,8 @@ struct Kit {
   std::string OwnFilePath(std::string_view relative) const;
 };
 
-// The folder kit in `folder` (empty: the working directory), read whole.
+// The folder kit in `folder` (empty: the working directory): its script
+// read, each driver file opened and held.
 Kit LoadFolderKit(std::string folder);
 
 // The folder where the run's folder kit stands: the working directory when
@@ -79,13 +127,26 @@ std::string FindFolderKit();
 
 enum class OwnKit {
   kNone,     // the program holds no kit
-  kOneFile,  // `kit` is the program's own kit, each file checked by size and SHA-256
+  kOneFile,  // `kit` is the program's own kit, its script checked by size and SHA-256
   kDamaged,  // the program holds a kit that its table of contents does not match
 };
-// Looks at the program's own image, as the loader mapped it: the program's
-// file is never read again for it. `kit` stands beside the program in each
-// case but kNone, and holds nothing when damaged.
+// Reads the program's own file (held for the run) for a kit after the
+// program: its trailer, its table of contents and its script, each checked.
+// The driver files' bytes are checked by CheckDriverFiles. `kit` stands
+// beside the program in each case but kNone, and holds nothing when
+// damaged.
 OwnKit LoadOwnKit(Kit* kit);
+// Whether each driver file of a one-file kit has the size and SHA-256 its
+// table gives: one pass over the bytes, which teaches their SHA-256.
+bool CheckDriverFiles(const Kit& kit);
+
+// The program file in `image` without a kit after it: the bytes before the
+// script, where they end in a trailer; all of them otherwise.
+std::string_view WithoutKit(std::string_view image);
+// The program file at `path` up to a kit after it, and without the
+// signature that signs the kit with it; the whole file when it holds none.
+// False when it cannot be read.
+bool ReadProgramPart(const std::string& path, std::string* bytes);
 
 // Whether the path is absolute: "C:\..." or "\\server\share\...".
 bool IsAbsolutePath(std::string_view path);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/sha256.h"
 #include "platform/platform_fake.h"
 #include "test_support/kit_payload.h"
 #include "test_support/temp_dir.h"
@@ -21,18 +22,35 @@ using testing_support::WriteBytes;
 
 constexpr const char* kScript = "[LINK_BEGIN]\nTDRV8=BIN\\ZA.DLL #ZA51\n[LINK_END]\n";
 
-std::vector<KitFileBytes> Driver() { return {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}}; }
+testing_support::DriverFiles Driver() { return {{"Z0.CHM", "help"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b2"}}; }
+
+// Each driver file's name, size and bytes, read in pieces.
+testing_support::DriverFiles Read(const Kit& kit) {
+  testing_support::DriverFiles files;
+  for (const DriverFile& file : kit.files) {
+    std::string bytes;
+    EXPECT_TRUE(ReadDriverFile(file, [&](std::string_view piece) {
+      bytes += piece;
+      return true;
+    }));
+    EXPECT_EQ(bytes.size(), file.size);
+    files.emplace_back(file.name, bytes);
+  }
+  return files;
+}
 
 // The same script and files give the same kit, whichever kind holds them.
 TEST(Kit, AFolderKitAndAOneFileKitOfTheSameFilesAreEqual) {
   TempWorkDir dir;
   fake::Reset();
   WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
-  for (const KitFileBytes& file : Driver()) WriteBytes(dir.Path() / "DLL" / file.name, file.bytes);
+  for (const auto& [name, bytes] : Driver()) WriteBytes(dir.Path() / "DLL" / name, bytes);
   const Kit folder = LoadFolderKit("");
-  fake::SetOwnResources(testing_support::Payload(kScript, Driver()));
+  fake::SetOwnFile(testing_support::WithKit(std::string(600, 'p'), kScript, Driver()));
   Kit oneFile;
   ASSERT_EQ(LoadOwnKit(&oneFile), OwnKit::kOneFile);
+  EXPECT_TRUE(CheckDriverFiles(oneFile));
+  EXPECT_EQ(oneFile.programSize, 600u);
 
   EXPECT_EQ(folder.kind, Kind::kFolder);
   EXPECT_EQ(oneFile.kind, Kind::kOneFile);
@@ -43,7 +61,11 @@ TEST(Kit, AFolderKitAndAOneFileKitOfTheSameFilesAreEqual) {
     EXPECT_TRUE(kit->passedOver.empty());
   }
   EXPECT_EQ(folder.script, oneFile.script);
-  EXPECT_EQ(folder.files, oneFile.files);
+  EXPECT_EQ(Read(folder), Read(oneFile));
+  EXPECT_EQ(Read(folder), Driver());
+  for (const Kit* kit : std::vector<const Kit*>{&folder, &oneFile}) {
+    EXPECT_EQ(Sha256Of(kit->files[1]), PortableSha256Hex("a2")) << "learnt while it was read";
+  }
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Z0.CHM", "ZA.DLL", "ZB.DLL"}));
 }
 
@@ -56,7 +78,7 @@ TEST(Kit, AFolderKitAsItWasRead) {
   WriteBytes(dir.Path() / "Kit" / "DLL" / "A.DLL", "a");
   WriteBytes(dir.Path() / "Kit" / "DLL" / "B.DLL", "b");
   fs::create_directories(dir.Path() / "Kit" / "DLL" / "SUB");
-  fake::FailOperation(fake::Op::kReadWholeFile, 3, 1);  // the script, A.DLL, then B.DLL
+  fake::FailOperation(fake::Op::kOpenToRead, 2, 1);  // A.DLL, then B.DLL
   const Kit kit = LoadFolderKit(dir.Windows("Kit"));
   EXPECT_EQ(kit.script, kScript);
   ASSERT_EQ(kit.files.size(), 2u);

@@ -1,53 +1,82 @@
 #include "kit/packing.h"
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
 #include "kit/program_file.h"
+#include "kit/sha256.h"
 #include "toolsini/tools_ini.h"
 
 namespace kit {
 namespace {
 
-// The header checksum of the file at `path` worked out anew (the resource
-// update keeps the old one), so that signing and then removing the
-// signature gives back this file byte for byte. Its four bytes are written
-// in place: the file is the new one beside the output, not yet moved there.
-platform::FileStatus WriteChecksum(const std::string& path) {
-  std::string bytes;
-  platform::FileStatus failure;
-  if (platform::ReadWholeFile(path, &bytes, &failure) != platform::ReadResult::kRead) {
-    return failure.ok() ? platform::FileStatus{platform::FileCause::kOther, 0} : failure;
+// Writes the program and the kit after it through `out`, working out the
+// header checksum on the way (written last, in place), so that signing and
+// then removing the signature gives back this file byte for byte. Each
+// driver file passes through once, in pieces.
+std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Kit& kit, platform::FileHandle out,
+                                              KitToc* toc) {
+  const std::optional<std::size_t> field = ChecksumFieldOf(program);
+  PeChecksum checksum(field.value_or(SIZE_MAX));
+  std::uint64_t written = 0;
+  platform::FileStatus status;
+  const auto put = [&](std::string_view bytes) {
+    checksum.Add(bytes);
+    status = platform::Append(out, bytes);
+    written += bytes.size();
+    return status.ok();
+  };
+  const auto writeFailed = [&] { return PackFailure{PackFailure::Step::kWrite, status}; };
+
+  std::vector<const DriverFile*> files;
+  for (const DriverFile& file : kit.files) files.push_back(&file);
+  std::sort(files.begin(), files.end(), [](const DriverFile* a, const DriverFile* b) { return a->name < b->name; });
+  *toc = KitToc{};
+  toc->script = {"", kit.script.size(), Sha256Hex(kit.script)};
+  if (!put(program)) return writeFailed();
+  const std::uint64_t kitStart = written;
+  if (!put(kit.script)) return writeFailed();
+  for (const DriverFile* file : files) {
+    if (!ReadDriverFile(*file, put)) return status.ok() ? PackFailure{PackFailure::Step::kKit, {}, file->name} : writeFailed();
+    toc->files.push_back({file->name, file->size, Sha256Of(*file)});
   }
-  const std::optional<ChecksumField> checksum = ChecksumOf(bytes);
-  if (!checksum) return {};
-  const char field[4] = {static_cast<char>(checksum->value), static_cast<char>(checksum->value >> 8),
-                         static_cast<char>(checksum->value >> 16), static_cast<char>(checksum->value >> 24)};
-  if (std::string_view(bytes).substr(checksum->offset, 4) == std::string_view(field, 4)) return {};
-  return platform::OverwriteBytes(path, checksum->offset, std::string_view(field, 4));
+  const std::string tocText = FormatToc(*toc);
+  const std::uint64_t tocAt = written;
+  if (!put(tocText) || !put(std::string(PaddingAfter(written), '\0')) ||
+      !put(FormatTrailer({kitStart, tocAt, tocText.size()}))) {
+    return writeFailed();
+  }
+  if (field) {
+    const std::uint32_t value = checksum.Value();
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 24)};
+    status = platform::WriteAt(out, *field, std::string_view(bytes, 4));
+    if (!status) return writeFailed();
+  }
+  status = platform::Flush(out);
+  if (!status) return writeFailed();
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<PackFailure> WritePackedProgram(const std::string& image, const Kit& kit, const std::string& output,
                                               KitToc* toc) {
-  std::vector<KitFileBytes> files = kit.files;
-  *toc = MakeToc(kit.script, &files);
-  std::vector<platform::DataResource> resources = {{kTocResource, FormatToc(*toc)}, {kScriptResource, kit.script}};
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    resources.push_back({kFirstFileResource + static_cast<unsigned>(i), std::move(files[i].bytes)});
-  }
   // As TOOLS.INI is replaced: the path holds the old file or the whole kit.
   const std::string fresh = toolsini::FreshNameBeside(output);
   std::optional<PackFailure> failed;
-  if (const platform::FileStatus written = platform::WriteWholeFile(fresh, image); !written) {
-    failed = PackFailure{PackFailure::Step::kWrite, written};
-  } else if (!platform::ReplaceDataResources(fresh, resources)) {
-    failed = PackFailure{PackFailure::Step::kResources, {}};
-  } else if (const platform::FileStatus summed = WriteChecksum(fresh); !summed) {
-    failed = PackFailure{PackFailure::Step::kWrite, summed};
-  } else if (const platform::FileStatus moved = platform::ReplaceFileWith(fresh, output); !moved) {
-    failed = PackFailure{PackFailure::Step::kMove, moved};
+  {
+    platform::FileCloser out;
+    if (const platform::FileStatus created = platform::CreateToWrite(fresh, out.put()); !created) {
+      return PackFailure{PackFailure::Step::kWrite, created};
+    }
+    failed = WriteProgramAndKit(WithoutKit(image), kit, out.get(), toc);
+  }
+  if (!failed) {
+    if (const platform::FileStatus moved = platform::ReplaceFileWith(fresh, output); !moved) {
+      failed = PackFailure{PackFailure::Step::kMove, moved};
+    }
   }
   if (failed) std::ignore = platform::RemoveFile(fresh);
   return failed;

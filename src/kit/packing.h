@@ -14,18 +14,20 @@ namespace kit {
 // Which step of writing the program file failed, and why.
 struct PackFailure {
   enum class Step {
-    kWrite,      // the new file beside `output` could not be written
-    kResources,  // the kit could not be put into it
-    kMove,       // it could not be moved over `output`
+    kWrite,  // the new file beside `output` could not be written
+    kKit,    // a driver file of the kit could not be read whole
+    kMove,   // it could not be moved over `output`
   };
   Step step;
   platform::FileStatus status;  // kWrite and kMove: the cause
+  std::string name;             // kKit: the driver file's name
 };
 
-// Writes the program `image` (unsigned) holding the kit's script and driver
-// files as resources to `output`: `toc` gets its table of contents. The
-// path holds what it held before or the whole program at every moment;
-// nothing else is left beside it.
+// Writes the program `image` (unsigned; a kit after it is dropped) with
+// the kit's script and driver files after it to `output`: `toc` gets its
+// table of contents. Each driver file's bytes pass through once, in
+// pieces. The path holds what it held before or the whole program at every
+// moment; nothing else is left beside it.
 std::optional<PackFailure> WritePackedProgram(const std::string& image, const Kit& kit, const std::string& output,
                                               KitToc* toc);
 

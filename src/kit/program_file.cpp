@@ -65,7 +65,8 @@ Range Directory(std::string_view bytes, std::size_t directories, std::size_t cou
 // (`mapped`: sections are found at their addresses, not their file
 // offsets). Every offset and size is checked against `bytes` before it is
 // used; nothing is allocated from a size the bytes give.
-bool ReadLayout(std::string_view bytes, Layout* layout, bool mapped = false) {
+bool ReadLayout(std::string_view bytes, Layout* layout, bool mapped = false,
+                std::optional<std::uint64_t> wholeSize = std::nullopt) {
   if (!Fits(bytes, 0, 0x40) || bytes[0] != 'M' || bytes[1] != 'Z') return false;
   const std::size_t pe = ReadLe(bytes, 0x3c, 4);
   if (!Fits(bytes, pe, 24) || bytes.substr(pe, 4) != std::string_view("PE\0\0", 4)) return false;
@@ -110,8 +111,9 @@ bool ReadLayout(std::string_view bytes, Layout* layout, bool mapped = false) {
                     static_cast<std::uint32_t>(ReadLe(bytes, at + 20, 4)),
                     rawSize,
                     (ReadLe(bytes, at + 36, 4) & kSectionWritable) != 0};
-    const std::size_t from = mapped ? section.address : section.fileOffset;
-    if (section.size != 0 && !Fits(bytes, from, section.size)) return false;
+    const std::uint64_t from = mapped ? section.address : section.fileOffset;
+    const std::uint64_t whole = wholeSize.value_or(bytes.size());
+    if (section.size != 0 && (from > whole || section.size > whole - from)) return false;
     layout->sections.push_back(section);
   }
   return Fits(bytes, 0, layout->headersSize);
@@ -182,6 +184,64 @@ std::optional<ChecksumField> ChecksumOf(std::string_view file) {
   return ChecksumField{field, static_cast<std::uint32_t>((sum + file.size()) & 0xffffffff)};
 }
 
+PeChecksum::PeChecksum(std::size_t fieldOffset) : field_(fieldOffset) {}
+
+void PeChecksum::Add(std::string_view piece) {
+  const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t left = piece.size();
+  while (left > 0) {
+    // Byte by byte at an odd offset and within the field, which counts as
+    // zero; in whole words up to the field otherwise.
+    const bool touchesField = total_ < field_ + 4 && total_ + 2 > field_;
+    std::size_t words = total_ % 2 != 0 || touchesField ? 0 : left / 2;
+    if (total_ < field_) words = std::min<std::uint64_t>(words, (field_ - total_) / 2);
+    if (words == 0) {
+      const bool inField = total_ >= field_ && total_ < field_ + 4;
+      const std::uint32_t byte = inField ? 0 : *data;
+      sum_ += total_ % 2 == 0 ? byte : byte << 8;
+      ++data;
+      --left;
+      ++total_;
+      continue;
+    }
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < words; ++i) sum += data[2 * i] | std::uint32_t{data[2 * i + 1]} << 8;
+    sum_ += sum;
+    sum_ = (sum_ & 0xffffffff) + (sum_ >> 32);
+    data += 2 * words;
+    left -= 2 * words;
+    total_ += 2 * words;
+  }
+}
+
+std::uint32_t PeChecksum::Value() const {
+  std::uint64_t sum = (sum_ & 0xffffffff) + (sum_ >> 32);
+  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
+  return static_cast<std::uint32_t>((sum + total_) & 0xffffffff);
+}
+
+std::optional<std::size_t> ChecksumFieldOf(std::string_view headers) {
+  Layout layout;
+  if (!ReadLayout(headers, &layout, false, UINT64_MAX)) return std::nullopt;
+  const std::size_t field = layout.imageBaseAt - (layout.imageBaseSize == 8 ? 24 : 28) + 64;
+  if (!Fits(headers, field, 4)) return std::nullopt;
+  return field;
+}
+
+void ClearSignatureEntry(std::string* image) {
+  Layout layout;
+  if (ReadLayout(*image, &layout, false, UINT64_MAX) && layout.securityAt != 0) WriteLe(*image, layout.securityAt, 8, 0);
+}
+
+std::uint64_t SignatureStart(std::string_view headers, std::uint64_t fileSize) {
+  Layout layout;
+  if (!ReadLayout(headers, &layout, false, UINT64_MAX) || layout.securityAt == 0) return fileSize;
+  const std::uint64_t offset = ReadLe(headers, layout.securityAt, 4);
+  const std::uint64_t size = ReadLe(headers, layout.securityAt + 4, 4);
+  if (offset == 0 || size > fileSize || offset > fileSize - size) return fileSize;
+  return offset;
+}
+
 std::string WithChecksum(std::string file) {
   const std::optional<ChecksumField> checksum = ChecksumOf(file);
   if (checksum) WriteLe(file, checksum->offset, 4, checksum->value);
@@ -194,15 +254,26 @@ std::string FileVersion::Text() const {
 }
 
 std::optional<FileVersion> FileVersionOf(std::string_view file) {
+  return FileVersionOf(
+      [&](std::uint64_t offset, std::size_t size) {
+        return offset >= file.size() ? std::string() : std::string(file.substr(static_cast<std::size_t>(offset), size));
+      },
+      file.size());
+}
+
+std::optional<FileVersion> FileVersionOf(const ReadBytes& read, std::uint64_t fileSize) {
+  // The headers come first, within the first 64 KiB.
+  const std::string headers = read(0, static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 0x10000)));
   Layout layout;
-  if (!ReadLayout(file, &layout) || layout.resources.size == 0) return std::nullopt;
-  // `size` bytes at an RVA, as a view of the file; empty when a section's
-  // raw data does not hold them all.
-  const auto at = [&](std::uint64_t address, std::size_t size) -> std::string_view {
+  if (!ReadLayout(headers, &layout, false, fileSize) || layout.resources.size == 0) return std::nullopt;
+  // `size` bytes at an RVA, read from the file; empty when a section's raw
+  // data does not hold them all.
+  const auto at = [&](std::uint64_t address, std::size_t size) -> std::string {
     std::size_t offset = 0;
     const Section* section = SectionAt(layout, address, &offset);
     if (section == nullptr || offset > section->size || size > section->size - offset) return {};
-    return file.substr(section->fileOffset + offset, size);
+    std::string bytes = read(std::uint64_t{section->fileOffset} + offset, size);
+    return bytes.size() == size ? bytes : std::string();
   };
   const std::uint64_t root = layout.resources.address;
   constexpr std::uint32_t kSubdirectory = 0x80000000;
@@ -210,11 +281,11 @@ std::optional<FileVersion> FileVersionOf(std::string_view file) {
   // The data offset of the entry that a directory at `offset` (from the
   // root) holds for `id` (any entry for nullopt); nullopt when none.
   const auto entry = [&](std::uint64_t offset, std::optional<std::uint32_t> id) -> std::optional<std::uint32_t> {
-    const std::string_view header = at(root + offset, 16);
+    const std::string header = at(root + offset, 16);
     if (header.empty()) return std::nullopt;
     const std::size_t count = ReadLe(header, 12, 2) + ReadLe(header, 14, 2);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view item = at(root + offset + 16 + i * 8, 8);
+      const std::string item = at(root + offset + 16 + i * 8, 8);
       if (item.empty()) return std::nullopt;
       const auto name = static_cast<std::uint32_t>(ReadLe(item, 0, 4));
       if (!id || ((name & kSubdirectory) == 0 && name == *id)) return static_cast<std::uint32_t>(ReadLe(item, 4, 4));
@@ -228,13 +299,13 @@ std::optional<FileVersion> FileVersionOf(std::string_view file) {
     next = entry(*next & ~kSubdirectory, std::nullopt);
   }
   if (!next || (*next & kSubdirectory) != 0) return std::nullopt;
-  const std::string_view data = at(root + *next, 8);
+  const std::string data = at(root + *next, 8);
   if (data.empty()) return std::nullopt;
   // VS_VERSIONINFO: its lengths and type, L"VS_VERSION_INFO", padding to
   // four bytes, then VS_FIXEDFILEINFO.
   constexpr std::size_t kFixedAt = 40;
   constexpr std::size_t kFixedSize = 52;
-  const std::string_view info = at(ReadLe(data, 0, 4), kFixedAt + kFixedSize);
+  const std::string info = at(ReadLe(data, 0, 4), kFixedAt + kFixedSize);
   if (info.empty() || ReadLe(info, 0, 2) < kFixedAt + kFixedSize || ReadLe(info, 2, 2) < kFixedSize) return std::nullopt;
   constexpr std::string_view kKey = "VS_VERSION_INFO";
   for (std::size_t i = 0; i <= kKey.size(); ++i) {

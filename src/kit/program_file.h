@@ -8,6 +8,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,18 +29,47 @@ struct FileVersion {
   std::string Text() const;
 };
 
+// Up to `size` bytes at `offset` of a file: fewer only at its end.
+using ReadBytes = std::function<std::string(std::uint64_t offset, std::size_t size)>;
+
 // The file version of a Windows program file (a DLL, an exe), read from its
 // bytes alone: the resource directory, its RT_VERSION entry, the fixed
-// version info. Nothing is loaded. nullopt for bytes that are no program
-// file, or one without a version resource; every offset is checked, so
-// damaged bytes give nullopt too.
+// version info. Nothing is loaded, and only those bytes are read. nullopt
+// for bytes that are no program file, or one without a version resource;
+// every offset is checked, so damaged bytes give nullopt too.
 std::optional<FileVersion> FileVersionOf(std::string_view file);
+std::optional<FileVersion> FileVersionOf(const ReadBytes& read, std::uint64_t fileSize);
 
 // The program file with the checksum in its optional header worked out
 // anew, as the signing tool and the linker write it (the 16-bit sum of the
 // file with the field taken as zero, carries folded in, plus the file's
 // length). Bytes that are no program file come back as they are.
 std::string WithChecksum(std::string file);
+
+// That checksum worked out over a file given in pieces, from its first
+// byte on; `fieldOffset` is where the field stands (ChecksumFieldOf).
+class PeChecksum {
+ public:
+  explicit PeChecksum(std::size_t fieldOffset);
+  void Add(std::string_view piece);
+  std::uint32_t Value() const;
+
+ private:
+  std::size_t field_;
+  std::uint64_t sum_ = 0;
+  std::uint64_t total_ = 0;
+};
+// Where the checksum field stands, from the file's headers; nullopt for
+// bytes that are no program file.
+std::optional<std::size_t> ChecksumFieldOf(std::string_view headers);
+
+// Clears the security directory entry of the program file's headers, when
+// it has one: for a file cut before its certificate table.
+void ClearSignatureEntry(std::string* image);
+
+// Where the file's signature (its certificate table) starts, from its
+// headers and its size: the size when it has none.
+std::uint64_t SignatureStart(std::string_view headers, std::uint64_t fileSize);
 
 // Where that checksum stands in the file and what it should hold; nullopt
 // for bytes that are no program file.

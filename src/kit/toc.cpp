@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "kit/sha256.h"
 #include "toolsini/text_lines.h"
 
 namespace kit {
@@ -110,12 +109,27 @@ std::optional<NameRefusal> RefusedNames(const std::vector<std::string>& names) {
   return std::nullopt;
 }
 
-KitToc MakeToc(std::string_view script, std::vector<KitFileBytes>* files) {
-  std::sort(files->begin(), files->end(), [](const KitFileBytes& a, const KitFileBytes& b) { return a.name < b.name; });
-  KitToc toc;
-  toc.script = {"", script.size(), Sha256Hex(script)};
-  for (const KitFileBytes& file : *files) toc.files.push_back({file.name, file.bytes.size(), Sha256Hex(file.bytes)});
-  return toc;
+std::string FormatTrailer(const Trailer& trailer) {
+  std::string bytes(kTrailerMark);
+  for (const std::uint64_t value : {trailer.kitStart, trailer.tocAt, trailer.tocSize}) {
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  }
+  return bytes;
 }
+
+std::optional<Trailer> ParseTrailer(std::string_view bytes) {
+  if (bytes.size() != kTrailerSize || !bytes.starts_with(kTrailerMark)) return std::nullopt;
+  std::uint64_t values[3] = {};
+  for (int v = 0; v < 3; ++v) {
+    for (int i = 7; i >= 0; --i) {
+      values[v] = values[v] << 8 | static_cast<unsigned char>(bytes[kTrailerMark.size() + 8 * v + i]);
+    }
+  }
+  const Trailer trailer{values[0], values[1], values[2]};
+  if (trailer.kitStart > trailer.tocAt || trailer.tocSize > UINT64_MAX - trailer.tocAt) return std::nullopt;
+  return trailer;
+}
+
+std::size_t PaddingAfter(std::uint64_t size) { return static_cast<std::size_t>((8 - size % 8) % 8); }
 
 }  // namespace kit

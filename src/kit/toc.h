@@ -1,7 +1,7 @@
-// The one-file kit's format: a program file whose resources hold a table
-// of contents, the install script and the driver files, each checked by its
-// size and SHA-256. What may be a driver file's name. Nothing here knows
-// the run.
+// The one-file kit's format: a program file followed by the install
+// script, the driver files, a table of contents that checks each by its
+// size and SHA-256, and a trailer that says where they are. What may be a
+// driver file's name. Nothing here knows the run.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +10,33 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
 
 namespace kit {
 
-// The resources of a one-file kit (RT_RCDATA): the table of contents, the
-// script, then each driver file in the table's order.
-inline constexpr unsigned kTocResource = 1;
-inline constexpr unsigned kScriptResource = 2;
-inline constexpr unsigned kFirstFileResource = 3;
+// A one-file kit is the program file's own bytes (its headers and
+// sections, as the loader maps them), then what the loader never maps:
+//   the script, each driver file in the table's order, the table of
+//   contents, zero bytes up to a multiple of eight, and the trailer:
+//   kTrailerMark, then three 64-bit little-endian numbers: where the script
+//   starts, where the table starts and its size (offsets in the file).
+// A signature, where the kit is signed, stands after the trailer: it signs
+// the kit with the program.
+inline constexpr std::string_view kTrailerMark = "LSKIT1\r\n";
+inline constexpr std::size_t kTrailerSize = 32;
+
+struct Trailer {
+  std::uint64_t kitStart = 0;  // the script's first byte
+  std::uint64_t tocAt = 0;
+  std::uint64_t tocSize = 0;
+  bool operator==(const Trailer&) const = default;
+};
+std::string FormatTrailer(const Trailer& trailer);
+// nullopt when the bytes (kTrailerSize of them) are no trailer, or one
+// whose parts lie out of order.
+std::optional<Trailer> ParseTrailer(std::string_view bytes);
+// The zero bytes that end what comes before the trailer on a multiple of 8
+// when `size` bytes stand before them.
+std::size_t PaddingAfter(std::uint64_t size);
 
 // A one-file kit's table of contents starts with this line, then the
 // script's: a driver file that holds them is a setup itself.
@@ -62,18 +80,5 @@ struct NameRefusal {
 
 // The first name of the set that no kit may hold; nullopt when all may be.
 std::optional<NameRefusal> RefusedNames(const std::vector<std::string>& names);
-
-// A driver file: its name, its bytes, and whether they could be read whole
-// (a folder kit's file may not be).
-struct KitFileBytes {
-  std::string name;
-  std::string bytes;
-  platform::ReadResult read = platform::ReadResult::kRead;
-  bool operator==(const KitFileBytes&) const = default;
-};
-
-// A table of contents for the script and driver files; sorts the files in
-// byte order of their names, the table's order.
-KitToc MakeToc(std::string_view script, std::vector<KitFileBytes>* files);
 
 }  // namespace kit

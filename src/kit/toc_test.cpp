@@ -1,12 +1,10 @@
-// The one-file kit's format: SHA-256, the table of contents, the names a
-// kit may hold.
+// The one-file kit's format: the table of contents, the names a kit may
+// hold.
 #include "kit/toc.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kit/sha256.h"
@@ -14,49 +12,35 @@
 namespace kit {
 namespace {
 
-// The portable hash, which the substitute platform (offering no system
-// hash) also gives through Sha256Hex.
-TEST(Sha256, KnownDigests) {
-  // 1 MiB of xorshift32 output (seed 0x2545F491), its low byte each step.
-  std::string block;
-  std::uint32_t x = 0x2545F491;
-  for (int i = 0; i < (1 << 20); ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    block.push_back(static_cast<char>(x & 0xff));
-  }
-  const std::pair<std::string, std::string> cases[] = {
-      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      // 56 bytes: the length no longer fits the last block.
-      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-      {block, "1a1da7a6383a7eeaac8d2dfb9ba63de8b936035d9d463bc57c7f4a7eb1521ffc"},
-  };
-  for (const auto& [bytes, digest] : cases) {
-    SCOPED_TRACE(bytes.size());
-    EXPECT_EQ(PortableSha256Hex(bytes), digest);
-    EXPECT_EQ(Sha256Hex(bytes), digest);
-  }
-}
-
-std::vector<KitFileBytes> Driver() { return {{"ZB.DLL", "b2"}, {"Z0.CHM", "help"}, {"ZA.DLL", "a2"}}; }
-
-TEST(KitToc, WrittenInNameOrderAndReadBack) {
-  std::vector<KitFileBytes> files = Driver();
-  const KitToc toc = MakeToc("script", &files);
+TEST(KitToc, WrittenAndReadBack) {
+  KitToc toc;
+  toc.script = {"", 6, Sha256Hex("script")};
+  toc.files = {{"Z0.CHM", 4, Sha256Hex("help")}, {"ZA.DLL", 2, Sha256Hex("a2")}};
   const std::string text = FormatToc(toc);
   EXPECT_EQ(text,
             "LinkSetup kit 1\n"
             "script 6 " + Sha256Hex("script") + "\n"
             "file 4 " + Sha256Hex("help") + " Z0.CHM\n"
-            "file 2 " + Sha256Hex("a2") + " ZA.DLL\n"
-            "file 2 " + Sha256Hex("b2") + " ZB.DLL\n");
+            "file 2 " + Sha256Hex("a2") + " ZA.DLL\n");
   EXPECT_EQ(ParseToc(text), toc);
-  std::vector<KitFileBytes> none;
-  EXPECT_EQ(ParseToc(FormatToc(MakeToc("", &none))), MakeToc("", &none)) << "zero files";
+  const KitToc none{{"", 0, Sha256Hex("")}, {}};
+  EXPECT_EQ(ParseToc(FormatToc(none)), none) << "zero files";
+}
+
+// The trailer after a kit: where its parts are, read back; anything else,
+// or parts out of order, is none.
+TEST(KitTrailer, WrittenAndReadBack) {
+  const Trailer trailer{0x1200, 0x5000000a, 300};
+  const std::string bytes = FormatTrailer(trailer);
+  ASSERT_EQ(bytes.size(), kTrailerSize);
+  EXPECT_EQ(ParseTrailer(bytes), trailer);
+  EXPECT_FALSE(ParseTrailer(bytes.substr(1) + "x")) << "shifted by a byte";
+  EXPECT_FALSE(ParseTrailer(FormatTrailer({0x2000, 0x1000, 1}))) << "the table before the script";
+  EXPECT_FALSE(ParseTrailer(FormatTrailer({0, UINT64_MAX - 1, 2}))) << "a table past every end";
+  std::string other = bytes;
+  other[0] ^= 1;
+  EXPECT_FALSE(ParseTrailer(other));
+  for (const std::uint64_t size : {0u, 1u, 7u, 8u, 13u}) EXPECT_EQ((size + PaddingAfter(size)) % 8, 0u) << size;
 }
 
 TEST(KitToc, WhatDoesNotParse) {

@@ -61,6 +61,11 @@ constexpr unsigned kCodePageOwnText = 1;
 // buffered stream, in text mode: each LF as CR LF on Windows.
 void WriteText(std::string_view bytes, unsigned codePage);
 
+// Writes text as WriteText does, but the output observer (the run's log)
+// does not see it: a line that tells what a long step is doing, for the
+// person who waits.
+void WriteProgress(std::string_view bytes, unsigned codePage);
+
 // Flushes standard output, then starts the command interpreter named by
 // its full path (never searched for) with `interpreterLine`, its whole
 // command line (the caller builds it: app::InterpreterLine), inheriting the
@@ -70,12 +75,6 @@ void WriteText(std::string_view bytes, unsigned codePage);
 // nothing could be started.
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
                const std::string& folder = {});
-
-// The SHA-256 of the bytes as 64 lower-case hexadecimal digits, by the
-// system's hash: on Windows CNG's (bcrypt.dll, loaded from the system folder
-// alone, never searched for). nullopt where the system offers none, or it
-// fails: the caller's portable one serves (kit::Sha256Hex).
-std::optional<std::string> SystemSha256Hex(std::string_view bytes);
 
 // Sets a variable in the environment that later commands inherit.
 bool SetEnvironmentValue(const std::string& name, const std::string& value);
@@ -255,11 +254,6 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
 // then exist with part of the bytes.
 FileStatus WriteWholeFile(const std::string& path, std::string_view bytes);
 
-// Writes the bytes over those at `offset` of the existing file at `path`,
-// flushed to the disk; the rest of the file stays. Fails for a missing
-// file, a link, or bytes that would reach past its end.
-FileStatus OverwriteBytes(const std::string& path, std::uint64_t offset, std::string_view bytes);
-
 // Sixteen random hexadecimal digits, for the names of a run's own files.
 std::string RandomName();
 
@@ -322,6 +316,57 @@ bool DeleteAtRestart(const std::string& path);
 // Clears the file's read-only attribute. False when it could not.
 bool ClearReadOnly(const std::string& path);
 
+// ---- Files read and written in pieces --------------------------------------
+//
+// A file of any size passes through a buffer of the caller's: nothing here
+// holds a file's bytes.
+
+struct OpenFile;  // opaque; one per open file
+using FileHandle = OpenFile*;
+
+// Opens the file to read it in pieces, where ReadWholeFile would (relative
+// to a held folder, never through a link at its name); *size gets its
+// size. With `othersMayWrite` false it is shared for reading only: while it
+// is open nobody can write, rename or delete it, and one that another
+// program has open for writing fails it (FileCause::kHeld).
+ReadResult OpenToRead(const std::string& path, bool othersMayWrite, FileHandle* file, std::uint64_t* size,
+                      FileStatus* failure = nullptr);
+
+// Creates the file new to write it in pieces, as WriteWholeFile does:
+// whatever stands at the name makes it fail.
+FileStatus CreateToWrite(const std::string& path, FileHandle* file);
+
+// The file's size now; 0 when it cannot tell.
+std::uint64_t FileSize(FileHandle file);
+
+// Reads up to `size` bytes at `offset` into `buffer`; *got tells how many
+// (fewer only at the end of the file).
+FileStatus ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, std::size_t* got);
+
+// Writes the bytes after what Append wrote before through this handle.
+FileStatus Append(FileHandle file, std::string_view bytes);
+// Writes the bytes over those at `offset`, which lie within what was written.
+FileStatus WriteAt(FileHandle file, std::uint64_t offset, std::string_view bytes);
+
+// Flushes what was written through the handle to the disk.
+FileStatus Flush(FileHandle file);
+// Closes the handle; nullptr is none.
+void CloseFile(FileHandle file);
+
+// Closes the handle when it ends.
+class FileCloser {
+ public:
+  explicit FileCloser(FileHandle file = nullptr) : file_(file) {}
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+  ~FileCloser() { CloseFile(file_); }
+  FileHandle get() const { return file_; }
+  FileHandle* put() { return &file_; }
+
+ private:
+  FileHandle file_;
+};
+
 // ---- Held folders ----------------------------------------------------------
 
 struct HeldFolder;  // opaque; one per folder held
@@ -376,19 +421,14 @@ class HeldFolders {
 // The running program's file (GetModuleFileNameW).
 std::string ProgramPath();
 
-// The RT_RCDATA resource number `id` of the running program, as the loader
-// mapped its image at start (FindResource, LoadResource); the program's file
-// is never opened again for it. nullopt when the image holds none.
-std::optional<std::string_view> OwnResource(unsigned id);
-
 // Opens the running program's file once, allowing others to read it only:
 // while the run lives, nobody can write, rename or delete it. False when it
-// could not be opened.
+// could not be opened. Holding it again changes nothing.
 bool HoldOwnFile();
 
-// The bytes of the program's file, read whole through that handle. False
-// when it is not held or could not be read.
-bool ReadOwnFile(std::string* bytes);
+// The program's file as HoldOwnFile opened it, to read in pieces (ReadAt);
+// nullptr when it is not held.
+FileHandle OwnFile();
 
 // Lets go of the program's file (before the program renames it itself).
 void ReleaseOwnFile();
@@ -397,19 +437,6 @@ void ReleaseOwnFile();
 // from where it lies), and the address it lies at.
 std::string_view OwnImage();
 std::uint64_t OwnImageBase();
-
-// One RT_RCDATA resource: its number and its bytes.
-struct DataResource {
-  unsigned id;
-  std::string bytes;
-};
-
-// Replaces every RT_RCDATA resource of the program file at `path` with
-// `resources` (language neutral), through the resource-update API
-// (BeginUpdateResource, UpdateResource, EndUpdateResource); the program's
-// other resources (its manifest, its version) stay. False when any step
-// failed: the file may then be changed in part.
-bool ReplaceDataResources(const std::string& path, const std::vector<DataResource>& resources);
 
 // ---- Lock files ------------------------------------------------------------
 

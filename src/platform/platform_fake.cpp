@@ -50,6 +50,18 @@ struct Node {
   bool denyOpen = false;
 };
 
+}  // namespace
+
+// A file opened to read or write in pieces: a native file, or the program's
+// own file, which the fake keeps in memory.
+struct platform::OpenFile {
+  int fd = -1;
+  bool own = false;
+  std::uint64_t appended = 0;
+};
+
+namespace {
+
 struct State {
   Node hklm;
   Node hkcu;
@@ -57,9 +69,9 @@ struct State {
   std::string programPath = "C:\\Kit\\LinkSetup.exe";
   unsigned uiLanguage = 0x0409;  // English (United States)
   platform::FileStatus injectedFailure{platform::FileCause::kOther, 1117};  // ERROR_IO_DEVICE
-  std::map<unsigned, std::string> ownResources;
   std::optional<std::string> ownFile;
   bool ownFileHeld = false;
+  platform::OpenFile ownOpen{-1, true, 0};  // the own file, to read in pieces
   std::string ownImage;
   std::uint64_t ownImageBase = 0x140000000;
   std::vector<std::string> pendingDeletes;
@@ -279,10 +291,6 @@ bool ListNativeFiles(const std::string& native, std::vector<std::string>* names,
   return true;
 }
 
-// What the fake's resource update appends to a program file: this line,
-// then for each resource "<id> <size>\n" and its bytes.
-constexpr std::string_view kResourceMark = "\n--fake resources--\n";
-
 }  // namespace
 
 // A lock file this process holds; releasing it deletes the file.
@@ -325,7 +333,7 @@ constexpr platform::FileStatus kLinkStatus{platform::FileCause::kLink, 1920};  /
 
 // open(2) of a file: relative to its held folder, never following a link
 // there; by its path otherwise.
-int OpenFile(const std::string& native, int flags, mode_t mode = 0) {
+int OpenNative(const std::string& native, int flags, mode_t mode = 0) {
   std::string name;
   if (const platform::HeldFolder* held = HolderOf(native, &name)) {
     if (held->fd < 0) {
@@ -385,15 +393,28 @@ bool SetOutputCodePage(unsigned codePage) {
   return true;
 }
 
-void WriteText(std::string_view bytes, unsigned codePage) {
-  if (Enter(fake::Op::kWriteText)) return;
+namespace {
+
+void Written(std::string_view bytes, unsigned codePage) {
   State& s = S();
-  if (s.observer != nullptr) s.observer->Text(bytes, codePage);
   s.transcript.append(bytes);
   if (codePage != s.lastTextCodePage) s.taggedTranscript += "<" + std::to_string(codePage) + ">";
   s.lastTextCodePage = codePage;
   s.taggedTranscript.append(bytes);
   if (s.echo) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+}  // namespace
+
+void WriteText(std::string_view bytes, unsigned codePage) {
+  if (Enter(fake::Op::kWriteText)) return;
+  if (S().observer != nullptr) S().observer->Text(bytes, codePage);
+  Written(bytes, codePage);
+}
+
+void WriteProgress(std::string_view bytes, unsigned codePage) {
+  if (Enter(fake::Op::kWriteText)) return;
+  Written(bytes, codePage);
 }
 
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
@@ -415,9 +436,6 @@ int RunCommand(const std::string& interpreter, const std::string& interpreterLin
 }
 
 void SetOutputObserver(OutputObserver* observer) { S().observer = observer; }
-
-// The substitute machine has no hash of its own: the portable one serves.
-std::optional<std::string> SystemSha256Hex(std::string_view) { return std::nullopt; }
 
 namespace {
 
@@ -692,7 +710,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
   };
   if (Enter(fake::Op::kReadWholeFile)) return failed(S().injectedFailure);
   if (FileHeldWithoutSharing(NativePath(path))) return failed(kHeldStatus);
-  const int fd = OpenFile(NativePath(path), O_RDONLY);
+  const int fd = OpenNative(NativePath(path), O_RDONLY);
   if (fd < 0 && MetALink(NativePath(path))) return failed(kLinkStatus);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : failed(ErrnoStatus());
   struct stat info {};
@@ -718,7 +736,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   if (FileHeld(NativePath(path))) return kHeldStatus;
   // Not synced: the native build only runs tests.
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
-  const int fd = OpenFile(NativePath(path), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int fd = OpenNative(NativePath(path), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return ErrnoStatus();
   std::size_t done = 0;
   FileStatus status;
@@ -734,23 +752,111 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   return status;
 }
 
-FileStatus OverwriteBytes(const std::string& path, std::uint64_t offset, std::string_view bytes) {
-  if (Enter(fake::Op::kOverwriteBytes)) return S().injectedFailure;
-  if (FileHeld(NativePath(path))) return kHeldStatus;
-  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_NOFOLLOW);
-  if (fd < 0) return ErrnoStatus();
+ReadResult OpenToRead(const std::string& path, bool /*othersMayWrite*/, FileHandle* file, std::uint64_t* size,
+                      FileStatus* failure) {
+  *file = nullptr;
+  *size = 0;
+  FileStatus unused;
+  if (failure == nullptr) failure = &unused;
+  const auto failed = [&](FileStatus status) {
+    *failure = status;
+    return ReadResult::kFailed;
+  };
+  if (Enter(fake::Op::kOpenToRead)) return failed(S().injectedFailure);
+  if (FileHeldWithoutSharing(NativePath(path))) return failed(kHeldStatus);
+  const int fd = OpenNative(NativePath(path), O_RDONLY);
+  if (fd < 0 && MetALink(NativePath(path))) return failed(kLinkStatus);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : failed(ErrnoStatus());
   struct stat info {};
-  FileStatus status;
-  if (::fstat(fd, &info) != 0) {
-    status = ErrnoStatus();
-  } else if (offset + bytes.size() > static_cast<std::uint64_t>(info.st_size)) {
-    status = FileStatus{FileCause::kOther, 87};  // ERROR_INVALID_PARAMETER
-  } else if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
-             static_cast<ssize_t>(bytes.size())) {
-    status = ErrnoStatus();
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return failed({FileCause::kAccessDenied, 5});  // what Windows says of a folder
   }
-  if (::close(fd) != 0 && status.ok()) status = ErrnoStatus();
+  *size = static_cast<std::uint64_t>(info.st_size);
+  *file = new OpenFile{fd, false, 0};
+  return ReadResult::kRead;
+}
+
+FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
+  *file = nullptr;
+  if (Enter(fake::Op::kCreateToWrite)) return S().injectedFailure;
+  if (FileHeld(NativePath(path))) return kHeldStatus;
+  // O_EXCL: whatever stands at the name, a dangling link included, fails it.
+  const int fd = OpenNative(NativePath(path), O_RDWR | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return ErrnoStatus();
+  *file = new OpenFile{fd, false, 0};
+  return {};
+}
+
+std::uint64_t FileSize(FileHandle file) {
+  if (file == nullptr) return 0;
+  if (file->own) return S().ownFile ? S().ownFile->size() : 0;
+  struct stat info {};
+  return ::fstat(file->fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+FileStatus ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  if (Enter(fake::Op::kReadAt)) return S().injectedFailure;
+  if (file == nullptr) return {FileCause::kOther, 6};  // ERROR_INVALID_HANDLE
+  if (file->own) {
+    if (!S().ownFileHeld || !S().ownFile) return {FileCause::kOther, 6};
+    const std::string& bytes = *S().ownFile;
+    if (offset < bytes.size()) {
+      *got = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes.size() - offset));
+      std::memcpy(buffer, bytes.data() + offset, *got);
+    }
+    return {};
+  }
+  while (*got < size) {
+    const ssize_t read = ::pread(file->fd, buffer + *got, size - *got, static_cast<off_t>(offset + *got));
+    if (read < 0) return ErrnoStatus();
+    if (read == 0) break;
+    *got += static_cast<std::size_t>(read);
+  }
+  return {};
+}
+
+namespace {
+
+FileStatus WriteAllAt(int fd, std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (wrote <= 0) return wrote < 0 ? ErrnoStatus() : FileStatus{FileCause::kDiskFull, 112};
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    offset += static_cast<std::uint64_t>(wrote);
+  }
+  return {};
+}
+
+}  // namespace
+
+FileStatus Append(FileHandle file, std::string_view bytes) {
+  if (Enter(fake::Op::kAppend)) return S().injectedFailure;
+  if (file == nullptr || file->own) return {FileCause::kOther, 6};
+  const FileStatus status = WriteAllAt(file->fd, file->appended, bytes);
+  if (status) file->appended += bytes.size();
   return status;
+}
+
+FileStatus WriteAt(FileHandle file, std::uint64_t offset, std::string_view bytes) {
+  if (Enter(fake::Op::kWriteAt)) return S().injectedFailure;
+  if (file == nullptr || file->own) return {FileCause::kOther, 6};
+  if (offset + bytes.size() > file->appended) return {FileCause::kOther, 87};  // ERROR_INVALID_PARAMETER
+  return WriteAllAt(file->fd, offset, bytes);
+}
+
+// Not synced: the native build only runs tests.
+FileStatus Flush(FileHandle file) {
+  if (Enter(fake::Op::kFlush)) return S().injectedFailure;
+  if (file == nullptr || file->own) return {FileCause::kOther, 6};
+  return {};
+}
+
+void CloseFile(FileHandle file) {
+  if (file == nullptr || file->own) return;
+  ::close(file->fd);
+  delete file;
 }
 
 std::string RandomName() {
@@ -851,16 +957,12 @@ bool DeleteAtRestart(const std::string& path) {
 }
 
 bool HoldOwnFile() {
+  if (S().ownFileHeld) return true;
   S().ownFileHeld = S().ownFile.has_value() && !Enter(fake::Op::kHoldOwnFile);
   return S().ownFileHeld;
 }
 
-bool ReadOwnFile(std::string* bytes) {
-  bytes->clear();
-  if (Enter(fake::Op::kReadOwnFile) || !S().ownFileHeld) return false;
-  *bytes = *S().ownFile;
-  return true;
-}
+FileHandle OwnFile() { return S().ownFileHeld ? &S().ownOpen : nullptr; }
 
 void ReleaseOwnFile() { S().ownFileHeld = false; }
 
@@ -887,31 +989,6 @@ std::string FullPath(const std::string& path) {
 
 std::string ProgramPath() { return S().programPath; }
 
-std::optional<std::string_view> OwnResource(unsigned id) {
-  if (Enter(fake::Op::kOwnResource)) return std::nullopt;
-  const auto it = S().ownResources.find(id);
-  if (it == S().ownResources.end()) return std::nullopt;
-  return std::string_view(it->second);
-}
-
-bool ReplaceDataResources(const std::string& path, const std::vector<DataResource>& resources) {
-  if (Enter(fake::Op::kReplaceDataResources)) return false;
-  std::string bytes;
-  if (ReadWholeFile(path, &bytes) != ReadResult::kRead) return false;
-  const std::size_t mark = bytes.find(kResourceMark);
-  if (mark != std::string::npos) bytes.resize(mark);
-  bytes += kResourceMark;
-  std::vector<DataResource> sorted = resources;
-  std::sort(sorted.begin(), sorted.end(), [](const DataResource& a, const DataResource& b) { return a.id < b.id; });
-  for (const DataResource& resource : sorted) {
-    bytes += std::to_string(resource.id) + " " + std::to_string(resource.bytes.size()) + "\n" + resource.bytes;
-  }
-  const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_TRUNC);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  ::close(fd);
-  return written;
-}
 
 bool IsFolder(const std::string& path) {
   if (Enter(fake::Op::kIsFolder)) return false;
@@ -958,7 +1035,7 @@ LockResult TakeLock(const std::string& path, LockHandle* lock) {
   if (Enter(fake::Op::kTakeLock)) return LockResult::kFailed;
   const std::string native = NativePath(path);
   if (HeldByOther(native)) return LockResult::kHeld;
-  const int fd = OpenFile(native, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int fd = OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return errno == EEXIST ? LockResult::kHeld : LockResult::kFailed;
   ::close(fd);
   *lock = new LockFile{native};
@@ -1008,9 +1085,6 @@ const char* OpName(Op op) {
     case Op::kSetValue: return "SetValue";
     case Op::kDeleteKey: return "DeleteKey";
     case Op::kHoldOwnFile: return "HoldOwnFile";
-    case Op::kReadOwnFile: return "ReadOwnFile";
-    case Op::kOwnResource: return "OwnResource";
-    case Op::kReplaceDataResources: return "ReplaceDataResources";
     case Op::kIsFolder: return "IsFolder";
     case Op::kIsFile: return "IsFile";
     case Op::kLinkKindOf: return "LinkKindOf";
@@ -1021,7 +1095,12 @@ const char* OpName(Op op) {
     case Op::kHoldFolder: return "HoldFolder";
     case Op::kOpenLog: return "OpenLog";
     case Op::kAppendLog: return "AppendLog";
-    case Op::kOverwriteBytes: return "OverwriteBytes";
+    case Op::kOpenToRead: return "OpenToRead";
+    case Op::kCreateToWrite: return "CreateToWrite";
+    case Op::kReadAt: return "ReadAt";
+    case Op::kAppend: return "Append";
+    case Op::kWriteAt: return "WriteAt";
+    case Op::kFlush: return "Flush";
   }
   return "?";
 }
@@ -1061,7 +1140,6 @@ int OpenKeyCount() { return static_cast<int>(S().openKeys.size()); }
 
 void SetFixedDrives(std::string letters) { S().fixedDrives = std::move(letters); }
 void SetProgramPath(std::string path) { S().programPath = std::move(path); }
-void SetOwnResources(std::map<unsigned, std::string> resources) { S().ownResources = std::move(resources); }
 void SetOwnFile(std::optional<std::string> bytes) { S().ownFile = std::move(bytes); }
 void SetOwnImage(std::string image, std::uint64_t base) {
   S().ownImage = std::move(image);
@@ -1081,23 +1159,6 @@ std::optional<std::string> ValueOf(std::string_view path, std::string_view value
   return it->second;
 }
 
-std::optional<std::map<unsigned, std::string>> ResourcesOf(const std::string& bytes) {
-  const std::size_t mark = bytes.find(kResourceMark);
-  if (mark == std::string::npos) return std::nullopt;
-  std::map<unsigned, std::string> resources;
-  std::size_t at = mark + kResourceMark.size();
-  while (at < bytes.size()) {
-    const std::size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) return std::nullopt;
-    unsigned id = 0;
-    std::size_t size = 0;
-    if (std::sscanf(bytes.substr(at, end - at).c_str(), "%u %zu", &id, &size) != 2) return std::nullopt;
-    if (end + 1 + size > bytes.size()) return std::nullopt;
-    resources[id] = bytes.substr(end + 1, size);
-    at = end + 1 + size;
-  }
-  return resources;
-}
 void SetUserInterfaceLanguage(unsigned langId) { S().uiLanguage = langId; }
 
 void SetFailureCause(platform::FileStatus status) { S().injectedFailure = status; }

@@ -42,8 +42,6 @@ enum class Op {
   kListFiles,
   kFixedDriveLetters,
   kCreateFolder,
-  kOwnResource,
-  kReplaceDataResources,
   kRemoveFolder,
   kDeleteAtRestart,
   kReadStringValue,
@@ -51,7 +49,6 @@ enum class Op {
   kSetValue,
   kDeleteKey,
   kHoldOwnFile,
-  kReadOwnFile,
   kIsFolder,
   kIsFile,
   kLinkKindOf,
@@ -60,7 +57,12 @@ enum class Op {
   kTakeLock,
   kOpenLog,
   kAppendLog,
-  kOverwriteBytes,
+  kOpenToRead,
+  kCreateToWrite,
+  kReadAt,
+  kAppend,
+  kWriteAt,
+  kFlush,
   kRemoveStaleLock,
   kHoldFolder,
 };
@@ -105,13 +107,7 @@ void SetFixedDrives(std::string letters);
 // The running program's path (default "C:\Kit\LinkSetup.exe": the folder
 // "C:/Kit" of the working directory).
 void SetProgramPath(std::string path);
-// The RT_RCDATA resources of the running program's image (none by default).
-void SetOwnResources(std::map<unsigned, std::string> resources);
-// The RT_RCDATA resources that ReplaceDataResources gave the program file
-// whose bytes these are; nullopt when it gave none. The fake appends them
-// to the file, after what stood there before them.
-std::optional<std::map<unsigned, std::string>> ResourcesOf(const std::string& bytes);
-// The program's file as HoldOwnFile and ReadOwnFile find it (nullopt, the
+// The program's file as HoldOwnFile and OwnFile find it (nullopt, the
 // default: it cannot be opened), and its image as the loader mapped it at
 // `base`.
 void SetOwnFile(std::optional<std::string> bytes);

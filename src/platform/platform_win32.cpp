@@ -154,8 +154,9 @@ unsigned GetOutputCodePage() { return GetConsoleOutputCP(); }
 
 bool SetOutputCodePage(unsigned codePage) { return SetConsoleOutputCP(codePage) != 0; }
 
-void WriteText(std::string_view bytes, unsigned codePage) {
-  if (observer != nullptr) observer->Text(bytes, codePage);
+namespace {
+
+void WriteOut(std::string_view bytes, unsigned codePage) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD consoleMode = 0;
   std::wstring wide;
@@ -175,6 +176,15 @@ void WriteText(std::string_view bytes, unsigned codePage) {
   // cut the line short. Same stream, same text mode, same buffering.
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
+
+}  // namespace
+
+void WriteText(std::string_view bytes, unsigned codePage) {
+  if (observer != nullptr) observer->Text(bytes, codePage);
+  WriteOut(bytes, codePage);
+}
+
+void WriteProgress(std::string_view bytes, unsigned codePage) { WriteOut(bytes, codePage); }
 
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
                const std::string& folder) {
@@ -338,83 +348,6 @@ void HardenProcess() {
 }
 
 void SetOutputObserver(OutputObserver* newObserver) { observer = newObserver; }
-
-namespace {
-
-// CNG's SHA-256, its functions looked up once in bcrypt.dll of the system
-// folder: the exe imports no DLL that is not a known one, so that none can
-// be planted beside it. Null members where it cannot be had.
-struct CngSha256 {
-  using OpenFn = LONG(WINAPI*)(void**, LPCWSTR, LPCWSTR, ULONG);
-  using GetPropertyFn = LONG(WINAPI*)(void*, LPCWSTR, PUCHAR, ULONG, ULONG*, ULONG);
-  using CreateHashFn = LONG(WINAPI*)(void*, void**, PUCHAR, ULONG, PUCHAR, ULONG, ULONG);
-  using HashDataFn = LONG(WINAPI*)(void*, PUCHAR, ULONG, ULONG);
-  using FinishHashFn = LONG(WINAPI*)(void*, PUCHAR, ULONG, ULONG);
-  using DestroyHashFn = LONG(WINAPI*)(void*);
-
-  void* algorithm = nullptr;
-  ULONG objectLength = 0;
-  CreateHashFn createHash = nullptr;
-  HashDataFn hashData = nullptr;
-  FinishHashFn finishHash = nullptr;
-  DestroyHashFn destroyHash = nullptr;
-
-  CngSha256() {
-    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-    HMODULE cng = LoadLibraryExW(L"bcrypt.dll", nullptr, kSearchSystem32);
-    if (cng == nullptr) return;
-    const auto find = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(cng, name)); };
-    const auto open = reinterpret_cast<OpenFn>(find("BCryptOpenAlgorithmProvider"));
-    const auto getProperty = reinterpret_cast<GetPropertyFn>(find("BCryptGetProperty"));
-    createHash = reinterpret_cast<CreateHashFn>(find("BCryptCreateHash"));
-    hashData = reinterpret_cast<HashDataFn>(find("BCryptHashData"));
-    finishHash = reinterpret_cast<FinishHashFn>(find("BCryptFinishHash"));
-    destroyHash = reinterpret_cast<DestroyHashFn>(find("BCryptDestroyHash"));
-    if (!open || !getProperty || !createHash || !hashData || !finishHash || !destroyHash) return;
-    void* provider = nullptr;
-    if (open(&provider, L"SHA256", nullptr, 0) != 0) return;
-    ULONG length = 0;
-    ULONG written = 0;
-    if (getProperty(provider, L"ObjectLength", reinterpret_cast<PUCHAR>(&length), sizeof(length), &written, 0) != 0) {
-      return;
-    }
-    algorithm = provider;
-    objectLength = length;
-  }
-
-  std::optional<std::string> Hex(std::string_view bytes) const {
-    if (algorithm == nullptr) return std::nullopt;
-    std::vector<UCHAR> object(objectLength);
-    void* hash = nullptr;
-    if (createHash(algorithm, &hash, object.data(), objectLength, nullptr, 0, 0) != 0) return std::nullopt;
-    bool hashed = true;
-    // In parts that a ULONG can count.
-    constexpr std::size_t kPart = std::size_t{1} << 30;
-    for (std::size_t at = 0; hashed && at < bytes.size(); at += kPart) {
-      const std::size_t part = std::min(kPart, bytes.size() - at);
-      auto* data = reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + at));
-      hashed = hashData(hash, data, static_cast<ULONG>(part), 0) == 0;
-    }
-    UCHAR digest[32] = {};
-    hashed = hashed && finishHash(hash, digest, sizeof(digest), 0) == 0;
-    destroyHash(hash);
-    if (!hashed) return std::nullopt;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const UCHAR byte : digest) {
-      hex.push_back(kDigits[byte >> 4]);
-      hex.push_back(kDigits[byte & 15]);
-    }
-    return hex;
-  }
-};
-
-}  // namespace
-
-std::optional<std::string> SystemSha256Hex(std::string_view bytes) {
-  static const CngSha256 cng;
-  return cng.Hex(bytes);
-}
 
 // As it stands when it does not convert.
 std::string ToUtf8(std::string_view bytes, unsigned codePage) {
@@ -970,24 +903,131 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   return Status(FlushFileBuffers(file) != 0);
 }
 
-FileStatus OverwriteBytes(const std::string& path, std::uint64_t offset, std::string_view bytes) {
-  // Never through a link: the reparse point itself is opened, and refused.
-  HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastFileStatus();
-  HandleCloser closer{file};
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file, &info)) return LastFileStatus();
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return {FileCause::kOther, ERROR_CANT_ACCESS_FILE};
-  const std::uint64_t size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
-  if (offset + bytes.size() > size) return {FileCause::kOther, ERROR_INVALID_PARAMETER};
+// A file opened to read or write in pieces. Appends go after what the
+// handle wrote; reads and WriteAt name their offset.
+struct OpenFile {
+  HANDLE handle;
+  std::uint64_t appended;
+};
+
+namespace {
+
+// The program's own file while it is held; its handle is
+// INVALID_HANDLE_VALUE otherwise, so that a read through it fails.
+OpenFile ownOpen{INVALID_HANDLE_VALUE, 0};
+
+OVERLAPPED At(std::uint64_t offset) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  DWORD wrote = 0;
-  if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at)) return LastFileStatus();
-  if (wrote != bytes.size()) return {FileCause::kDiskFull, ERROR_DISK_FULL};
-  return Status(FlushFileBuffers(file) != 0);
+  return at;
+}
+
+// Writes all the bytes at `offset`, in pieces the call takes.
+FileStatus WriteAllAt(HANDLE file, std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    OVERLAPPED at = At(offset);
+    DWORD wrote = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!::WriteFile(file, bytes.data(), want, &wrote, &at)) return LastFileStatus();
+    if (wrote == 0) return {FileCause::kDiskFull, ERROR_DISK_FULL};
+    bytes.remove_prefix(wrote);
+    offset += wrote;
+  }
+  return {};
+}
+
+}  // namespace
+
+ReadResult OpenToRead(const std::string& path, bool othersMayWrite, FileHandle* file, std::uint64_t* size,
+                      FileStatus* failure) {
+  *file = nullptr;
+  *size = 0;
+  FileStatus unused;
+  if (failure == nullptr) failure = &unused;
+  const auto failed = [&](FileStatus status) {
+    *failure = status;
+    return ReadResult::kFailed;
+  };
+  const DWORD share = othersMayWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+  std::wstring name;
+  const HeldFolder* holder = HolderOf(path, &name);
+  HANDLE handle = holder != nullptr ? OpenIn(*holder, name, GENERIC_READ, share, kFileOpen)
+                                    : CreateFileW(WidePath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (IsNotThere(GetLastError())) return ReadResult::kMissing;
+    if (GetLastError() == ERROR_CANT_ACCESS_FILE) return failed(OpenFailure());
+    return failed(HeldOrAsSaid(LastFileStatus(), path));
+  }
+  LARGE_INTEGER bytes{};
+  if (!GetFileSizeEx(handle, &bytes)) {
+    const FileStatus status = LastFileStatus();
+    CloseHandle(handle);
+    return failed(status);
+  }
+  *size = static_cast<std::uint64_t>(bytes.QuadPart);
+  *file = new OpenFile{handle, 0};
+  return ReadResult::kRead;
+}
+
+FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
+  *file = nullptr;
+  std::wstring name;
+  const HeldFolder* holder = HolderOf(path, &name);
+  HANDLE handle = holder != nullptr ? OpenIn(*holder, name, GENERIC_WRITE, FILE_SHARE_READ, kFileCreate)
+                                    : CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastFileStatus();
+  *file = new OpenFile{handle, 0};
+  return {};
+}
+
+std::uint64_t FileSize(FileHandle file) {
+  LARGE_INTEGER size{};
+  if (file == nullptr || !GetFileSizeEx(file->handle, &size)) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileStatus ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  if (file == nullptr) return {FileCause::kOther, ERROR_INVALID_HANDLE};
+  while (*got < size) {
+    OVERLAPPED at = At(offset + *got);
+    DWORD read = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - *got, 1u << 30));
+    if (!::ReadFile(file->handle, buffer + *got, want, &read, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastFileStatus();
+    }
+    if (read == 0) break;
+    *got += read;
+  }
+  return {};
+}
+
+FileStatus Append(FileHandle file, std::string_view bytes) {
+  if (file == nullptr) return {FileCause::kOther, ERROR_INVALID_HANDLE};
+  const FileStatus status = WriteAllAt(file->handle, file->appended, bytes);
+  if (status) file->appended += bytes.size();
+  return status;
+}
+
+FileStatus WriteAt(FileHandle file, std::uint64_t offset, std::string_view bytes) {
+  if (file == nullptr) return {FileCause::kOther, ERROR_INVALID_HANDLE};
+  if (offset + bytes.size() > file->appended) return {FileCause::kOther, ERROR_INVALID_PARAMETER};
+  return WriteAllAt(file->handle, offset, bytes);
+}
+
+FileStatus Flush(FileHandle file) {
+  if (file == nullptr) return {FileCause::kOther, ERROR_INVALID_HANDLE};
+  return Status(FlushFileBuffers(file->handle) != 0);
+}
+
+void CloseFile(FileHandle file) {
+  if (file == nullptr || file == &ownOpen) return;
+  CloseHandle(file->handle);
+  delete file;
 }
 
 std::string RandomName() {
@@ -1196,44 +1236,20 @@ bool DeleteAtRestart(const std::string& path) {
   return MoveFileExW(WidePath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }
 
-namespace {
-
-HANDLE ownFile = INVALID_HANDLE_VALUE;
-
-}  // namespace
-
 bool HoldOwnFile() {
+  if (ownOpen.handle != INVALID_HANDLE_VALUE) return true;
   const std::string path = ProgramPath();
   if (path.empty()) return false;
-  ownFile = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-  return ownFile != INVALID_HANDLE_VALUE;
+  ownOpen.handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ownOpen.handle != INVALID_HANDLE_VALUE;
 }
 
-bool ReadOwnFile(std::string* bytes) {
-  bytes->clear();
-  LARGE_INTEGER size{};
-  LARGE_INTEGER start{};
-  if (ownFile == INVALID_HANDLE_VALUE || !GetFileSizeEx(ownFile, &size) || size.QuadPart > 0x7fffffff ||
-      !SetFilePointerEx(ownFile, start, nullptr, FILE_BEGIN)) {
-    return false;
-  }
-  bytes->resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes->size()) {
-    DWORD got = 0;
-    if (!::ReadFile(ownFile, bytes->data() + done, static_cast<DWORD>(bytes->size() - done), &got, nullptr) ||
-        got == 0) {
-      return false;
-    }
-    done += got;
-  }
-  return true;
-}
+FileHandle OwnFile() { return ownOpen.handle != INVALID_HANDLE_VALUE ? &ownOpen : nullptr; }
 
 void ReleaseOwnFile() {
-  if (ownFile != INVALID_HANDLE_VALUE) CloseHandle(ownFile);
-  ownFile = INVALID_HANDLE_VALUE;
+  if (ownOpen.handle != INVALID_HANDLE_VALUE) CloseHandle(ownOpen.handle);
+  ownOpen.handle = INVALID_HANDLE_VALUE;
 }
 
 std::string_view OwnImage() {
@@ -1257,50 +1273,6 @@ std::string ProgramPath() {
   path.resize(length);
   // A long path may come as "\\?\...": the plain form is the one said and kept.
   return Utf8(PlainPath(path));
-}
-
-std::optional<std::string_view> OwnResource(unsigned id) {
-  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
-  if (found == nullptr) return std::nullopt;
-  HGLOBAL loaded = LoadResource(nullptr, found);
-  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-  if (bytes == nullptr) return std::nullopt;
-  return std::string_view(static_cast<const char*>(bytes), SizeofResource(nullptr, found));
-}
-
-namespace {
-
-BOOL CALLBACK CollectDataResource(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
-  // Numbered ones only: a named one would be nobody's of ours.
-  if (IS_INTRESOURCE(name)) {
-    reinterpret_cast<std::vector<WORD>*>(ids)->push_back(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
-  }
-  return TRUE;
-}
-
-}  // namespace
-
-bool ReplaceDataResources(const std::string& path, const std::vector<DataResource>& resources) {
-  // The ones there now, to take out: read from the file as data, whatever
-  // its bitness, and let go of before the update opens it.
-  std::vector<WORD> old;
-  HMODULE image = LoadLibraryExW(WidePath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (image == nullptr) return false;
-  EnumResourceNamesA(image, MAKEINTRESOURCEA(10), CollectDataResource, reinterpret_cast<LONG_PTR>(&old));
-  FreeLibrary(image);
-  HANDLE update = BeginUpdateResourceW(WidePath(path).c_str(), FALSE);
-  if (update == nullptr) return false;
-  const WORD neutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
-  bool done = true;
-  for (const WORD id : old) {
-    done = done && UpdateResourceA(update, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(id), neutral, nullptr, 0);
-  }
-  for (const DataResource& resource : resources) {
-    done = done && UpdateResourceA(update, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(resource.id), neutral,
-                                   const_cast<char*>(resource.bytes.data()),
-                                   static_cast<DWORD>(resource.bytes.size()));
-  }
-  return EndUpdateResourceA(update, done ? FALSE : TRUE) != 0 && done;
 }
 
 std::string FixedDriveLetters() {

@@ -43,6 +43,14 @@ constexpr std::size_t kDirectoryCount = 13;
 
 std::uint64_t PreferredBase(bool pe32Plus) { return pe32Plus ? 0x140000000 : 0x400000; }
 
+std::string Signed(std::string file, const std::string& certificate) {
+  const std::size_t optional = Get(file, 0x3c, 4) + 24;
+  const std::size_t directories = optional + (Get(file, optional, 2) == 0x20b ? 112 : 96);
+  Put(file, directories + 4 * 8, 4, file.size());
+  Put(file, directories + 4 * 8 + 4, 4, certificate.size());
+  return file + certificate;
+}
+
 std::string ProgramFile(bool pe32Plus, const std::string& certificate) {
   std::string file(0xc00, '\0');
   file[0] = 'M';

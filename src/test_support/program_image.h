@@ -20,6 +20,10 @@ std::string ProgramFile(bool pe32Plus = true, const std::string& certificate = "
 // one language) with the file version `version`.
 std::string ProgramFileWithVersion(const std::array<std::uint16_t, 4>& version, bool pe32Plus = true);
 
+// The program file (a ProgramFile, with or without a kit after it) signed:
+// `certificate` at its end, named by the security directory.
+std::string Signed(std::string file, const std::string& certificate);
+
 // A file made of a ProgramFile with its header checksum cleared again (the
 // ProgramFile has none; /pack writes one).
 std::string WithoutChecksum(std::string file);

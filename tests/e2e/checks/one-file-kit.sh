@@ -6,8 +6,8 @@
 # /uninstall takes it out again; one changed byte of a packed driver file
 # fails the signature and, unsigned, makes the kit refuse to run; /unpack
 # gives the kit back byte for byte; the table of contents gives each file's
-# SHA-256 as sha256sum does (the Windows program hashes with the system's
-# hash), and the packed program's header checksum is its own. Sourced by run.sh, which provides the
+# SHA-256 as sha256sum does (the Windows program hashes with the processor's
+# SHA instructions where it has them), and the packed program's header checksum is its own. Sourced by run.sh, which provides the
 # prefix and its helpers; $1 is the 64-bit exe.
 source "$top/scripts/lib/release.sh"
 
@@ -44,8 +44,9 @@ check_main() {
      wine64_exe LinkSetup.exe '/pack=C:\packed\kit-windows-x86.exe' \
        "/base=$(win_path "$top/build/windows-x86/LinkSetup.exe")" </dev/null >>"$scratch/pack.out" 2>&1) ||
     { echo "    packing failed:"; sed 's/^/      /' "$scratch/pack.out"; return 1; }
-  # The table of contents that the Windows program writes (its hash is the
-  # system's) holds what sha256sum says of each file, a 1 MiB one among them.
+  # The table of contents that the Windows program writes (by the SHA
+  # instructions where the processor has them) holds what sha256sum says of
+  # each file, a 1 MiB one among them.
   local hashed="$drive_c/hashsource" line name size sha
   rm -rf "$hashed" && mkdir -p "$hashed/DLL" && cp -r "$top/kit/CFG" "$hashed/" && cp "$top/kit/sample/DLL/"* "$hashed/DLL/"
   head -c 1048576 /dev/urandom >"$hashed/DLL/BLOCK.BIN"
