@@ -61,7 +61,7 @@ void RemoveOurs(const std::string& path) {
 }
 
 // The namesake's bytes in a new file beside it, so that a failed install
-// can move them back in one step; flushed only when needed.
+// can move them back in one step.
 std::string BackUp(const std::string& path) {
   platform::FileHandle opened = nullptr;
   std::uint64_t size = 0;
@@ -81,6 +81,14 @@ std::string BackUp(const std::string& path) {
       return {};
     }
     at += got;
+  }
+  // On the disk before the namesake is replaced: a put-back moves it back
+  // in one step.
+  if (!platform::Flush(out.get())) {
+    platform::CloseFile(*out.put());
+    *out.put() = nullptr;
+    RemoveOurs(backup);
+    return {};
   }
   return backup;
 }
@@ -211,17 +219,9 @@ void PutBack(const Delivery& delivery, RunState& state) {
     bool done = false;
     platform::FileStatus status;
     if (!file.backup.empty()) {
-      // Its bytes on the disk first, then one move: a file is never half
-      // put back.
-      {
-        platform::FileHandle opened = nullptr;
-        std::uint64_t size = 0;
-        if (platform::OpenToRead(file.backup, true, &opened, &size) == platform::ReadResult::kRead) {
-          platform::FileCloser backup(opened);
-          status = platform::Flush(backup.get());
-        }
-      }
-      if (status) status = platform::ReplaceFileWith(file.backup, file.path);
+      // Its bytes are on the disk: one move, and a file is never half put
+      // back.
+      status = platform::ReplaceFileWith(file.backup, file.path);
       done = status.ok();
       if (done) LogOnly("put back: " + file.path);
     } else if (file.before == KitFileState::kAbsent) {

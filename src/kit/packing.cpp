@@ -27,7 +27,7 @@ std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Ki
     written += bytes.size();
     return status.ok();
   };
-  const auto writeFailed = [&] { return PackFailure{PackFailure::Step::kWrite, status}; };
+  const auto writeFailed = [&] { return PackFailure{PackFailure::Step::kWrite, status, {}}; };
 
   std::vector<const DriverFile*> files;
   for (const DriverFile& file : kit.files) files.push_back(&file);
@@ -69,13 +69,13 @@ std::optional<PackFailure> WritePackedProgram(const std::string& image, const Ki
   {
     platform::FileCloser out;
     if (const platform::FileStatus created = platform::CreateToWrite(fresh, out.put()); !created) {
-      return PackFailure{PackFailure::Step::kWrite, created};
+      return PackFailure{PackFailure::Step::kWrite, created, {}};
     }
     failed = WriteProgramAndKit(WithoutKit(image), kit, out.get(), toc);
   }
   if (!failed) {
     if (const platform::FileStatus moved = platform::ReplaceFileWith(fresh, output); !moved) {
-      failed = PackFailure{PackFailure::Step::kMove, moved};
+      failed = PackFailure{PackFailure::Step::kMove, moved, {}};
     }
   }
   if (failed) std::ignore = platform::RemoveFile(fresh);

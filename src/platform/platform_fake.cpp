@@ -58,6 +58,7 @@ struct platform::OpenFile {
   int fd = -1;
   bool own = false;
   std::uint64_t appended = 0;
+  bool writable = false;  // as Windows, a handle opened to read cannot write or flush
 };
 
 namespace {
@@ -71,7 +72,7 @@ struct State {
   platform::FileStatus injectedFailure{platform::FileCause::kOther, 1117};  // ERROR_IO_DEVICE
   std::optional<std::string> ownFile;
   bool ownFileHeld = false;
-  platform::OpenFile ownOpen{-1, true, 0};  // the own file, to read in pieces
+  platform::OpenFile ownOpen{-1, true, 0, false};  // the own file, to read in pieces
   std::string ownImage;
   std::uint64_t ownImageBase = 0x140000000;
   std::vector<std::string> pendingDeletes;
@@ -773,7 +774,7 @@ ReadResult OpenToRead(const std::string& path, bool /*othersMayWrite*/, FileHand
     return failed({FileCause::kAccessDenied, 5});  // what Windows says of a folder
   }
   *size = static_cast<std::uint64_t>(info.st_size);
-  *file = new OpenFile{fd, false, 0};
+  *file = new OpenFile{fd, false, 0, false};
   return ReadResult::kRead;
 }
 
@@ -784,7 +785,7 @@ FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
   const int fd = OpenNative(NativePath(path), O_RDWR | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return ErrnoStatus();
-  *file = new OpenFile{fd, false, 0};
+  *file = new OpenFile{fd, false, 0, true};
   return {};
 }
 
@@ -834,6 +835,7 @@ FileStatus WriteAllAt(int fd, std::uint64_t offset, std::string_view bytes) {
 FileStatus Append(FileHandle file, std::string_view bytes) {
   if (Enter(fake::Op::kAppend)) return S().injectedFailure;
   if (file == nullptr || file->own) return {FileCause::kOther, 6};
+  if (!file->writable) return {FileCause::kAccessDenied, 5};
   const FileStatus status = WriteAllAt(file->fd, file->appended, bytes);
   if (status) file->appended += bytes.size();
   return status;
@@ -842,6 +844,7 @@ FileStatus Append(FileHandle file, std::string_view bytes) {
 FileStatus WriteAt(FileHandle file, std::uint64_t offset, std::string_view bytes) {
   if (Enter(fake::Op::kWriteAt)) return S().injectedFailure;
   if (file == nullptr || file->own) return {FileCause::kOther, 6};
+  if (!file->writable) return {FileCause::kAccessDenied, 5};
   if (offset + bytes.size() > file->appended) return {FileCause::kOther, 87};  // ERROR_INVALID_PARAMETER
   return WriteAllAt(file->fd, offset, bytes);
 }
@@ -850,6 +853,7 @@ FileStatus WriteAt(FileHandle file, std::uint64_t offset, std::string_view bytes
 FileStatus Flush(FileHandle file) {
   if (Enter(fake::Op::kFlush)) return S().injectedFailure;
   if (file == nullptr || file->own) return {FileCause::kOther, 6};
+  if (!file->writable) return {FileCause::kAccessDenied, 5};
   return {};
 }
 
