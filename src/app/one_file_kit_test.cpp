@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/say.h"
 #include "app/script_runner.h"
 #include "kit/kit.h"
 #include "kit/program_file.h"
@@ -99,6 +100,25 @@ TEST_F(OneFileKitTest, InstallsFromTheImageWithoutAnInterpreter) {
   EXPECT_EQ(Run({}), 0) << "a read-only namesake is replaced, and a run with pauses asks nothing";
   EXPECT_EQ(Bin(), kAfter);
   EXPECT_EQ(fake::Commands(), std::vector<std::string>{"pause"});
+}
+
+// Checking a big kit's files says so before it starts, on the console
+// only; a damaged one is caught by that check.
+TEST_F(OneFileKitTest, ALongCheckSaysSoOnTheConsoleOnly) {
+  const std::string big(kLongStepBytes, 'b');
+  HoldKit(kScript, {{"BIG.DLL", big}});
+  EXPECT_EQ(Run({"/S", "/lang=en", "/log=run.log"}), 0);
+  EXPECT_TRUE(fake::Transcript().starts_with("Checking the kit's driver files (100 MB)...\n")) << fake::Transcript();
+  EXPECT_EQ(ReadBytes(dir.Path() / "C:" / "Kit" / "run.log").find("Checking"), std::string::npos);
+  EXPECT_EQ(fs::file_size(dir.Path() / "Keil" / "C51" / "BIN" / "BIG.DLL"), big.size());
+
+  SetUp();
+  KitParts damaged = PartsOf(kScript, {{"BIG.DLL", big}});
+  damaged.files[0].second[kLongStepBytes / 2] = 'x';
+  fake::SetOwnFile(LaidOut(ProgramFile(true), damaged));
+  EXPECT_EQ(Run({"/S", "/lang=en"}), 1);
+  EXPECT_NE(fake::Transcript().find("damaged"), std::string::npos) << fake::Transcript();
+  EXPECT_EQ(Bin(), kBefore);
 }
 
 TEST_F(OneFileKitTest, AHeldNamesakeWithTheKitsBytesNeedsNoWriting) {

@@ -1,5 +1,6 @@
 // A named kit installed like a program: its uninstall entry, the kept copy
 // that Windows runs to take it out again, and what the scan makes of it.
+#include "app/say.h"
 #include "app/registration.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,20 @@ TEST_F(RegistrationTest, AnInstallWritesTheEntryAndKeepsTheKit) {
 
 // One entry per kit, whatever the Keil folders: administrators detect it by
 // one key, and Apps & features shows it once.
+// Keeping a copy of a big kit says so before it starts, on the console
+// only: the log holds what the run did, as for a small kit.
+TEST_F(RegistrationTest, KeepingABigKitSaysSoOnTheConsoleOnly) {
+  WriteBytes(dir.Path() / "DLL" / "BIG.DLL", std::string(kLongStepBytes, 'b'));
+  EXPECT_EQ(Run({"/S", "/lang=en", "/log=run.log"}), 0);
+  const std::string said = "Keeping a copy of the kit for repair and removal (101 MB)...\n";  // and its two small files
+  EXPECT_NE(fake::Transcript().find(said), std::string::npos) << fake::Transcript();
+  EXPECT_EQ(ReadBytes(dir.Path() / "run.log").find("Keeping a copy"), std::string::npos);
+  EXPECT_GT(fs::file_size(Kept()), kLongStepBytes);
+  SetUp();
+  EXPECT_EQ(Run({"/S", "/lang=en"}), 0);
+  EXPECT_EQ(fake::Transcript().find("Keeping"), std::string::npos) << "a small kit says nothing of it";
+}
+
 TEST_F(RegistrationTest, OneEntryForTwoFolders) {
   ASSERT_EQ(Run(), 0);
   MakeKeil("Other");

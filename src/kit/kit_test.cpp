@@ -11,6 +11,7 @@
 #include "kit/sha256.h"
 #include "platform/platform_fake.h"
 #include "test_support/kit_payload.h"
+#include "test_support/program_image.h"
 #include "test_support/temp_dir.h"
 
 namespace kit {
@@ -93,6 +94,53 @@ TEST(Kit, AFolderKitAsItWasRead) {
   EXPECT_EQ(none.scriptRead, platform::ReadResult::kMissing);
   EXPECT_FALSE(none.filesListed);
   EXPECT_TRUE(none.files.empty());
+}
+
+// A driver file passes through in pieces: its bytes whole and in order,
+// its SHA-256 and a table's start learnt on the way, also where the start
+// spans two pieces; a one-file kit stands before a signature.
+TEST(Kit, DriverFilesPassInPieces) {
+  TempWorkDir dir;
+  fake::Reset();
+  std::string big(3 * kPieceSize + 5, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 4099) big[i] = static_cast<char>(i);
+  const std::size_t spanning = kPieceSize - 7;
+  std::string setup = big;
+  setup.replace(spanning, kTocStart.size(), kTocStart);
+  const testing_support::DriverFiles files = {{"BIG.DLL", big}, {"SETUP.EXE", setup}, {"EMPTY.DLL", ""}};
+  const std::string program = testing_support::ProgramFile(false);
+  fake::SetOwnFile(testing_support::Signed(testing_support::WithKit(testing_support::ProgramFile(true), kScript, files),
+                                           "a signature"));
+  Kit kit;
+  ASSERT_EQ(LoadOwnKit(&kit), OwnKit::kOneFile);
+  EXPECT_EQ(kit.programSize, testing_support::ProgramFile(true).size());
+  EXPECT_EQ(kit.DriverBytes(), big.size() + setup.size());
+  int pieces = 0;
+  std::string read;
+  ASSERT_TRUE(ReadDriverFile(*kit.Find("BIG.DLL"), [&](std::string_view piece) {
+    EXPECT_LE(piece.size(), kPieceSize);
+    ++pieces;
+    read += piece;
+    return true;
+  }));
+  EXPECT_EQ(read, big);
+  EXPECT_EQ(pieces, 4);
+  EXPECT_EQ(kit.Find("BIG.DLL")->sha256, PortableSha256Hex(big)) << "learnt by that pass";
+  EXPECT_EQ(HoldsTocStart(*kit.Find("BIG.DLL")), false);
+  EXPECT_EQ(HoldsTocStart(*kit.Find("SETUP.EXE")), true);
+  EXPECT_EQ(HoldsTocStart(*kit.Find("EMPTY.DLL")), false);
+  EXPECT_TRUE(CheckDriverFiles(kit));
+  EXPECT_FALSE(ReadDriverFile(*kit.Find("BIG.DLL"), [](std::string_view) { return false; })) << "stopped";
+  EXPECT_EQ(ReadSome(*kit.Find("SETUP.EXE"), spanning, kTocStart.size()), kTocStart);
+  EXPECT_EQ(ReadSome(*kit.Find("BIG.DLL"), big.size() - 2, 10), big.substr(big.size() - 2));
+
+  // The program part alone, without the signature that signed the kit.
+  WriteBytes(dir.Path() / "kit.exe", testing_support::Signed(testing_support::WithKit(program, kScript, files), "sig"));
+  std::string part;
+  ASSERT_TRUE(ReadProgramPart(dir.Windows("kit.exe"), &part));
+  EXPECT_EQ(part, program);
+  EXPECT_EQ(WithoutKit(testing_support::WithKit(program, kScript, files)), program);
+  EXPECT_EQ(WithoutKit(program), program);
 }
 
 // The run's own files (the scratch copy, a relative log) stand where the

@@ -157,6 +157,37 @@ TEST(FileVersionOf, ReadsTheFixedInfoOfTheVersionResource) {
   EXPECT_TRUE((FileVersion{{2, 9, 0, 0}} < FileVersion{{2, 10, 0, 0}}));
 }
 
+// The header checksum worked out over a file given in pieces is the one
+// worked out over it whole, wherever the pieces split it (an odd offset,
+// the field itself).
+TEST(PeChecksum, InPiecesAsWhole) {
+  std::string file = testing_support::ProgramFileWithVersion({1, 2, 3, 4});
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 5001; ++i) file.push_back(static_cast<char>((seed = seed * 1103515245 + 12345) >> 16));
+  const std::optional<ChecksumField> whole = ChecksumOf(file);
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(ChecksumFieldOf(file), whole->offset);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{64}, std::size_t{4097}, file.size()}) {
+    SCOPED_TRACE(piece);
+    PeChecksum checksum(whole->offset);
+    for (std::size_t at = 0; at < file.size(); at += piece) checksum.Add(std::string_view(file).substr(at, piece));
+    EXPECT_EQ(checksum.Value(), whole->value);
+  }
+  EXPECT_FALSE(ChecksumFieldOf("no program"));
+}
+
+// Where a file's signature starts: at its certificate table, else its end.
+TEST(SignatureStart, TheCertificateTableOrTheEnd) {
+  const std::string plain = ProgramFile(true);
+  EXPECT_EQ(SignatureStart(plain, plain.size()), plain.size());
+  const std::string signed_ = testing_support::Signed(plain + "kit bytes", "a signature");
+  EXPECT_EQ(SignatureStart(signed_, signed_.size()), plain.size() + 9);
+  EXPECT_EQ(SignatureStart(signed_, signed_.size() - 1), signed_.size() - 1) << "a table past the end is none";
+  std::string cleared = signed_;
+  ClearSignatureEntry(&cleared);
+  EXPECT_EQ(SignatureStart(cleared, cleared.size()), cleared.size());
+}
+
 // The programs the cross toolchain built, as the Windows loader maps them
 // below and above the base they ask for: the check that a kept copy is the
 // program that runs, and the signature strip, work on each. A change of

@@ -31,8 +31,8 @@ struct KitParts {
 inline KitParts PartsOf(const std::string& script, DriverFiles files) {
   std::sort(files.begin(), files.end());
   kit::KitToc toc;
-  toc.script = {"", script.size(), kit::PortableSha256Hex(script)};
-  for (const auto& [name, bytes] : files) toc.files.push_back({name, bytes.size(), kit::PortableSha256Hex(bytes)});
+  toc.script = {"", script.size(), kit::Sha256Hex(script)};
+  for (const auto& [name, bytes] : files) toc.files.push_back({name, bytes.size(), kit::Sha256Hex(bytes)});
   return {script, std::move(files), kit::FormatToc(toc)};
 }
 
@@ -66,7 +66,7 @@ inline std::optional<KitParts> KitOf(std::string_view bytes) {
     if (at + entry.size > trailer->tocAt) return false;
     *out = std::string(bytes.substr(at, entry.size));
     at += entry.size;
-    return kit::PortableSha256Hex(*out) == entry.sha256;
+    return kit::Sha256Hex(*out) == entry.sha256;
   };
   if (!take(toc->script, &parts.script)) return std::nullopt;
   for (const kit::TocEntry& entry : toc->files) {
