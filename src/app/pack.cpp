@@ -50,8 +50,7 @@ std::optional<Phrase> KitRefused(const kit::Kit& kit, Language language) {
   if (links && kit.driverFolderIsLink) return Phrase(messages::kReasonIsLink, {kit.PathOf(kit::kDriverFolder)});
   if (links && kit.files.empty()) return Phrase(messages::kReasonNoFileToPack);
   for (const kit::DriverFile& file : kit.files) {
-    // A setup never ships inside a setup (a pass over the bytes that also
-    // learns their SHA-256, for the table).
+    // A setup never ships inside a setup.
     const std::optional<bool> holds = kit::HoldsTocStart(file);
     if (!holds) return Phrase(messages::kReasonCannotRead, {"DLL\\" + file.name});
     if (*holds) return Phrase(messages::kReasonSetupInSetup, {file.name});

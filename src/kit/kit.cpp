@@ -1,6 +1,7 @@
 #include "kit/kit.h"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -54,33 +55,19 @@ std::optional<std::pair<Trailer, std::uint64_t>> FindTrailer(platform::FileHandl
 
 bool ReadDriverFile(const DriverFile& file, const std::function<bool(std::string_view)>& take, bool learnAsked) {
   if (file.read != platform::ReadResult::kRead || !file.source) return false;
-  const bool learn = learnAsked && (file.sha256.empty() || !file.holdsTocStart);
+  const bool learn = learnAsked && file.sha256.empty();
   Sha256 hash;
-  bool holds = false;
-  // The end of the piece before: a table's start may span two pieces.
-  std::string carry;
-  const std::size_t overlap = kTocStart.size() - 1;
   std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(file.size, kPieceSize)), '\0');
   for (std::uint64_t done = 0; done < file.size;) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(file.size - done, kPieceSize));
     std::size_t got = 0;
     if (!platform::ReadAt(file.source.get(), file.offset + done, buffer.data(), want, &got) || got != want) return false;
     const std::string_view piece(buffer.data(), got);
-    if (learn) {
-      hash.Add(piece);
-      if (!holds) {
-        carry.append(piece.substr(0, overlap));
-        holds = carry.find(kTocStart) != std::string::npos || piece.find(kTocStart) != std::string_view::npos;
-        carry.assign(piece.substr(got - std::min(got, overlap)));
-      }
-    }
+    if (learn) hash.Add(piece);
     if (!take(piece)) return false;
     done += got;
   }
-  if (learn) {
-    file.sha256 = hash.Hex();
-    file.holdsTocStart = holds;
-  }
+  if (learn) file.sha256 = hash.Hex();
   return true;
 }
 
@@ -90,8 +77,21 @@ const std::string& Sha256Of(const DriverFile& file) {
 }
 
 std::optional<bool> HoldsTocStart(const DriverFile& file) {
-  if (!file.holdsTocStart) std::ignore = ReadDriverFile(file, [](std::string_view) { return true; });
-  return file.holdsTocStart;
+  // The end of the piece before: a table's start may span two pieces.
+  std::string carry;
+  const std::size_t overlap = kTocStart.size() - 1;
+  const std::boyer_moore_horspool_searcher search(kTocStart.begin(), kTocStart.end());
+  const auto holds = [&](std::string_view text) { return std::search(text.begin(), text.end(), search) != text.end(); };
+  bool found = false;
+  const bool read = ReadDriverFile(file, [&](std::string_view piece) {
+    carry.append(piece.substr(0, overlap));
+    found = holds(carry) || holds(piece);
+    carry.assign(piece.substr(piece.size() - std::min(piece.size(), overlap)));
+    return !found;
+  });
+  if (found) return true;
+  if (!read) return std::nullopt;
+  return false;
 }
 
 std::string ReadSome(const DriverFile& file, std::uint64_t offset, std::size_t size) {

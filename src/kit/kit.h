@@ -43,20 +43,19 @@ struct DriverFile {
   std::string tocSha256;
   // Learnt while the bytes are read whole for another purpose, once.
   mutable std::string sha256;
-  mutable std::optional<bool> holdsTocStart;
 };
 
 // Passes the file's bytes to `take` in order, in pieces of kPieceSize at
-// most. The first pass that reads them whole learns their SHA-256 and
-// whether they hold kTocStart, unless `learn` is false (a comparison that
-// needs neither). False when a read failed, the file ended before its size,
+// most. The first pass that reads them whole learns their SHA-256, unless
+// `learn` is false (a comparison that needs none). False when a read failed, the file ended before its size,
 // or `take` returned false.
 bool ReadDriverFile(const DriverFile& file, const std::function<bool(std::string_view)>& take, bool learn = true);
 // The file's SHA-256 (a pass of its own when no other pass read it yet);
 // empty when it could not be read.
 const std::string& Sha256Of(const DriverFile& file);
-// Whether the file holds the start of a one-file kit's table: a setup;
-// nullopt when it could not be read.
+// Whether the file holds the start of a one-file kit's table: a setup (a
+// pass of its own, which /pack alone makes); nullopt when it could not be
+// read.
 std::optional<bool> HoldsTocStart(const DriverFile& file);
 // Reads up to `size` bytes at `offset` of the file.
 std::string ReadSome(const DriverFile& file, std::uint64_t offset, std::size_t size);

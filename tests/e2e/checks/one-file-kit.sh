@@ -76,6 +76,12 @@ for (word,) in struct.iter_unpack("<H", data):
 total = (total & 0xffff) + (total >> 16)
 sys.exit(0 if stored == (total + length) & 0xffffffff else 1)
 PYTHON
+  # Read back by another reader: the program's sections and resources as
+  # built, then the kit, each file as the folder holds it.
+  /usr/bin/python3 "$top/tests/e2e/helper/read_kit.py" "$packed/hashed.exe" "$exe64" "$hashed" ||
+    { echo "    the packed kit does not read back as its folder"; failed=1; }
+  /usr/bin/python3 "$top/tests/e2e/helper/read_kit.py" "$packed/kit-windows-x86.exe" \
+    "$top/build/windows-x86/LinkSetup.exe" "$source" || { echo "    the 32-bit kit does not read back"; failed=1; }
   rm -rf "$hashed" "$packed/hashed.exe"
   test_certificate "$certs" || { echo "    no test certificate"; return 1; }
   local preset
@@ -84,6 +90,8 @@ PYTHON
       -in "$packed/kit-$preset.exe" -out "$packed/kit-$preset-signed.exe" >/dev/null 2>&1 &&
       osslsigncode verify -CAfile "$certs/cert.pem" -in "$packed/kit-$preset-signed.exe" >/dev/null 2>&1 ||
       { echo "    the $preset kit did not sign and verify"; failed=1; }
+    /usr/bin/python3 "$top/tests/e2e/helper/read_kit.py" "$packed/kit-$preset-signed.exe" \
+      "$top/build/$preset/LinkSetup.exe" "$source" || { echo "    the signed $preset kit does not read back"; failed=1; }
   done
 
   # The system folder's cmd.exe is a stand-in that leaves a mark whenever

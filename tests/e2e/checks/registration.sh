@@ -102,6 +102,10 @@ check_main() {
         { echo "    $preset: $name is \"$(entry_value "$key" "$name")\", not \"$value\""; failed=1; }
     done
     [ -f "$drive_c/Program Files/LinkSetup/$key/2.1/LinkSetup.exe" ] || { echo "    $preset: no kept copy"; failed=1; }
+    # The kept copy as another reader sees it: the running program, then
+    # the kit it installed.
+    /usr/bin/python3 "$top/tests/e2e/helper/read_kit.py" "$drive_c/Program Files/LinkSetup/$key/2.1/LinkSetup.exe" \
+      "$exe" "$drive_c/kit" || { echo "    $preset: the kept copy does not read back as the kit"; failed=1; }
     [ "$(wine64_exe uninstaller --list 2>/dev/null | grep -c 'Zantor 8051 Debug Adapter')" = 1 ] ||
       { echo "    $preset: not one line in the uninstaller:"; wine64_exe uninstaller --list 2>&1 | sed 's/^/      /'; failed=1; }
 
