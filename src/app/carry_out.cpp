@@ -96,9 +96,9 @@ std::string BackUp(const std::string& path) {
 // The driver files are written by the program itself, from the kit's files
 // held open since the run read the kit (a folder kit's DLL\ is read through
 // them, and no command line is made of the Keil folder): first every file
-// new beside its target, then all of them flushed to the disk, then each
-// moved over its target in one step, in the order of the plan, until one
-// fails. Nothing of C51\BIN changes before every file is on the disk. A
+// new beside its target, each flushed to the disk while the next is
+// written, then, once all of them are on the disk, each moved over its
+// target in one step, in the order of the plan, until one fails. Nothing of C51\BIN changes before every file is on the disk. A
 // folder kit shows the step as the copy users know; a one-file kit says
 // each file. True when each file arrived.
 bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, Delivery* delivery) {
@@ -149,10 +149,13 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, Delivery* deli
       stoppedAt = i;
       break;
     }
+    // On its way to the disk while the next one is written.
+    platform::FlushBeside(next.handle);
   }
-  bool whole = stoppedAt == before.files.size();
+  // Every file on the disk before any takes its place.
+  const bool flushed = platform::FlushedAll().ok();
+  bool whole = stoppedAt == before.files.size() && flushed;
   for (Written& each : written) {
-    whole = whole && platform::Flush(each.handle).ok();
     platform::CloseFile(each.handle);
     each.handle = nullptr;
   }

@@ -310,8 +310,13 @@ void RegisterKit(RunState& state) {
   list.push_back({root, kit.version});
 
   const bool copyWasThere = platform::IsFile(kept->file);
-  if (state.kit.DriverBytes() >= kLongStepBytes) SayProgress(language, messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
-  if (std::optional<Phrase> reason = KeepCopy(*kept, state.kit)) return fail(*reason);
+  if (state.keptThisRun != kept->file) {
+    if (state.kit.DriverBytes() >= kLongStepBytes) {
+      SayProgress(language, messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
+    }
+    if (std::optional<Phrase> reason = KeepCopy(*kept, state.kit)) return fail(*reason);
+    state.keptThisRun = kept->file;
+  }
   bool created = false;
   const std::optional<platform::RegKey> key = OpenEntry(keyName, &created);
   const bool written = key && WriteEntry(*key, kit, state.kit, list, kept->file);
@@ -320,7 +325,10 @@ void RegisterKit(RunState& state) {
     // A new entry goes whole again, with the copy it kept.
     if (created) {
       std::ignore = platform::DeleteKey(RegistryTree::kMachine, KeyPath(keyName));
-      if (!copyWasThere) std::ignore = RemoveKeptCopy(*kept);
+      if (!copyWasThere) {
+        std::ignore = RemoveKeptCopy(*kept);
+        state.keptThisRun.clear();
+      }
     }
     return fail(messages::kReasonRegistryRefusedValue);
   }

@@ -72,6 +72,9 @@ struct RunState {
   // A link section changed nothing: the driver there is newer than the
   // kit's, and /force was not given.
   bool refusedOlder = false;
+  // The kept copy this run wrote (a run over several folders writes it
+  // once).
+  std::string keptThisRun;
   // How long this run has waited for other runs so far, over all sections.
   std::uint64_t lockWaitedMs = 0;
   bool saidWaiting = false;

@@ -72,7 +72,9 @@ const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std
   run.lockWaitedMs = state.lockWaitedMs;
   run.saidWaiting = state.saidWaiting;
   run.plannedRegistrations = state.plannedRegistrations;
+  run.keptThisRun = state.keptThisRun;
   WalkScript(lines, run);
+  state.keptThisRun = run.keptThisRun;
   state.lockWaitedMs = run.lockWaitedMs;
   state.saidWaiting = run.saidWaiting;
   state.failed = state.failed || run.failed || run.noKeil;

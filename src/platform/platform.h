@@ -350,6 +350,15 @@ FileStatus WriteAt(FileHandle file, std::uint64_t offset, std::string_view bytes
 
 // Flushes what was written through the handle to the disk.
 FileStatus Flush(FileHandle file);
+// Starts flushing the file to the disk beside the caller's work (on
+// Windows, in a thread of its own), so that the next file is written
+// meanwhile: a disk takes a flush while the processor fills the next
+// file's pages. The handle stays open, and nothing more is written through
+// it, until FlushedAll.
+void FlushBeside(FileHandle file);
+// Waits until every FlushBeside before it has ended: the first failure
+// among them, or none.
+FileStatus FlushedAll();
 // Closes the handle; nullptr is none.
 void CloseFile(FileHandle file);
 

@@ -857,6 +857,22 @@ FileStatus Flush(FileHandle file) {
   return {};
 }
 
+namespace {
+FileStatus firstFlushFailure;
+}  // namespace
+
+// At once: the substitute platform keeps one order of calls.
+void FlushBeside(FileHandle file) {
+  const FileStatus flushed = Flush(file);
+  if (firstFlushFailure && !flushed) firstFlushFailure = flushed;
+}
+
+FileStatus FlushedAll() {
+  const FileStatus failure = firstFlushFailure;
+  firstFlushFailure = {};
+  return failure;
+}
+
 void CloseFile(FileHandle file) {
   if (file == nullptr || file->own) return;
   ::close(file->fd);

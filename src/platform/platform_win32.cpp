@@ -1024,6 +1024,76 @@ FileStatus Flush(FileHandle file) {
   return Status(FlushFileBuffers(file->handle) != 0);
 }
 
+namespace {
+
+// The flushes that FlushBeside started, done one after another by a worker
+// thread; the first failure kept for FlushedAll.
+struct Flusher {
+  CRITICAL_SECTION lock;
+  CONDITION_VARIABLE changed;
+  std::vector<HANDLE> queue;
+  bool busy = false;
+  DWORD firstError = 0;
+  bool started = false;
+  bool threadFailed = false;
+};
+Flusher flusher;
+
+DWORD WINAPI FlushQueued(void*) {
+  EnterCriticalSection(&flusher.lock);
+  for (;;) {
+    while (flusher.queue.empty()) SleepConditionVariableCS(&flusher.changed, &flusher.lock, INFINITE);
+    const HANDLE file = flusher.queue.front();
+    flusher.queue.erase(flusher.queue.begin());
+    flusher.busy = true;
+    LeaveCriticalSection(&flusher.lock);
+    const DWORD error = FlushFileBuffers(file) ? 0 : GetLastError();
+    EnterCriticalSection(&flusher.lock);
+    if (error != 0 && flusher.firstError == 0) flusher.firstError = error;
+    flusher.busy = false;
+    WakeAllConditionVariable(&flusher.changed);
+  }
+}
+
+}  // namespace
+
+void FlushBeside(FileHandle file) {
+  if (!flusher.started) {
+    flusher.started = true;
+    InitializeCriticalSection(&flusher.lock);
+    InitializeConditionVariable(&flusher.changed);
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, FlushQueued, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+      flusher.threadFailed = true;
+    } else {
+      CloseHandle(thread);
+    }
+  }
+  EnterCriticalSection(&flusher.lock);
+  if (file == nullptr) {
+    if (flusher.firstError == 0) flusher.firstError = ERROR_INVALID_HANDLE;
+  } else if (flusher.threadFailed) {
+    // No thread: the flush is done here and now.
+    if (!FlushFileBuffers(file->handle) && flusher.firstError == 0) flusher.firstError = GetLastError();
+  } else {
+    flusher.queue.push_back(file->handle);
+    WakeAllConditionVariable(&flusher.changed);
+  }
+  LeaveCriticalSection(&flusher.lock);
+}
+
+FileStatus FlushedAll() {
+  if (!flusher.started) return {};
+  EnterCriticalSection(&flusher.lock);
+  while (!flusher.queue.empty() || flusher.busy) SleepConditionVariableCS(&flusher.changed, &flusher.lock, INFINITE);
+  const DWORD error = flusher.firstError;
+  flusher.firstError = 0;
+  LeaveCriticalSection(&flusher.lock);
+  if (error == 0) return {};
+  SetLastError(error);
+  return LastFileStatus();
+}
+
 void CloseFile(FileHandle file) {
   if (file == nullptr || file == &ownOpen) return;
   CloseHandle(file->handle);
