@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "app/kept_copy.h"
 #include "app/registration.h"
 #include "app/run_log.h"
 #include "app/say.h"
@@ -93,6 +94,19 @@ std::string BackUp(const std::string& path) {
   return backup;
 }
 
+// A named kit's kept copy is written while the driver files go to the
+// disk; the registration places it (RegisterKit), or it goes again with
+// the state.
+void PrepareKeptCopy(RunState& state) {
+  if (!state.identity || state.options.repair || state.preparedCopy) return;
+  const std::optional<KeptCopy> kept = KeptCopyOf(EntryKeyName(*state.identity), state.identity->version);
+  if (!kept || state.keptThisRun == kept->file) return;
+  if (state.kit.DriverBytes() >= kLongStepBytes) {
+    SayProgress(state.language(), messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
+  }
+  state.preparedCopy = PrepareKeptCopy(*kept, state.kit);
+}
+
 // The driver files are written by the program itself, from the kit's files
 // held open since the run read the kit (a folder kit's DLL\ is read through
 // them, and no command line is made of the Keil folder): first every file
@@ -152,10 +166,11 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, Delivery* deli
     // On its way to the disk while the next one is written.
     platform::FlushBeside(next.handle);
   }
+  if (stoppedAt == before.files.size()) PrepareKeptCopy(state);
   // Every file on the disk before any takes its place.
-  const bool flushed = platform::FlushedAll().ok();
-  bool whole = stoppedAt == before.files.size() && flushed;
+  bool whole = stoppedAt == before.files.size();
   for (Written& each : written) {
+    whole = platform::Flushed(each.handle).ok() && whole;
     platform::CloseFile(each.handle);
     each.handle = nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -65,28 +66,20 @@ std::optional<std::string> OwnProgram(const kit::Kit& kit) {
   return bytes;
 }
 
-// The program's own file, the kit and its signature with it, copied to
-// `path` in pieces: a new file beside it, flushed, then moved there.
-platform::FileStatus CopyOwnFile(const std::string& path) {
-  const std::string fresh = toolsini::FreshNameBeside(path);
+// The program's own file, the kit and its signature with it, appended
+// through `out` in pieces.
+platform::FileStatus AppendOwnFile(platform::FileHandle out) {
+  platform::FileHandle own = platform::OwnFile();
+  const std::uint64_t size = platform::FileSize(own);
+  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kit::kPieceSize)), '\0');
   platform::FileStatus status;
-  {
-    platform::FileCloser out;
-    status = platform::CreateToWrite(fresh, out.put());
-    platform::FileHandle own = platform::OwnFile();
-    const std::uint64_t size = platform::FileSize(own);
-    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kit::kPieceSize)), '\0');
-    for (std::uint64_t at = 0; status && at < size;) {
-      std::size_t got = 0;
-      status = platform::ReadAt(own, at, buffer.data(), buffer.size(), &got);
-      if (status && got == 0) status = {platform::FileCause::kOther, 30};  // ERROR_READ_FAULT
-      if (status) status = platform::Append(out.get(), std::string_view(buffer.data(), got));
-      at += got;
-    }
-    if (status) status = platform::Flush(out.get());
+  for (std::uint64_t at = 0; status && at < size;) {
+    std::size_t got = 0;
+    status = platform::ReadAt(own, at, buffer.data(), buffer.size(), &got);
+    if (status && got == 0) status = {platform::FileCause::kOther, 30};  // ERROR_READ_FAULT
+    if (status) status = platform::Append(out, std::string_view(buffer.data(), got));
+    at += got;
   }
-  if (status) status = platform::ReplaceFileWith(fresh, path);
-  if (!status) std::ignore = platform::RemoveFile(fresh);
   return status;
 }
 
@@ -191,30 +184,71 @@ std::optional<Phrase> Held(const std::string& folder, platform::HeldFolders& hel
 
 }  // namespace
 
-std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
+PreparedCopy::~PreparedCopy() {
+  platform::CloseFile(*file.put());
+  *file.put() = nullptr;
+  if (!fresh.empty()) std::ignore = platform::RemoveFile(fresh);
+}
+
+std::shared_ptr<PreparedCopy> PrepareKeptCopy(const KeptCopy& kept, const kit::Kit& kit) {
+  auto prepared = std::make_shared<PreparedCopy>();
+  prepared->kept = kept;
+  const auto failed = [&](Phrase reason) {
+    prepared->failure = std::move(reason);
+    return prepared;
+  };
   // Each held once made: nobody puts a link in its place while the copy is
-  // written.
-  platform::HeldFolders held;
+  // written and until it is in place.
   for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
-    if (std::optional<Phrase> refused = MakeFolder(folder)) return refused;
-    if (std::optional<Phrase> refused = Held(folder, held)) return refused;
+    if (std::optional<Phrase> refused = MakeFolder(folder)) return failed(*refused);
+    if (std::optional<Phrase> refused = Held(folder, prepared->held)) return failed(*refused);
   }
-  if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return Phrase(messages::kReasonIsLink, {kept.file});
+  if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return failed(Phrase(messages::kReasonIsLink, {kept.file}));
   const bool ownFileHoldsKit = kit.KeptAsProgramFile();
   // Run from the kept copy itself: it is in place already.
-  if (ownFileHoldsKit && kit::IsRunningProgram(kept.file)) return std::nullopt;
+  if (ownFileHoldsKit && kit::IsRunningProgram(kept.file)) return prepared;
   const std::optional<std::string> own = OwnProgram(kit);
-  if (!own) return Phrase(messages::kReasonReplaced);
-  if (ownFileHoldsKit) {
-    if (const platform::FileStatus written = CopyOwnFile(kept.file); !written) {
-      return Phrase(messages::kReasonCannotWrite, {kept.file, CauseOf(written)});
-    }
-    return std::nullopt;
+  if (!own) return failed(Phrase(messages::kReasonReplaced));
+  std::optional<std::string> image;
+  if (!ownFileHoldsKit) {
+    if (std::optional<Phrase> reason = KitUnfit(kit)) return failed(*reason);
+    image = kit::WithoutSignature(*own);
+    if (!image) return failed(Phrase(messages::kReasonCannotWriteProgram, {kept.file}));
   }
-  if (std::optional<Phrase> reason = KitUnfit(kit)) return reason;
-  const std::optional<std::string> image = kit::WithoutSignature(*own);
-  if (!image) return Phrase(messages::kReasonCannotWriteProgram, {kept.file});
-  return WritePackedKit(*image, kit, kept.file);
+  const std::string fresh = toolsini::FreshNameBeside(kept.file);
+  if (const platform::FileStatus created = platform::CreateToWrite(fresh, prepared->file.put()); !created) {
+    return failed(Phrase(messages::kReasonCannotWrite, {kept.file, CauseOf(created)}));
+  }
+  prepared->fresh = fresh;
+  if (ownFileHoldsKit) {
+    if (const platform::FileStatus written = AppendOwnFile(prepared->file.get()); !written) {
+      return failed(Phrase(messages::kReasonCannotWrite, {kept.file, CauseOf(written)}));
+    }
+  } else {
+    kit::KitToc toc;
+    if (const std::optional<kit::PackFailure> packed = kit::WriteProgramAndKit(*image, kit, prepared->file.get(), &toc)) {
+      return failed(PackFailureReason(*packed, kept.file));
+    }
+  }
+  platform::FlushBeside(prepared->file.get());
+  return prepared;
+}
+
+std::optional<Phrase> PlaceKeptCopy(PreparedCopy& prepared) {
+  if (prepared.failure) return prepared.failure;
+  if (prepared.fresh.empty()) return std::nullopt;  // the running copy itself
+  platform::FileStatus status = platform::Flushed(prepared.file.get());
+  platform::CloseFile(*prepared.file.put());
+  *prepared.file.put() = nullptr;
+  if (status) status = platform::ReplaceFileWith(prepared.fresh, prepared.kept.file);
+  if (!status) return Phrase(messages::kReasonCannotWrite, {prepared.kept.file, CauseOf(status)});
+  prepared.fresh.clear();
+  return std::nullopt;
+}
+
+std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
+  const std::shared_ptr<PreparedCopy> prepared = PrepareKeptCopy(kept, kit);
+  return PlaceKeptCopy(*prepared);
 }
 
 namespace {

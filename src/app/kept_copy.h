@@ -4,6 +4,7 @@
 // removing them, and starting another version's copy.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "app/run_options.h"
 #include "app/say.h"
 #include "kit/kit.h"
+#include "platform/platform.h"
 
 namespace app {
 
@@ -51,8 +53,30 @@ std::optional<KeptCopy> ExistingKeptCopyOf(const std::string& keyName, std::stri
 // reason when it cannot be.
 std::optional<Phrase> MakeFolder(const std::string& folder);
 
-// Writes the kept copy: a one-file kit byte for byte (its signature stays),
-// a folder kit packed into one. The reason when it cannot.
+// A kept copy written beside its place and on its way to the disk
+// (platform::FlushBeside), while the run goes on with its other work; its
+// folders held until it is placed. One never placed goes again with it.
+struct PreparedCopy {
+  PreparedCopy() = default;
+  PreparedCopy(const PreparedCopy&) = delete;
+  PreparedCopy& operator=(const PreparedCopy&) = delete;
+  ~PreparedCopy();
+
+  KeptCopy kept;
+  platform::HeldFolders held;
+  std::string fresh;          // the new file beside kept.file; empty: none to move
+  platform::FileCloser file;  // open until it is on the disk
+  std::optional<Phrase> failure;  // why it could not be written
+};
+
+// Writes the kept copy beside its place: a one-file kit byte for byte (its
+// signature stays), a folder kit packed into one. A failure is kept for
+// PlaceKeptCopy to say.
+std::shared_ptr<PreparedCopy> PrepareKeptCopy(const KeptCopy& kept, const kit::Kit& kit);
+// Moves it into place once it is on the disk. The reason when it cannot, or
+// could not be written.
+std::optional<Phrase> PlaceKeptCopy(PreparedCopy& prepared);
+// Both, one after the other.
 std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit);
 
 // Deletes a kept copy and its folder. One that is the running program

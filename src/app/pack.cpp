@@ -109,13 +109,17 @@ std::optional<Phrase> KitUnfit(const kit::Kit& kit) {
   return std::nullopt;
 }
 
+Phrase PackFailureReason(const kit::PackFailure& failure, const std::string& output) {
+  if (failure.step == kit::PackFailure::Step::kKit) return Phrase(messages::kReasonCannotRead, {"DLL\\" + failure.name});
+  return Phrase(messages::kReasonCannotWrite, {output, CauseOf(failure.status)});
+}
+
 std::optional<Phrase> WritePackedKit(const std::string& image, const kit::Kit& kit, const std::string& output,
                                      kit::KitToc* toc) {
   kit::KitToc unused;
   const std::optional<kit::PackFailure> failed = kit::WritePackedProgram(image, kit, output, toc ? toc : &unused);
   if (!failed) return std::nullopt;
-  if (failed->step == kit::PackFailure::Step::kKit) return Phrase(messages::kReasonCannotRead, {"DLL\\" + failed->name});
-  return Phrase(messages::kReasonCannotWrite, {output, CauseOf(failed->status)});
+  return PackFailureReason(*failed, output);
 }
 
 int PackKit(const RunOptions& options, const kit::Kit& kit) {

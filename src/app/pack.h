@@ -1,5 +1,5 @@
 // The commands /pack and /unpack. /pack= writes the run's kit into one
-// program file that holds it as resources (a new file, or one it replaces
+// program file that holds it after the program (a new file, or one it replaces
 // whole); /unpack= writes the program's own kit back into a folder that it
 // creates. Neither touches Keil, TOOLS.INI or the registry. And what makes
 // a kit unfit to be packed, for the kept copy too.
@@ -12,6 +12,7 @@
 #include "app/run_options.h"
 #include "app/say.h"
 #include "kit/kit.h"
+#include "kit/packing.h"
 #include "kit/toc.h"
 
 namespace app {
@@ -23,6 +24,9 @@ std::optional<Phrase> KitUnfit(const kit::Kit& kit);
 // Writes the program `image` holding the kit to `output` (kit::WritePackedProgram);
 // `toc`, when given, gets its table of contents. The reason when it failed:
 // nothing of it is left, `output` is as it was.
+// Why a program file with a kit could not be written to `output`.
+Phrase PackFailureReason(const kit::PackFailure& failure, const std::string& output);
+
 std::optional<Phrase> WritePackedKit(const std::string& image, const kit::Kit& kit, const std::string& output,
                                      kit::KitToc* toc = nullptr);
 

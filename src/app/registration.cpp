@@ -311,10 +311,17 @@ void RegisterKit(RunState& state) {
 
   const bool copyWasThere = platform::IsFile(kept->file);
   if (state.keptThisRun != kept->file) {
-    if (state.kit.DriverBytes() >= kLongStepBytes) {
-      SayProgress(language, messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
+    std::optional<Phrase> reason;
+    if (state.preparedCopy && state.preparedCopy->kept.file == kept->file) {
+      reason = PlaceKeptCopy(*state.preparedCopy);
+    } else {
+      if (state.kit.DriverBytes() >= kLongStepBytes) {
+        SayProgress(language, messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
+      }
+      reason = KeepCopy(*kept, state.kit);
     }
-    if (std::optional<Phrase> reason = KeepCopy(*kept, state.kit)) return fail(*reason);
+    state.preparedCopy.reset();
+    if (reason) return fail(*reason);
     state.keptThisRun = kept->file;
   }
   bool created = false;

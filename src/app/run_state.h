@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 #include "kit/kit.h"
 
 namespace app {
+
+struct PreparedCopy;  // kept_copy.h
 
 // A kit with nothing in it, for a state that serves none.
 inline const kit::Kit& NoKit() {
@@ -73,8 +76,10 @@ struct RunState {
   // kit's, and /force was not given.
   bool refusedOlder = false;
   // The kept copy this run wrote (a run over several folders writes it
-  // once).
+  // once), and one written while the driver files went to the disk, for
+  // the registration to place (it goes again with the state otherwise).
   std::string keptThisRun;
+  std::shared_ptr<PreparedCopy> preparedCopy;
   // How long this run has waited for other runs so far, over all sections.
   std::uint64_t lockWaitedMs = 0;
   bool saidWaiting = false;

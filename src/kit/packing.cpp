@@ -9,12 +9,7 @@
 #include "toolsini/tools_ini.h"
 
 namespace kit {
-namespace {
 
-// Writes the program and the kit after it through `out`, working out the
-// header checksum on the way (written last, in place), so that signing and
-// then removing the signature gives back this file byte for byte. Each
-// driver file passes through once, in pieces.
 std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Kit& kit, platform::FileHandle out,
                                               KitToc* toc) {
   const std::optional<std::size_t> field = ChecksumFieldOf(program);
@@ -54,12 +49,8 @@ std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Ki
     status = platform::WriteAt(out, *field, std::string_view(bytes, 4));
     if (!status) return writeFailed();
   }
-  status = platform::Flush(out);
-  if (!status) return writeFailed();
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<PackFailure> WritePackedProgram(const std::string& image, const Kit& kit, const std::string& output,
                                               KitToc* toc) {
@@ -72,6 +63,11 @@ std::optional<PackFailure> WritePackedProgram(const std::string& image, const Ki
       return PackFailure{PackFailure::Step::kWrite, created, {}};
     }
     failed = WriteProgramAndKit(WithoutKit(image), kit, out.get(), toc);
+    if (!failed) {
+      if (const platform::FileStatus flushed = platform::Flush(out.get()); !flushed) {
+        failed = PackFailure{PackFailure::Step::kWrite, flushed, {}};
+      }
+    }
   }
   if (!failed) {
     if (const platform::FileStatus moved = platform::ReplaceFileWith(fresh, output); !moved) {

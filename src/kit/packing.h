@@ -23,6 +23,14 @@ struct PackFailure {
   std::string name;             // kKit: the driver file's name
 };
 
+// Writes the program `program` (unsigned, without a kit) and the kit after
+// it through `out`, a new file, working out the header checksum on the way
+// (written last, in place), so that signing and then removing the
+// signature gives back this file byte for byte. Each driver file passes
+// through once, in pieces. Not flushed: the caller flushes.
+std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Kit& kit, platform::FileHandle out,
+                                              KitToc* toc);
+
 // Writes the program `image` (unsigned; a kit after it is dropped) with
 // the kit's script and driver files after it to `output`: `toc` gets its
 // table of contents. Each driver file's bytes pass through once, in

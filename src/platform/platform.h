@@ -354,11 +354,10 @@ FileStatus Flush(FileHandle file);
 // Windows, in a thread of its own), so that the next file is written
 // meanwhile: a disk takes a flush while the processor fills the next
 // file's pages. The handle stays open, and nothing more is written through
-// it, until FlushedAll.
+// it, until Flushed.
 void FlushBeside(FileHandle file);
-// Waits until every FlushBeside before it has ended: the first failure
-// among them, or none.
-FileStatus FlushedAll();
+// Waits until the file's flush has ended: whether it failed.
+FileStatus Flushed(FileHandle file);
 // Closes the handle; nullptr is none.
 void CloseFile(FileHandle file);
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -59,6 +60,7 @@ struct platform::OpenFile {
   bool own = false;
   std::uint64_t appended = 0;
   bool writable = false;  // as Windows, a handle opened to read cannot write or flush
+  platform::FileStatus flushed;  // FlushBeside's outcome
 };
 
 namespace {
@@ -72,7 +74,7 @@ struct State {
   platform::FileStatus injectedFailure{platform::FileCause::kOther, 1117};  // ERROR_IO_DEVICE
   std::optional<std::string> ownFile;
   bool ownFileHeld = false;
-  platform::OpenFile ownOpen{-1, true, 0, false};  // the own file, to read in pieces
+  platform::OpenFile ownOpen{-1, true, 0, false, {}};  // the own file, to read in pieces
   std::string ownImage;
   std::uint64_t ownImageBase = 0x140000000;
   std::vector<std::string> pendingDeletes;
@@ -774,7 +776,7 @@ ReadResult OpenToRead(const std::string& path, bool /*othersMayWrite*/, FileHand
     return failed({FileCause::kAccessDenied, 5});  // what Windows says of a folder
   }
   *size = static_cast<std::uint64_t>(info.st_size);
-  *file = new OpenFile{fd, false, 0, false};
+  *file = new OpenFile{fd, false, 0, false, {}};
   return ReadResult::kRead;
 }
 
@@ -785,7 +787,7 @@ FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
   const int fd = OpenNative(NativePath(path), O_RDWR | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return ErrnoStatus();
-  *file = new OpenFile{fd, false, 0, true};
+  *file = new OpenFile{fd, false, 0, true, {}};
   return {};
 }
 
@@ -857,20 +859,15 @@ FileStatus Flush(FileHandle file) {
   return {};
 }
 
-namespace {
-FileStatus firstFlushFailure;
-}  // namespace
-
 // At once: the substitute platform keeps one order of calls.
 void FlushBeside(FileHandle file) {
   const FileStatus flushed = Flush(file);
-  if (firstFlushFailure && !flushed) firstFlushFailure = flushed;
+  if (file != nullptr) file->flushed = flushed;
 }
 
-FileStatus FlushedAll() {
-  const FileStatus failure = firstFlushFailure;
-  firstFlushFailure = {};
-  return failure;
+FileStatus Flushed(FileHandle file) {
+  if (file == nullptr) return {FileCause::kOther, 6};
+  return std::exchange(file->flushed, FileStatus{});
 }
 
 void CloseFile(FileHandle file) {

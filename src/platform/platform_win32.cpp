@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -908,6 +909,8 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
 struct OpenFile {
   HANDLE handle;
   std::uint64_t appended;
+  int flushing = 0;     // FlushBeside's flushes not yet done
+  DWORD flushError = 0;  // the first of them that failed
 };
 
 namespace {
@@ -1027,13 +1030,11 @@ FileStatus Flush(FileHandle file) {
 namespace {
 
 // The flushes that FlushBeside started, done one after another by a worker
-// thread; the first failure kept for FlushedAll.
+// thread; each file keeps its outcome until Flushed takes it.
 struct Flusher {
   CRITICAL_SECTION lock;
   CONDITION_VARIABLE changed;
-  std::vector<HANDLE> queue;
-  bool busy = false;
-  DWORD firstError = 0;
+  std::vector<OpenFile*> queue;
   bool started = false;
   bool threadFailed = false;
 };
@@ -1043,14 +1044,13 @@ DWORD WINAPI FlushQueued(void*) {
   EnterCriticalSection(&flusher.lock);
   for (;;) {
     while (flusher.queue.empty()) SleepConditionVariableCS(&flusher.changed, &flusher.lock, INFINITE);
-    const HANDLE file = flusher.queue.front();
+    OpenFile* file = flusher.queue.front();
     flusher.queue.erase(flusher.queue.begin());
-    flusher.busy = true;
     LeaveCriticalSection(&flusher.lock);
-    const DWORD error = FlushFileBuffers(file) ? 0 : GetLastError();
+    const DWORD error = FlushFileBuffers(file->handle) ? 0 : GetLastError();
     EnterCriticalSection(&flusher.lock);
-    if (error != 0 && flusher.firstError == 0) flusher.firstError = error;
-    flusher.busy = false;
+    if (error != 0 && file->flushError == 0) file->flushError = error;
+    --file->flushing;
     WakeAllConditionVariable(&flusher.changed);
   }
 }
@@ -1058,6 +1058,7 @@ DWORD WINAPI FlushQueued(void*) {
 }  // namespace
 
 void FlushBeside(FileHandle file) {
+  if (file == nullptr) return;
   if (!flusher.started) {
     flusher.started = true;
     InitializeCriticalSection(&flusher.lock);
@@ -1069,26 +1070,27 @@ void FlushBeside(FileHandle file) {
       CloseHandle(thread);
     }
   }
-  EnterCriticalSection(&flusher.lock);
-  if (file == nullptr) {
-    if (flusher.firstError == 0) flusher.firstError = ERROR_INVALID_HANDLE;
-  } else if (flusher.threadFailed) {
+  if (flusher.threadFailed) {
     // No thread: the flush is done here and now.
-    if (!FlushFileBuffers(file->handle) && flusher.firstError == 0) flusher.firstError = GetLastError();
-  } else {
-    flusher.queue.push_back(file->handle);
-    WakeAllConditionVariable(&flusher.changed);
+    if (!FlushFileBuffers(file->handle) && file->flushError == 0) file->flushError = GetLastError();
+    return;
   }
+  EnterCriticalSection(&flusher.lock);
+  ++file->flushing;
+  flusher.queue.push_back(file);
+  WakeAllConditionVariable(&flusher.changed);
   LeaveCriticalSection(&flusher.lock);
 }
 
-FileStatus FlushedAll() {
-  if (!flusher.started) return {};
-  EnterCriticalSection(&flusher.lock);
-  while (!flusher.queue.empty() || flusher.busy) SleepConditionVariableCS(&flusher.changed, &flusher.lock, INFINITE);
-  const DWORD error = flusher.firstError;
-  flusher.firstError = 0;
-  LeaveCriticalSection(&flusher.lock);
+FileStatus Flushed(FileHandle file) {
+  if (file == nullptr) return {FileCause::kOther, ERROR_INVALID_HANDLE};
+  DWORD error = 0;
+  if (flusher.started) {
+    EnterCriticalSection(&flusher.lock);
+    while (file->flushing > 0) SleepConditionVariableCS(&flusher.changed, &flusher.lock, INFINITE);
+    error = std::exchange(file->flushError, DWORD{0});
+    LeaveCriticalSection(&flusher.lock);
+  }
   if (error == 0) return {};
   SetLastError(error);
   return LastFileStatus();
@@ -1096,6 +1098,7 @@ FileStatus FlushedAll() {
 
 void CloseFile(FileHandle file) {
   if (file == nullptr || file == &ownOpen) return;
+  std::ignore = Flushed(file);  // never while the worker holds it
   CloseHandle(file->handle);
   delete file;
 }

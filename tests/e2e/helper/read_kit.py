@@ -25,7 +25,9 @@ def fail(text):
 
 def resources(pe):
     found = []
-    for kind in getattr(pe, "DIRECTORY_ENTRY_RESOURCE", pefile.Structure("")).entries:
+    if not hasattr(pe, "DIRECTORY_ENTRY_RESOURCE"):
+        return found
+    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
         for name in kind.directory.entries:
             for lang in name.directory.entries:
                 data = lang.data.struct
