@@ -128,7 +128,7 @@ else
   sizes=("40:16" "300:200")
 fi
 entry='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\LinkSetup_'"$(printf '%s' 'Bench|Bench Kit' | sha256sum | cut -c1-16)"
-fresh="$restore && rm -f '$drive_c/Keil_v5/C51/BIN/'BENCH*.DLL && rm -rf '$drive_c/Program Files/LinkSetup' && '$WINE_LOADER64' reg delete '$entry' /f >/dev/null 2>&1; true"
+fresh="$restore && rm -f '$drive_c/Keil_v5/C51/BIN/'BENCH*.DLL && rm -rf '$drive_c/Program Files/LinkSetup' && '$WINE_LOADER64' reg delete '$entry' /f >/dev/null 2>&1; sync"
 
 # The exes whose peak memory is measured: PRESET:LOADER.
 exes=("windows-x64:$WINE_LOADER64")
@@ -180,14 +180,17 @@ for size in "${sizes[@]}"; do
   cp "$top/build/windows-x64/LinkSetup.exe" "$big/"
   (cd "$big" && wine64_exe LinkSetup.exe "/pack=$winbase\\one-file\\kit.exe" </dev/null >/dev/null)
   [ -f "$base/one-file/kit.exe" ] || { echo "bench: packing the big kit failed" >&2; exit 1; }
+  # The kit was on the disk long before a user installs it; and each run
+  # starts with nothing of the one before it still on its way to the disk.
+  sync
   echo
   echo "== A named kit of $files files, $megabytes MB (four of them $((large / 1000000)) MB)"
-  # One --prepare per command, in the commands' order.
+  # One --prepare per command, in the commands' order, each ending in sync.
   csv="$out/big-kit-${megabytes}mb.csv"
   hyperfine --style basic --warmup 2 --runs "$runs" \
     --export-json "$out/big-kit-${megabytes}mb.json" --export-csv "$csv" \
-    --prepare "true" --prepare "rm -f '$base/copy-target/'*" --prepare "$fresh" --prepare "$fresh" --prepare "true" \
-    --prepare "rm -f '$base/pack/kit.exe'" \
+    --prepare "sync" --prepare "rm -f '$base/copy-target/'* && sync" --prepare "$fresh" --prepare "$fresh" \
+    --prepare "sync" --prepare "rm -f '$base/pack/kit.exe' && sync" \
     -n "hostname.exe" "'$WINE_LOADER64' hostname.exe >/dev/null" \
     -n "the copy alone" "cd '$big' && '$WINE_LOADER64' cmd /c 'copy .\\DLL\\* $winbase\\copy-target' </dev/null >/dev/null" \
     -n "folder kit /S" "cd '$big' && '$WINE_LOADER64' LinkSetup.exe /S </dev/null >/dev/null" \

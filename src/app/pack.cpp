@@ -49,12 +49,6 @@ std::optional<Phrase> KitRefused(const kit::Kit& kit, Language language) {
                                  [](const Section& section) { return section.kind == SectionKind::kLink; });
   if (links && kit.driverFolderIsLink) return Phrase(messages::kReasonIsLink, {kit.PathOf(kit::kDriverFolder)});
   if (links && kit.files.empty()) return Phrase(messages::kReasonNoFileToPack);
-  for (const kit::DriverFile& file : kit.files) {
-    // A setup never ships inside a setup.
-    const std::optional<bool> holds = kit::HoldsTocStart(file);
-    if (!holds) return Phrase(messages::kReasonCannotRead, {"DLL\\" + file.name});
-    if (*holds) return Phrase(messages::kReasonSetupInSetup, {file.name});
-  }
   return std::nullopt;
 }
 
@@ -111,13 +105,16 @@ std::optional<Phrase> KitUnfit(const kit::Kit& kit) {
 
 Phrase PackFailureReason(const kit::PackFailure& failure, const std::string& output) {
   if (failure.step == kit::PackFailure::Step::kKit) return Phrase(messages::kReasonCannotRead, {"DLL\\" + failure.name});
+  if (failure.step == kit::PackFailure::Step::kSetup) return Phrase(messages::kReasonSetupInSetup, {failure.name});
   return Phrase(messages::kReasonCannotWrite, {output, CauseOf(failure.status)});
 }
 
 std::optional<Phrase> WritePackedKit(const std::string& image, const kit::Kit& kit, const std::string& output,
                                      kit::KitToc* toc) {
   kit::KitToc unused;
-  const std::optional<kit::PackFailure> failed = kit::WritePackedProgram(image, kit, output, toc ? toc : &unused);
+  // A setup never ships inside a setup: each file is looked at as it is
+  // written.
+  const std::optional<kit::PackFailure> failed = kit::WritePackedProgram(image, kit, output, toc ? toc : &unused, true);
   if (!failed) return std::nullopt;
   return PackFailureReason(*failed, output);
 }

@@ -1,7 +1,6 @@
 #include "kit/kit.h"
 
 #include <algorithm>
-#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -74,24 +73,6 @@ bool ReadDriverFile(const DriverFile& file, const std::function<bool(std::string
 const std::string& Sha256Of(const DriverFile& file) {
   if (file.sha256.empty()) std::ignore = ReadDriverFile(file, [](std::string_view) { return true; });
   return file.sha256;
-}
-
-std::optional<bool> HoldsTocStart(const DriverFile& file) {
-  // The end of the piece before: a table's start may span two pieces.
-  std::string carry;
-  const std::size_t overlap = kTocStart.size() - 1;
-  const std::boyer_moore_horspool_searcher search(kTocStart.begin(), kTocStart.end());
-  const auto holds = [&](std::string_view text) { return std::search(text.begin(), text.end(), search) != text.end(); };
-  bool found = false;
-  const bool read = ReadDriverFile(file, [&](std::string_view piece) {
-    carry.append(piece.substr(0, overlap));
-    found = holds(carry) || holds(piece);
-    carry.assign(piece.substr(piece.size() - std::min(piece.size(), overlap)));
-    return !found;
-  });
-  if (found) return true;
-  if (!read) return std::nullopt;
-  return false;
 }
 
 std::string ReadSome(const DriverFile& file, std::uint64_t offset, std::size_t size) {

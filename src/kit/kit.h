@@ -53,10 +53,6 @@ bool ReadDriverFile(const DriverFile& file, const std::function<bool(std::string
 // The file's SHA-256 (a pass of its own when no other pass read it yet);
 // empty when it could not be read.
 const std::string& Sha256Of(const DriverFile& file);
-// Whether the file holds the start of a one-file kit's table: a setup (a
-// pass of its own, which /pack alone makes); nullopt when it could not be
-// read.
-std::optional<bool> HoldsTocStart(const DriverFile& file);
 // Reads up to `size` bytes at `offset` of the file.
 std::string ReadSome(const DriverFile& file, std::uint64_t offset, std::size_t size);
 // Appends the file's bytes through `out` (ReadDriverFile). A read that fails

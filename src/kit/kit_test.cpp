@@ -97,8 +97,7 @@ TEST(Kit, AFolderKitAsItWasRead) {
 }
 
 // A driver file passes through in pieces: its bytes whole and in order,
-// its SHA-256 and a table's start learnt on the way, also where the start
-// spans two pieces; a one-file kit stands before a signature.
+// its SHA-256 learnt on the way; a one-file kit stands before a signature.
 TEST(Kit, DriverFilesPassInPieces) {
   TempWorkDir dir;
   fake::Reset();
@@ -126,9 +125,6 @@ TEST(Kit, DriverFilesPassInPieces) {
   EXPECT_EQ(read, big);
   EXPECT_EQ(pieces, 4);
   EXPECT_EQ(kit.Find("BIG.DLL")->sha256, PortableSha256Hex(big)) << "learnt by that pass";
-  EXPECT_EQ(HoldsTocStart(*kit.Find("BIG.DLL")), false);
-  EXPECT_EQ(HoldsTocStart(*kit.Find("SETUP.EXE")), true);
-  EXPECT_EQ(HoldsTocStart(*kit.Find("EMPTY.DLL")), false);
   EXPECT_TRUE(CheckDriverFiles(kit));
   EXPECT_FALSE(ReadDriverFile(*kit.Find("BIG.DLL"), [](std::string_view) { return false; })) << "stopped";
   EXPECT_EQ(ReadSome(*kit.Find("SETUP.EXE"), spanning, kTocStart.size()), kTocStart);

@@ -11,7 +11,7 @@
 namespace kit {
 
 std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Kit& kit, platform::FileHandle out,
-                                              KitToc* toc) {
+                                              KitToc* toc, bool refuseSetups) {
   const std::optional<std::size_t> field = ChecksumFieldOf(program);
   PeChecksum checksum(field.value_or(SIZE_MAX));
   std::uint64_t written = 0;
@@ -33,7 +33,14 @@ std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Ki
   const std::uint64_t kitStart = written;
   if (!put(kit.script)) return writeFailed();
   for (const DriverFile* file : files) {
-    if (!ReadDriverFile(*file, put)) return status.ok() ? PackFailure{PackFailure::Step::kKit, {}, file->name} : writeFailed();
+    TocStartFinder setup;
+    bool isSetup = false;
+    const bool read = ReadDriverFile(*file, [&](std::string_view piece) {
+      isSetup = refuseSetups && setup.Add(piece);
+      return !isSetup && put(piece);
+    });
+    if (isSetup) return PackFailure{PackFailure::Step::kSetup, {}, file->name};
+    if (!read) return status.ok() ? PackFailure{PackFailure::Step::kKit, {}, file->name} : writeFailed();
     toc->files.push_back({file->name, file->size, Sha256Of(*file)});
   }
   const std::string tocText = FormatToc(*toc);
@@ -53,7 +60,7 @@ std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Ki
 }
 
 std::optional<PackFailure> WritePackedProgram(const std::string& image, const Kit& kit, const std::string& output,
-                                              KitToc* toc) {
+                                              KitToc* toc, bool refuseSetups) {
   // As TOOLS.INI is replaced: the path holds the old file or the whole kit.
   const std::string fresh = toolsini::FreshNameBeside(output);
   std::optional<PackFailure> failed;
@@ -62,7 +69,7 @@ std::optional<PackFailure> WritePackedProgram(const std::string& image, const Ki
     if (const platform::FileStatus created = platform::CreateToWrite(fresh, out.put()); !created) {
       return PackFailure{PackFailure::Step::kWrite, created, {}};
     }
-    failed = WriteProgramAndKit(WithoutKit(image), kit, out.get(), toc);
+    failed = WriteProgramAndKit(WithoutKit(image), kit, out.get(), toc, refuseSetups);
     if (!failed) {
       if (const platform::FileStatus flushed = platform::Flush(out.get()); !flushed) {
         failed = PackFailure{PackFailure::Step::kWrite, flushed, {}};

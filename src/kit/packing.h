@@ -16,20 +16,22 @@ struct PackFailure {
   enum class Step {
     kWrite,  // the new file beside `output` could not be written
     kKit,    // a driver file of the kit could not be read whole
+    kSetup,  // a driver file holds a one-file kit's table: a setup
     kMove,   // it could not be moved over `output`
   };
   Step step;
   platform::FileStatus status;  // kWrite and kMove: the cause
-  std::string name;             // kKit: the driver file's name
+  std::string name;             // kKit, kSetup: the driver file's name
 };
 
 // Writes the program `program` (unsigned, without a kit) and the kit after
 // it through `out`, a new file, working out the header checksum on the way
 // (written last, in place), so that signing and then removing the
 // signature gives back this file byte for byte. Each driver file passes
-// through once, in pieces. Not flushed: the caller flushes.
+// through once, in pieces; with `refuseSetups`, a driver file that is a
+// setup itself fails it (kSetup). Not flushed: the caller flushes.
 std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Kit& kit, platform::FileHandle out,
-                                              KitToc* toc);
+                                              KitToc* toc, bool refuseSetups = false);
 
 // Writes the program `image` (unsigned; a kit after it is dropped) with
 // the kit's script and driver files after it to `output`: `toc` gets its
@@ -37,6 +39,6 @@ std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Ki
 // pieces. The path holds what it held before or the whole program at every
 // moment; nothing else is left beside it.
 std::optional<PackFailure> WritePackedProgram(const std::string& image, const Kit& kit, const std::string& output,
-                                              KitToc* toc);
+                                              KitToc* toc, bool refuseSetups = false);
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
 #include "toolsini/text_lines.h"
 
@@ -128,6 +129,22 @@ std::optional<Trailer> ParseTrailer(std::string_view bytes) {
   const Trailer trailer{values[0], values[1], values[2]};
   if (trailer.kitStart > trailer.tocAt || trailer.tocSize > UINT64_MAX - trailer.tocAt) return std::nullopt;
   return trailer;
+}
+
+bool TocStartFinder::Add(std::string_view piece) {
+  if (found_) return true;
+  const std::size_t overlap = kTocStart.size() - 1;
+  const std::boyer_moore_horspool_searcher search(kTocStart.begin(), kTocStart.end());
+  const auto holds = [&](std::string_view text) { return std::search(text.begin(), text.end(), search) != text.end(); };
+  // A start that spans the pieces lies within the end of the bytes before
+  // and the beginning of this one.
+  std::string joint = carry_;
+  joint.append(piece.substr(0, overlap));
+  found_ = holds(joint) || holds(piece);
+  joint = carry_;
+  joint.append(piece.substr(piece.size() - std::min(piece.size(), overlap)));
+  carry_ = joint.substr(joint.size() - std::min(joint.size(), overlap));
+  return found_;
 }
 
 std::size_t PaddingAfter(std::uint64_t size) { return static_cast<std::size_t>((8 - size % 8) % 8); }

@@ -34,6 +34,17 @@ std::string FormatTrailer(const Trailer& trailer);
 // nullopt when the bytes (kTrailerSize of them) are no trailer, or one
 // whose parts lie out of order.
 std::optional<Trailer> ParseTrailer(std::string_view bytes);
+// Looks for kTocStart in bytes given in pieces, also where it spans two.
+class TocStartFinder {
+ public:
+  // Whether the bytes so far hold it.
+  bool Add(std::string_view piece);
+
+ private:
+  std::string carry_;  // the end of the bytes so far
+  bool found_ = false;
+};
+
 // The zero bytes that end what comes before the trailer on a multiple of 8
 // when `size` bytes stand before them.
 std::size_t PaddingAfter(std::uint64_t size);

@@ -71,6 +71,24 @@ TEST(KitToc, WhatDoesNotParse) {
   }
 }
 
+// The start of a table, in bytes given in pieces of any size: within one,
+// across two, across many of one byte; nothing like it is none.
+TEST(TocStartFinder, FindsItAcrossPieces) {
+  const std::string text = "MZ...." + std::string(kTocStart) + "size";
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{10}, text.size()}) {
+    SCOPED_TRACE(piece);
+    TocStartFinder finder;
+    bool found = false;
+    for (std::size_t at = 0; at < text.size(); at += piece) found = finder.Add(std::string_view(text).substr(at, piece));
+    EXPECT_TRUE(found);
+  }
+  TocStartFinder none;
+  const std::string almost = std::string(kTocStart).substr(0, kTocStart.size() - 1) + "!" + std::string(kTocStart.substr(1));
+  EXPECT_FALSE(none.Add(almost.substr(0, 9)));
+  EXPECT_FALSE(none.Add(almost.substr(9)));
+  EXPECT_FALSE(none.Add(""));
+}
+
 TEST(RefusedNames, DevicesDotsBlanksAndCase) {
   const struct {
     std::vector<std::string> names;
