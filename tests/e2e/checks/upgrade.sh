@@ -7,21 +7,28 @@
 # copy for its own folder, started without the arguments it refuses), exits
 # 0, and leaves no entry; after a restart of the prefix no folder of ours is
 # left under Program Files. Also: a Keil that lost TOOLS.INI is taken out and
-# comes off the list. Sourced by run.sh; $1 is the 64-bit exe.
+# comes off the list. Then the release before kits after the program (2.2.0):
+# its copy, kept with the kit in its resources, repairs its folder when this
+# program's entry asks it to, and takes it out. Sourced by run.sh; $1 is the
+# 64-bit exe.
 source "$here/checks/registration.sh"
 
-# The last commit before one entry per kit.
+# The last commit before one entry per kit, and release 2.2.0, the last
+# whose one-file kits and kept copies hold the kit in their resources.
 earlier_commit=c3feaf3735a18e455af1021af7e6c238d42b0729
+resources_commit=41da6f0e309e53df4b0ed7168b64e4ecf23a931d
 
-# Builds that release's 64-bit exe once (kept below build/ by its commit)
-# and prints its path; nothing when the clone does not hold the commit.
+# Builds a release's 64-bit exe once (kept below build/ by its commit; the
+# one before one entry per kit without an argument) and prints its path;
+# nothing when the clone does not hold the commit.
 earlier_release() {
-  local out="$top/build/earlier-$earlier_commit" source
+  local commit="${1:-$earlier_commit}"
+  local out="$top/build/earlier-$commit" source
   if [ ! -f "$out/LinkSetup.exe" ]; then
-    git -C "$top" cat-file -e "$earlier_commit^{commit}" 2>/dev/null || return 0
+    git -C "$top" cat-file -e "$commit^{commit}" 2>/dev/null || return 0
     source="$scratch/earlier-source"
     rm -rf "$source" && mkdir -p "$source"
-    git -C "$top" archive "$earlier_commit" | tar -x -C "$source" || return 1
+    git -C "$top" archive "$commit" | tar -x -C "$source" || return 1
     (cd "$source" && cmake --preset windows-x64 >/dev/null && cmake --build --preset windows-x64 --target LinkSetup) \
       >"$scratch/earlier-build.log" 2>&1 || { sed 's/^/      /' "$scratch/earlier-build.log" >&2; return 1; }
     mkdir -p "$out" && cp "$source/build/windows-x64/LinkSetup.exe" "$out/"
@@ -85,6 +92,33 @@ check_main() {
   [ -e "$drive_c/Keil_v5/C51/BIN/ZANTOR51.DLL" ] && { echo "    without TOOLS.INI the driver stays"; failed=1; }
 
   [ "$failed" = 0 ] && echo "    the earlier release's entry folded in and taken out with both folders, exit 0, nothing left after a restart; a Keil without TOOLS.INI taken out"
+
+  # 2.2.0 installs 2.0 into C:\Keil_v5, this program 2.1 into C:\Keil_B;
+  # C:\Keil_v5 loses its driver file. The entry's repair starts 2.2.0's
+  # kept copy for its folder, which reads its kit from its resources.
+  local resources
+  resources="$(earlier_release "$resources_commit")" || { echo "    release 2.2.0 did not build"; return 1; }
+  if [ -n "$resources" ]; then
+    : >"$scratch/install.out"
+    fresh_keils
+    make_kit "$resources" 2.0 && install_into 'C:\Keil_v5' &&
+      make_kit "$exe" 2.1 && install_into 'C:\Keil_B' ||
+      { echo "    2.2.0 then this release: an install failed"; sed 's/^/      /' "$scratch/install.out"; failed=1; }
+    key="$(kit_entries)"
+    rm -f "$drive_c/Keil_v5/C51/BIN/ZANTOR51.DLL"
+    command="$(entry_value "$key" ModifyPath)"
+    exe_path="$(printf '%s' "$command" | sed -n 's/^"\([^"]*\)" \/repair$/\1/p')"
+    (cd "$drive_c/windows/system32" && wine64_exe "$exe_path" /repair /S </dev/null >"$scratch/repair.out" 2>&1); rc=$?
+    [ "$rc" = 0 ] || { echo "    the repair exited $rc"; sed 's/^/      /' "$scratch/repair.out"; failed=1; }
+    cmp -s "$top/kit/sample/DLL/ZANTOR51.DLL" "$drive_c/Keil_v5/C51/BIN/ZANTOR51.DLL" ||
+      { echo "    2.2.0's kept copy did not put its driver file back"; sed 's/^/      /' "$scratch/repair.out"; failed=1; }
+    run_quiet_uninstall "$key" || { echo "    the uninstall after 2.2.0 exited $?"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
+    both_taken_out || { echo "    something of the kit is still in a Keil folder after 2.2.0's"; failed=1; }
+    [ -z "$(kit_entries)" ] || { echo "    entries left after 2.2.0's: $(kit_entries | tr '\n' ' ')"; failed=1; }
+    [ "$failed" = 0 ] && echo "    2.2.0's kept copy, its kit in its resources, repaired and took out its folder for this release's entry"
+  else
+    echo "    2.2.0 skipped: this clone does not hold commit $resources_commit"
+  fi
   local left
   for left in $(kit_entries); do wine64_exe reg delete "$registration_key\\$left" /f >/dev/null 2>&1; done
   unregister "$top/kit/sample/registry.reg"
