@@ -148,6 +148,35 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
   }
 }
 
+// A run killed at any file step leaves each driver file whole: the old
+// bytes or the new, never a part, and never none where there was one. What
+// a kill leaves is the files as they stand right before that step.
+TEST_F(PutBackTest, AKillAtAnyFileStepLeavesEachDriverFileWhole) {
+  ASSERT_EQ(Run(), 0);
+  std::map<fake::Op, long> steps;
+  for (const fake::Op op : fake::CallLog()) ++steps[op];
+  for (const fake::Op op : {fake::Op::kCreateToWrite, fake::Op::kAppend, fake::Op::kFlush, fake::Op::kReplaceFileWith,
+                            fake::Op::kRemoveFile}) {
+    for (long nth = 1; nth <= steps[op]; ++nth) {
+      SCOPED_TRACE(std::string(fake::OpName(op)) + " " + std::to_string(nth));
+      SetUp();
+      Files atKill;
+      fake::BeforeCall(op, nth, [&] { atKill = Bin(); });
+      ASSERT_EQ(Run(), 0);
+      for (const auto& [name, bytes] : kBefore) {
+        const auto there = atKill.find(name);
+        ASSERT_NE(there, atKill.end()) << name << " gone";
+        const auto kit = kKit.find(name);
+        EXPECT_TRUE(there->second == bytes || (kit != kKit.end() && there->second == kit->second)) << name;
+      }
+      for (const auto& [name, bytes] : kKit) {
+        const auto there = atKill.find(name);
+        if (there != atKill.end() && !kBefore.count(name)) EXPECT_EQ(there->second, bytes) << name;
+      }
+    }
+  }
+}
+
 TEST_F(PutBackTest, TheLogNamesEachFileKeptPutBackOrDeleted) {
   CopyStopsAfter(2);
   EXPECT_EQ(Run({"/S", "/log=run.log"}), 1);
