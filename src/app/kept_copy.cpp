@@ -73,12 +73,17 @@ platform::FileStatus AppendOwnFile(platform::FileHandle out) {
   const std::uint64_t size = platform::FileSize(own);
   std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kit::kPieceSize)), '\0');
   platform::FileStatus status;
+  std::uint64_t flushedAt = 0;
   for (std::uint64_t at = 0; status && at < size;) {
     std::size_t got = 0;
     status = platform::ReadAt(own, at, buffer.data(), buffer.size(), &got);
     if (status && got == 0) status = {platform::FileCause::kOther, 30};  // ERROR_READ_FAULT
     if (status) status = platform::Append(out, std::string_view(buffer.data(), got));
     at += got;
+    if (at - flushedAt >= kit::kFlushEvery) {
+      platform::FlushBeside(out);
+      flushedAt = at;
+    }
   }
   return status;
 }

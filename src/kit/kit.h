@@ -27,6 +27,9 @@ inline constexpr std::uint64_t kMaxDriverBytes = std::uint64_t{256} << 20;
 
 // The size of the pieces that a driver file's bytes pass through.
 inline constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+// A big file written in one go starts its way to the disk every so many
+// bytes (platform::FlushBeside), so that its last flush finds little left.
+inline constexpr std::uint64_t kFlushEvery = std::uint64_t{32} << 20;
 
 // A driver file of the kit: its name and size, where its bytes are, and
 // what the first reading of them whole taught.

@@ -16,10 +16,15 @@ std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Ki
   PeChecksum checksum(field.value_or(SIZE_MAX));
   std::uint64_t written = 0;
   platform::FileStatus status;
+  std::uint64_t flushedAt = 0;
   const auto put = [&](std::string_view bytes) {
     checksum.Add(bytes);
     status = platform::Append(out, bytes);
     written += bytes.size();
+    if (written - flushedAt >= kFlushEvery) {
+      platform::FlushBeside(out);
+      flushedAt = written;
+    }
     return status.ok();
   };
   const auto writeFailed = [&] { return PackFailure{PackFailure::Step::kWrite, status, {}}; };
@@ -71,9 +76,9 @@ std::optional<PackFailure> WritePackedProgram(const std::string& image, const Ki
     }
     failed = WriteProgramAndKit(WithoutKit(image), kit, out.get(), toc, refuseSetups);
     if (!failed) {
-      if (const platform::FileStatus flushed = platform::Flush(out.get()); !flushed) {
-        failed = PackFailure{PackFailure::Step::kWrite, flushed, {}};
-      }
+      platform::FileStatus flushed = platform::Flushed(out.get());
+      if (flushed) flushed = platform::Flush(out.get());
+      if (!flushed) failed = PackFailure{PackFailure::Step::kWrite, flushed, {}};
     }
   }
   if (!failed) {

@@ -29,7 +29,8 @@ struct PackFailure {
 // (written last, in place), so that signing and then removing the
 // signature gives back this file byte for byte. Each driver file passes
 // through once, in pieces; with `refuseSetups`, a driver file that is a
-// setup itself fails it (kSetup). Not flushed: the caller flushes.
+// setup itself fails it (kSetup). Its way to the disk starts every
+// kFlushEvery bytes (platform::FlushBeside); the caller flushes the rest.
 std::optional<PackFailure> WriteProgramAndKit(std::string_view program, const Kit& kit, platform::FileHandle out,
                                               KitToc* toc, bool refuseSetups = false);
 

@@ -862,7 +862,7 @@ FileStatus Flush(FileHandle file) {
 // At once: the substitute platform keeps one order of calls.
 void FlushBeside(FileHandle file) {
   const FileStatus flushed = Flush(file);
-  if (file != nullptr) file->flushed = flushed;
+  if (file != nullptr && file->flushed) file->flushed = flushed;  // the first failure stays
 }
 
 FileStatus Flushed(FileHandle file) {

@@ -159,6 +159,17 @@ namespace {
 
 void WriteOut(std::string_view bytes, unsigned codePage) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  // A character device that is no console (NUL above all) gets the output
+  // in blocks, as a file or a pipe does, rather than one write per piece;
+  // it is flushed before any program starts and at the end.
+  static const bool buffered = [&] {
+    DWORD mode = 0;
+    if (GetFileType(out) == FILE_TYPE_CHAR && !GetConsoleMode(out, &mode)) {
+      return std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16) == 0;
+    }
+    return false;
+  }();
+  std::ignore = buffered;
   DWORD consoleMode = 0;
   std::wstring wide;
   if (!bytes.empty() && GetConsoleMode(out, &consoleMode) && ToConsoleText(bytes, codePage, &wide)) {
