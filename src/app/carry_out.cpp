@@ -66,7 +66,9 @@ void RemoveOurs(const std::string& path) {
 std::string BackUp(const std::string& path) {
   platform::FileHandle opened = nullptr;
   std::uint64_t size = 0;
-  if (platform::OpenToRead(path, true, &opened, &size) != platform::ReadResult::kRead) return {};
+  // Shared for reading only while it is copied: nobody changes it under
+  // the copy.
+  if (platform::OpenToRead(path, false, &opened, &size) != platform::ReadResult::kRead) return {};
   platform::FileCloser there(opened);
   const std::string backup = toolsini::FreshNameBeside(path);
   platform::FileCloser out;
@@ -190,9 +192,8 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, Delivery* deli
     if (file.state != KitFileState::kAbsent) {
       moved.backup = BackUp(path);
       if (!moved.backup.empty()) delivery->backups.push_back(moved.backup);
-      // The user's driver is never replaced without a copy to put back (one
-      // that cannot even be read has none to keep).
-      if (moved.backup.empty() && file.state == KitFileState::kDiffers) {
+      // The user's driver is never replaced without a copy to put back.
+      if (moved.backup.empty()) {
         stop();
         break;
       }
@@ -226,6 +227,7 @@ platform::FileStatus DeleteAdded(const std::string& path) {
 // that it did, or each file it could not put back.
 void PutBack(const Delivery& delivery, RunState& state) {
   bool whole = true;
+  std::vector<std::string> kept;  // backups that could not be put back
   for (const MovedFile& file : delivery.moved) {
     // Looked at again right before: a link made since the section's own
     // look would carry the write elsewhere.
@@ -251,9 +253,16 @@ void PutBack(const Delivery& delivery, RunState& state) {
       WriteField(state.language(), messages::kRestoreFailed, file.path);
       if (!status.ok()) SayCause(state.language(), status);
       whole = false;
+      // Its old bytes stay where they are: they may be all that is left of them.
+      if (!file.backup.empty()) {
+        LogOnly("not put back: the earlier " + file.path + " is kept as " + file.backup);
+        kept.push_back(file.backup);
+      }
     }
   }
-  DropBackups(delivery);
+  for (const std::string& backup : delivery.backups) {
+    if (std::find(kept.begin(), kept.end(), backup) == kept.end()) RemoveOurs(backup);
+  }
   if (whole) Say(state.language(), messages::kDriverRestored);
   state.failed = true;
 }

@@ -190,9 +190,17 @@ std::optional<Phrase> Held(const std::string& folder, platform::HeldFolders& hel
 }  // namespace
 
 PreparedCopy::~PreparedCopy() {
-  platform::CloseFile(*file.put());
-  *file.put() = nullptr;
-  if (!fresh.empty()) std::ignore = platform::RemoveFile(fresh);
+  try {
+    platform::CloseFile(*file.put());
+    *file.put() = nullptr;
+    if (!fresh.empty()) std::ignore = platform::RemoveFile(fresh);
+    held.reset();
+    if (!placed) {
+      for (auto folder = made.rbegin(); folder != made.rend(); ++folder) std::ignore = platform::RemoveFolder(*folder);
+    }
+  } catch (...) {
+    // Out of memory while the run unwinds: what is left stays.
+  }
 }
 
 std::shared_ptr<PreparedCopy> PrepareKeptCopy(const KeptCopy& kept, const kit::Kit& kit) {
@@ -205,13 +213,18 @@ std::shared_ptr<PreparedCopy> PrepareKeptCopy(const KeptCopy& kept, const kit::K
   // Each held once made: nobody puts a link in its place while the copy is
   // written and until it is in place.
   for (const std::string& folder : {kept.parent, kept.keyFolder, kept.folder}) {
+    const bool there = platform::IsFolder(folder);
     if (std::optional<Phrase> refused = MakeFolder(folder)) return failed(*refused);
-    if (std::optional<Phrase> refused = Held(folder, prepared->held)) return failed(*refused);
+    if (!there) prepared->made.push_back(folder);
+    if (std::optional<Phrase> refused = Held(folder, *prepared->held)) return failed(*refused);
   }
   if (platform::LinkKindOf(kept.file) == platform::LinkKind::kLink) return failed(Phrase(messages::kReasonIsLink, {kept.file}));
   const bool ownFileHoldsKit = kit.KeptAsProgramFile();
   // Run from the kept copy itself: it is in place already.
-  if (ownFileHoldsKit && kit::IsRunningProgram(kept.file)) return prepared;
+  if (ownFileHoldsKit && kit::IsRunningProgram(kept.file)) {
+    prepared->placed = true;
+    return prepared;
+  }
   const std::optional<std::string> own = OwnProgram(kit);
   if (!own) return failed(Phrase(messages::kReasonReplaced));
   std::optional<std::string> image;
@@ -248,6 +261,7 @@ std::optional<Phrase> PlaceKeptCopy(PreparedCopy& prepared) {
   if (status) status = platform::ReplaceFileWith(prepared.fresh, prepared.kept.file);
   if (!status) return Phrase(messages::kReasonCannotWrite, {prepared.kept.file, CauseOf(status)});
   prepared.fresh.clear();
+  prepared.placed = true;
   return std::nullopt;
 }
 

@@ -55,7 +55,8 @@ std::optional<Phrase> MakeFolder(const std::string& folder);
 
 // A kept copy written beside its place and on its way to the disk
 // (platform::FlushBeside), while the run goes on with its other work; its
-// folders held until it is placed. One never placed goes again with it.
+// folders held until it is placed. One never placed goes again with it,
+// and so do the folders made for it.
 struct PreparedCopy {
   PreparedCopy() = default;
   PreparedCopy(const PreparedCopy&) = delete;
@@ -63,10 +64,12 @@ struct PreparedCopy {
   ~PreparedCopy();
 
   KeptCopy kept;
-  platform::HeldFolders held;
-  std::string fresh;          // the new file beside kept.file; empty: none to move
-  platform::FileCloser file;  // open until it is on the disk
+  std::unique_ptr<platform::HeldFolders> held = std::make_unique<platform::HeldFolders>();
+  std::vector<std::string> made;  // the folders it made, outermost first
+  std::string fresh;              // the new file beside kept.file; empty: none to move
+  platform::FileCloser file;      // open until it is on the disk
   std::optional<Phrase> failure;  // why it could not be written
+  bool placed = false;
 };
 
 // Writes the kept copy beside its place: a one-file kit byte for byte (its

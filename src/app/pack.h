@@ -21,12 +21,13 @@ namespace app {
 // read, or a driver file's name may not be a kit's. nullopt when it can.
 std::optional<Phrase> KitUnfit(const kit::Kit& kit);
 
-// Writes the program `image` holding the kit to `output` (kit::WritePackedProgram);
-// `toc`, when given, gets its table of contents. The reason when it failed:
-// nothing of it is left, `output` is as it was.
 // Why a program file with a kit could not be written to `output`.
 Phrase PackFailureReason(const kit::PackFailure& failure, const std::string& output);
 
+// Writes the program `image` holding the kit to `output` (kit::WritePackedProgram),
+// refusing a driver file that is a setup itself; `toc`, when given, gets
+// its table of contents. The reason when it failed: nothing of it is left,
+// `output` is as it was.
 std::optional<Phrase> WritePackedKit(const std::string& image, const kit::Kit& kit, const std::string& output,
                                      kit::KitToc* toc = nullptr);
 

@@ -123,7 +123,10 @@ TEST_F(PutBackTest, DriverFilesAndToolsIniChangeTogether) {
        // The moves over TOOLS.INI, then ZA.DLL's back (Z0.CHM is deleted).
        [](PutBackTest&) { fake::FailOperation(fake::Op::kReplaceFileWith, ToolsIniMove(), toolsini::kMoveTries + 1); },
        [&](PutBackTest& t) { return t.Copy() + failed + kRestoreFailed + t.BinPath("ZA.DLL") + "\n" + kInjectedCause; },
-       {{"MON51.DLL", "keil"}, {"ZA.DLL", "a2"}, {"ZB.DLL", "b1"}, {"ZC.DLL", "c1"}}, kToolsIni, 1},
+       // ZA.DLL's old bytes stay beside it, the copy the install kept.
+       {{"MON51.DLL", "keil"}, {"ZA.DLL", "a2"}, {"ZA.DLL.linksetup-new.0000000000000005", "a1"}, {"ZB.DLL", "b1"},
+        {"ZC.DLL", "c1"}},
+       kToolsIni, 1},
       {"an entry that finds no place: nothing copied",
        [](PutBackTest& t) { WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", "[ARM]\r\n"); },
        [](PutBackTest&) { return kEntryNotWritten + kEntry + "\n"; }, kBefore, "[ARM]\r\n", 1},

@@ -1,6 +1,7 @@
 // A named kit installed like a program: its uninstall entry, the kept copy
 // that Windows runs to take it out again, and what the scan makes of it.
 #include "app/say.h"
+#include "toolsini/tools_ini.h"
 #include "app/registration.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,19 @@ TEST_F(RegistrationTest, KeepingABigKitSaysSoOnTheConsoleOnly) {
   SetUp();
   EXPECT_EQ(Run({"/S", "/lang=en"}), 0);
   EXPECT_EQ(fake::Transcript().find("Keeping"), std::string::npos) << "a small kit says nothing of it";
+}
+
+// An install that fails after its copy registers nothing and leaves no
+// folder of its kept copy behind, though the copy was written beside the
+// driver files.
+TEST_F(RegistrationTest, AFailedInstallLeavesNoKeptCopy) {
+  // The driver files' two moves, the scratch copy's, then every try of the
+  // move over TOOLS.INI.
+  fake::FailOperation(fake::Op::kReplaceFileWith, 4, toolsini::kMoveTries);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_FALSE(fake::HasKey(Key()));
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "C:" / "Program Files")) << "no folder of ours";
+  EXPECT_EQ(Bin(), (Files{{"MON51.DLL", "keil"}}));
 }
 
 TEST_F(RegistrationTest, OneEntryForTwoFolders) {

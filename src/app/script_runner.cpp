@@ -109,7 +109,9 @@ int RunScript(const RunOptions& givenOptions) {
   if (options.keilRoot) options.keilRoot = KeilFolderOf(*options.keilRoot);
   kit::Kit kit;
   kit::OwnKit own = kit::LoadOwnKit(&kit);
-  if (own == kit::OwnKit::kOneFile && (row.need != KitNeed::kAny || row.kit == KitRead::kWholeOwnElseFolder)) {
+  // A kit over the limit is refused (RunRow) before its bytes are read.
+  if (own == kit::OwnKit::kOneFile && kit.DriverBytes() <= kit::kMaxDriverBytes &&
+      (row.need != KitNeed::kAny || row.kit == KitRead::kWholeOwnElseFolder)) {
     own = CheckedOwnKit(kit, options);
   }
   if (ReadsFolderKit(row.kit, own)) kit = kit::LoadFolderKit(kit::FindFolderKit());

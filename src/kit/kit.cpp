@@ -190,7 +190,9 @@ OwnKit LoadOwnKit(Kit* kit) {
   }
   const std::optional<std::string> tocText = ReadExactly(own, trailer.tocAt, static_cast<std::size_t>(trailer.tocSize));
   const std::optional<KitToc> toc = tocText ? ParseToc(*tocText) : std::nullopt;
-  if (!toc || toc->script.size > kMaxTextBytes) return OwnKit::kDamaged;
+  if (!toc || toc->script.size > kMaxTextBytes || toc->script.size > trailer.tocAt - trailer.kitStart) {
+    return OwnKit::kDamaged;
+  }
   std::optional<std::string> script = ReadExactly(own, trailer.kitStart, static_cast<std::size_t>(toc->script.size));
   if (!script || Sha256Hex(*script) != toc->script.sha256) return OwnKit::kDamaged;
   // The driver files follow the script, in the table's order, up to it.
@@ -198,7 +200,7 @@ OwnKit LoadOwnKit(Kit* kit) {
   std::uint64_t at = trailer.kitStart + toc->script.size;
   std::vector<DriverFile> files;
   for (const TocEntry& entry : toc->files) {
-    if (entry.size > trailer.tocAt - at) return OwnKit::kDamaged;
+    if (at > trailer.tocAt || entry.size > trailer.tocAt - at) return OwnKit::kDamaged;
     DriverFile file;
     file.name = entry.name;
     file.size = entry.size;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,47 @@ TEST(Kit, DriverFilesPassInPieces) {
   EXPECT_EQ(part, program);
   EXPECT_EQ(WithoutKit(testing_support::WithKit(program, kScript, files)), program);
   EXPECT_EQ(WithoutKit(program), program);
+}
+
+// A trailer or table whose parts do not fit together is a damaged kit,
+// however large the sizes it gives.
+TEST(Kit, PartsThatDoNotFitAreDamage) {
+  fake::Reset();
+  const std::string program = testing_support::ProgramFile(true);
+  const testing_support::KitParts good = testing_support::PartsOf(kScript, Driver());
+  const std::string sha(64, 'a');
+  const struct {
+    const char* name;
+    std::function<std::string()> bytes;
+  } cases[] = {
+      {"the script runs into the table",
+       [&] {
+         std::string bytes = testing_support::LaidOut(program, good);
+         const std::size_t at = bytes.size() - kTrailerSize;
+         std::optional<Trailer> trailer = ParseTrailer(std::string_view(bytes).substr(at));
+         trailer->kitStart = trailer->tocAt - 1;
+         return bytes.replace(at, kTrailerSize, FormatTrailer(*trailer));
+       }},
+      {"a file of 2^64 - 1 bytes",
+       [&] {
+         testing_support::KitParts parts = good;
+         parts.toc += "file 18446744073709551615 " + sha + " ZZ.DLL\n";
+         return testing_support::LaidOut(program, parts);
+       }},
+      {"two files whose sizes wrap round to the table",
+       [&] {
+         testing_support::KitParts parts = good;
+         parts.toc += "file 18446744073709551610 " + sha + " ZY.DLL\nfile 6 " + sha + " ZZ.DLL\n";
+         return testing_support::LaidOut(program, parts);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::SetOwnFile(c.bytes());
+    Kit kit;
+    EXPECT_EQ(LoadOwnKit(&kit), OwnKit::kDamaged);
+    EXPECT_LE(kit.DriverBytes(), kMaxDriverBytes);
+  }
 }
 
 // The run's own files (the scratch copy, a relative log) stand where the

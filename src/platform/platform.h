@@ -353,8 +353,9 @@ FileStatus Flush(FileHandle file);
 // Starts flushing the file to the disk beside the caller's work (on
 // Windows, in a thread of its own), so that the next file is written
 // meanwhile: a disk takes a flush while the processor fills the next
-// file's pages. The handle stays open, and nothing more is written through
-// it, until Flushed.
+// file's pages. The handle stays open until Flushed. Writing on through it
+// is allowed (a big file starts its way to the disk as it is written);
+// Windows may then make a write wait for the flush.
 void FlushBeside(FileHandle file);
 // Waits until the file's flush has ended: whether it failed.
 FileStatus Flushed(FileHandle file);

@@ -785,7 +785,7 @@ FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
   if (Enter(fake::Op::kCreateToWrite)) return S().injectedFailure;
   if (FileHeld(NativePath(path))) return kHeldStatus;
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
-  const int fd = OpenNative(NativePath(path), O_RDWR | O_CREAT | O_EXCL, 0644);
+  const int fd = OpenNative(NativePath(path), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return ErrnoStatus();
   *file = new OpenFile{fd, false, 0, true, {}};
   return {};
@@ -793,7 +793,7 @@ FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
 
 std::uint64_t FileSize(FileHandle file) {
   if (file == nullptr) return 0;
-  if (file->own) return S().ownFile ? S().ownFile->size() : 0;
+  if (file->own) return S().ownFileHeld && S().ownFile ? S().ownFile->size() : 0;
   struct stat info {};
   return ::fstat(file->fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
@@ -861,6 +861,7 @@ FileStatus Flush(FileHandle file) {
 
 // At once: the substitute platform keeps one order of calls.
 void FlushBeside(FileHandle file) {
+  if (file == nullptr) return;
   const FileStatus flushed = Flush(file);
   if (file != nullptr && file->flushed) file->flushed = flushed;  // the first failure stays
 }
