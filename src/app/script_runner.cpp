@@ -129,8 +129,8 @@ int RunScript(const RunOptions& givenOptions) {
     exitCode = SayInternalError(options.language, error.what());
   }
   if (log) log->Finish(exitCode);
-  // A kit read from the program's own file held it from its first look.
-  if (row.holdsOwnFile || kit.kind == kit::Kind::kOneFile) platform::ReleaseOwnFile();
+  // Held by the row, or by a kit read from the program's own file.
+  platform::ReleaseOwnFile();
   return exitCode;
 }
 
