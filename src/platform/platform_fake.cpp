@@ -703,6 +703,38 @@ void CloseKey(RegKey key) {
   delete key;
 }
 
+namespace {
+
+// Opens a regular file to read, as the wide calls would: a file another
+// program holds without sharing, a link at a held folder's name, a folder
+// in its place all fail it, as Windows says them.
+ReadResult OpenRegularFile(const std::string& path, int* fd, std::uint64_t* size, FileStatus* failure) {
+  if (FileHeldWithoutSharing(NativePath(path))) {
+    *failure = kHeldStatus;
+    return ReadResult::kFailed;
+  }
+  *fd = OpenNative(NativePath(path), O_RDONLY);
+  if (*fd < 0) {
+    const int error = errno;
+    const bool link = MetALink(NativePath(path));
+    errno = error;
+    if (!link && (error == ENOENT || error == ENOTDIR)) return ReadResult::kMissing;
+    *failure = link ? kLinkStatus : ErrnoStatus();
+    return ReadResult::kFailed;
+  }
+  struct stat info {};
+  if (::fstat(*fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(*fd);
+    *fd = -1;
+    *failure = {FileCause::kAccessDenied, 5};  // what Windows says of a folder
+    return ReadResult::kFailed;
+  }
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return ReadResult::kRead;
+}
+
+}  // namespace
+
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus* failure) {
   bytes->clear();
   FileStatus unused;
@@ -712,16 +744,10 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
     return ReadResult::kFailed;
   };
   if (Enter(fake::Op::kReadWholeFile)) return failed(S().injectedFailure);
-  if (FileHeldWithoutSharing(NativePath(path))) return failed(kHeldStatus);
-  const int fd = OpenNative(NativePath(path), O_RDONLY);
-  if (fd < 0 && MetALink(NativePath(path))) return failed(kLinkStatus);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : failed(ErrnoStatus());
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return failed({FileCause::kAccessDenied, 5});  // what Windows says of a folder
-  }
-  bytes->resize(static_cast<std::size_t>(info.st_size));
+  int fd = -1;
+  std::uint64_t size = 0;
+  if (const ReadResult opened = OpenRegularFile(path, &fd, &size, failure); opened != ReadResult::kRead) return opened;
+  bytes->resize(static_cast<std::size_t>(size));
   std::size_t done = 0;
   ssize_t got = 1;
   while (done < bytes->size() && (got = ::read(fd, bytes->data() + done, bytes->size() - done)) > 0) {
@@ -766,16 +792,8 @@ ReadResult OpenToRead(const std::string& path, bool /*othersMayWrite*/, FileHand
     return ReadResult::kFailed;
   };
   if (Enter(fake::Op::kOpenToRead)) return failed(S().injectedFailure);
-  if (FileHeldWithoutSharing(NativePath(path))) return failed(kHeldStatus);
-  const int fd = OpenNative(NativePath(path), O_RDONLY);
-  if (fd < 0 && MetALink(NativePath(path))) return failed(kLinkStatus);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : failed(ErrnoStatus());
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return failed({FileCause::kAccessDenied, 5});  // what Windows says of a folder
-  }
-  *size = static_cast<std::uint64_t>(info.st_size);
+  int fd = -1;
+  if (const ReadResult opened = OpenRegularFile(path, &fd, size, failure); opened != ReadResult::kRead) return opened;
   *file = new OpenFile{fd, false, 0, false, {}};
   return ReadResult::kRead;
 }

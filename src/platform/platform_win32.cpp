@@ -896,12 +896,23 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
   return ReadResult::kRead;
 }
 
-FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+// A file made new for writing, shared for reading: relative to its held
+// folder where one holds it. INVALID_HANDLE_VALUE when anything stands at
+// the name or it cannot be made.
+HANDLE CreateNew(const std::string& path) {
   std::wstring name;
   const HeldFolder* holder = HolderOf(path, &name);
-  HANDLE file = holder != nullptr ? OpenIn(*holder, name, GENERIC_WRITE, FILE_SHARE_READ, kFileCreate)
-                                  : CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return holder != nullptr ? OpenIn(*holder, name, GENERIC_WRITE, FILE_SHARE_READ, kFileCreate)
+                           : CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
+  HANDLE file = CreateNew(path);
   if (file == INVALID_HANDLE_VALUE) return LastFileStatus();
   HandleCloser closer{file};
   std::size_t done = 0;
@@ -987,11 +998,7 @@ ReadResult OpenToRead(const std::string& path, bool othersMayWrite, FileHandle* 
 
 FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
   *file = nullptr;
-  std::wstring name;
-  const HeldFolder* holder = HolderOf(path, &name);
-  HANDLE handle = holder != nullptr ? OpenIn(*holder, name, GENERIC_WRITE, FILE_SHARE_READ, kFileCreate)
-                                    : CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateNew(path);
   if (handle == INVALID_HANDLE_VALUE) return LastFileStatus();
   *file = new OpenFile{handle, 0};
   return {};
