@@ -61,6 +61,7 @@ struct platform::OpenFile {
   std::uint64_t appended = 0;
   bool writable = false;  // as Windows, a handle opened to read cannot write or flush
   platform::FileStatus flushed;  // FlushBeside's outcome
+  std::string heldAs;  // opened without write or delete sharing: its native path
 };
 
 namespace {
@@ -74,7 +75,10 @@ struct State {
   platform::FileStatus injectedFailure{platform::FileCause::kOther, 1117};  // ERROR_IO_DEVICE
   std::optional<std::string> ownFile;
   bool ownFileHeld = false;
-  platform::OpenFile ownOpen{-1, true, 0, false, {}};  // the own file, to read in pieces
+  platform::OpenFile ownOpen{-1, true, 0, false, {}, {}};  // the own file, to read in pieces
+  // Files this run holds open without delete sharing (OpenToRead), by
+  // their tidy native path, and how many times.
+  std::map<std::string, int> runHolds;
   std::string ownImage;
   std::uint64_t ownImageBase = 0x140000000;
   std::vector<std::string> pendingDeletes;
@@ -329,6 +333,15 @@ const platform::HeldFolder* HolderOf(const std::string& native, std::string* nam
     }
   }
   return nullptr;
+}
+
+// Whether this run holds the file at the (Windows) path open without delete
+// sharing: its own program file while held, a file it opened to read
+// without sharing writes. Windows refuses to rename or delete such a file.
+bool HeldByTheRun(const std::string& path) {
+  const std::string native = Tidy(NativePath(path));
+  if (S().ownFileHeld && native == Tidy(NativePath(S().programPath))) return true;
+  return S().runHolds.count(native) > 0;
 }
 
 // The link refusal of the wide calls: a link at the name is never followed.
@@ -781,7 +794,7 @@ FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   return status;
 }
 
-ReadResult OpenToRead(const std::string& path, bool /*othersMayWrite*/, FileHandle* file, std::uint64_t* size,
+ReadResult OpenToRead(const std::string& path, bool othersMayWrite, FileHandle* file, std::uint64_t* size,
                       FileStatus* failure) {
   *file = nullptr;
   *size = 0;
@@ -794,7 +807,12 @@ ReadResult OpenToRead(const std::string& path, bool /*othersMayWrite*/, FileHand
   if (Enter(fake::Op::kOpenToRead)) return failed(S().injectedFailure);
   int fd = -1;
   if (const ReadResult opened = OpenRegularFile(path, &fd, size, failure); opened != ReadResult::kRead) return opened;
-  *file = new OpenFile{fd, false, 0, false, {}};
+  *file = new OpenFile{fd, false, 0, false, {}, {}};
+  // Shared for reading only: as Windows, nobody may rename or delete it now.
+  if (!othersMayWrite) {
+    (*file)->heldAs = Tidy(NativePath(path));
+    ++S().runHolds[(*file)->heldAs];
+  }
   return ReadResult::kRead;
 }
 
@@ -805,7 +823,7 @@ FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
   const int fd = OpenNative(NativePath(path), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return ErrnoStatus();
-  *file = new OpenFile{fd, false, 0, true, {}};
+  *file = new OpenFile{fd, false, 0, true, {}, {}};
   return {};
 }
 
@@ -891,6 +909,7 @@ FileStatus Flushed(FileHandle file) {
 
 void CloseFile(FileHandle file) {
   if (file == nullptr || file->own) return;
+  if (!file->heldAs.empty() && --S().runHolds[file->heldAs] == 0) S().runHolds.erase(file->heldAs);
   ::close(file->fd);
   delete file;
 }
@@ -903,7 +922,7 @@ std::string RandomName() {
 
 FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
   if (Enter(fake::Op::kReplaceFileWith)) return S().injectedFailure;
-  if (FileHeld(NativePath(to))) return kHeldStatus;
+  if (FileHeld(NativePath(to)) || HeldByTheRun(from) || HeldByTheRun(to)) return kHeldStatus;
   std::string fromName;
   std::string toName;
   const HeldFolder* held = HolderOf(NativePath(from), &fromName);
@@ -917,7 +936,7 @@ FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
 
 FileStatus RemoveFile(const std::string& path) {
   if (Enter(fake::Op::kRemoveFile)) return S().injectedFailure;
-  if (HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) return kHeldStatus;
+  if (HeldByOther(NativePath(path)) || FileHeld(NativePath(path)) || HeldByTheRun(path)) return kHeldStatus;
   return RemoveNative(NativePath(path), false);
 }
 
