@@ -393,6 +393,7 @@ TEST_F(KeilListTest, AnInteractiveInstallAsksWhichKeil) {
       {"the end of input: the plain choice", true, {}, {"B"}, true},
       {"anything else asks again", true, {"x", "9", "1"}, {"A"}, true},
       {"a number with blanks around it", true, {"  2 "}, {"B"}, true},
+      {"the last number is taken, not asked again", true, {"2", "1"}, {"B"}, true},
       {"letters around a number ask again", true, {"x1", "1x", "2"}, {"B"}, true},
       {"two numbers ask again", true, {"2 1", "1-1", "2"}, {"B"}, true},
       {"a number with zeros that wraps around asks again", true, {"100001", "00001"}, {"A"}, true},

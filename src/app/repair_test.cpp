@@ -123,6 +123,15 @@ TEST_F(RepairTest, AResetToolsIniIsWholeAgainInEveryListedFolder) {
                                                KeptWindowsPath("1.0") + " /repair /S" + keil,
                                                KeptWindowsPath("1.0") + " /S" + keil + " /lang=en",
                                                KeptWindowsPath("1.0") + " /S" + keil}));
+
+  // The other version's copy is busy, or finds a newer driver there: its
+  // answer is the run's, not a failure.
+  for (const int answer : {kExitBusy, kExitNewerInstalled}) {
+    SCOPED_TRACE(answer);
+    WriteBytes(dir.Path() / "Other" / "TOOLS.INI", kToolsIni);
+    fake::OnRunProgram([&](const std::string&, const std::string&) { return answer; });
+    EXPECT_EQ(Run({"/S", "/repair"}), answer);
+  }
 }
 
 // A folder that is whole already is said to be, and nothing is written:
