@@ -374,6 +374,13 @@ TEST_F(KeilListTest, NoClosingTextAfterAFailedLinkSection) {
   const std::size_t mark = fake::Transcript().size();
   Run({"/check"});
   EXPECT_NE(fake::Transcript().find("Done, restart uVision", mark), std::string::npos);
+
+  // /all: one folder whose link section did not land is enough.
+  Keil("B");
+  const std::size_t all = fake::Transcript().size();
+  EXPECT_EQ(Run({"/S", "/all"}), 1);
+  EXPECT_EQ(fake::Transcript().find("Done, restart uVision", all), std::string::npos) << fake::Transcript().substr(all);
+  EXPECT_EQ(ReadBytes(dir.Path() / "B" / "TOOLS.INI"), kLinked) << "the other folder took the driver";
 }
 
 // A person at a console chooses where more than one Keil can take the
