@@ -180,6 +180,20 @@ TEST_F(PutBackTest, AKillAtAnyFileStepLeavesEachDriverFileWhole) {
   }
 }
 
+// Windows ignores case in names: the kit's ZA.DLL is the za.dll there, and
+// replaces it under the name it has; a failed install puts that one back.
+TEST_F(PutBackTest, ANamesakeInOtherCaseIsTheSameFile) {
+  fs::rename(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL", dir.Path() / "Keil" / "C51" / "BIN" / "za.dll");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Bin(), (Files{{"MON51.DLL", "keil"}, {"Z0.CHM", "help"}, {"ZB.DLL", "b2"}, {"ZC.DLL", "c2"}, {"za.dll", "a2"}}));
+
+  SetUp();
+  fs::rename(dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL", dir.Path() / "Keil" / "C51" / "BIN" / "za.dll");
+  CopyStopsAfter(3);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Bin(), (Files{{"MON51.DLL", "keil"}, {"ZB.DLL", "b1"}, {"ZC.DLL", "c1"}, {"za.dll", "a1"}}));
+}
+
 TEST_F(PutBackTest, TheLogNamesEachFileKeptPutBackOrDeleted) {
   CopyStopsAfter(2);
   EXPECT_EQ(Run({"/S", "/log=run.log"}), 1);
