@@ -196,7 +196,10 @@ TEST(SignatureStart, TheCertificateTableOrTheEnd) {
 TEST(BuiltPrograms, PassTheImageCheckWhereverTheyAreMapped) {
   for (const char* preset : {"windows-x86", "windows-x64"}) {
     SCOPED_TRACE(preset);
-    std::ifstream in(std::string(LINKSETUP_BUILD_TOP) + "/" + preset + "/LinkSetup.exe", std::ios::binary);
+    // The copy the build puts in place whole once the link is done: the
+    // linker writes LinkSetup.exe itself in place, while a build of another
+    // preset may run beside this test.
+    std::ifstream in(std::string(LINKSETUP_BUILD_TOP) + "/" + preset + "/LinkSetup.exe.linked", std::ios::binary);
     if (!in) {
       std::cout << "  " << preset << "'s LinkSetup.exe is not built: not checked\n";
       continue;
