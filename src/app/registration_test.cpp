@@ -268,6 +268,8 @@ TEST_F(RegistrationTest, ChildrenOfOtherVersions) {
       {"takes the arguments, leaves the list alone", {0}, 0, 1},
       {"refuses them, then succeeds", {1639, 0}, 0, 2},
       {"fails", {1}, 1, 1},
+      {"its folder is busy: the run's 1618", {kExitBusy}, kExitBusy, 1},
+      {"a newer driver there: the run's 1638", {kExitNewerInstalled}, kExitNewerInstalled, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

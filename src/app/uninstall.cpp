@@ -23,6 +23,10 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   if (listed.empty()) return false;
   state.identity = kit;
   PrintPartOnce(lines, state, PrintPart::kLead);
+  // The folders that stay listed for a reason the run says in its exit
+  // code: another run keeps them busy (1618), a newer driver is there (1638).
+  std::vector<std::string> busy;
+  std::vector<std::string> newer;
   for (const ListedFolder& other : listed) {
     if (other.version == kit->version) continue;
     const std::optional<std::string> kept = KeptCopyPath(*kit, other.version);
@@ -34,6 +38,18 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
       const Phrase reason(messages::kReasonNoKeptCopy, {KitText(other.version), other.folder});
       WriteField(state.language(), messages::kRegisterFailed, EntryFullKeyName(*kit));
       SayReason(state.language(), reason);  // the log gets it as said
+    }
+    // Its answer is the run's where it is one of the run's own: the folder
+    // is busy, or holds a newer driver; the folder stays listed.
+    if (exitCode == kExitBusy) {
+      state.lockBusy = true;
+      busy.push_back(other.folder);
+      continue;
+    }
+    if (exitCode == kExitNewerInstalled) {
+      state.refusedOlder = true;
+      newer.push_back(other.folder);
+      continue;
     }
     if (exitCode != 0) {
       state.failed = true;
@@ -47,7 +63,6 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   }
   // A folder that another run kept busy stays listed and the run says 1618
   // for it, as an install does; any other that stays fails the run.
-  std::vector<std::string> busy;
   bool first = true;
   for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
@@ -56,10 +71,11 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   }
   PrintPartOnce(lines, state, PrintPart::kTrail);
   for (const ListedFolder& left : ListedFolders(*kit, state.kit)) {
-    const bool wasBusy = std::any_of(busy.begin(), busy.end(), [&](const std::string& folder) {
-      return toolsini::EqualsIgnoringCase(folder, left.folder);
-    });
-    if (!wasBusy) state.failed = true;
+    const auto among = [&](const std::vector<std::string>& folders) {
+      return std::any_of(folders.begin(), folders.end(),
+                         [&](const std::string& folder) { return toolsini::EqualsIgnoringCase(folder, left.folder); });
+    };
+    if (!among(busy) && !among(newer)) state.failed = true;
   }
   return true;
 }
