@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "app/kept_copy.h"
 #include "app/registration.h"
 #include "app/run_log.h"
 #include "app/say.h"
@@ -73,40 +72,16 @@ std::string BackUp(const std::string& path) {
   const std::string backup = toolsini::FreshNameBeside(path);
   platform::FileCloser out;
   if (!platform::CreateToWrite(backup, out.put())) return {};
-  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kit::kPieceSize)), '\0');
-  for (std::uint64_t at = 0; at < size;) {
-    std::size_t got = 0;
-    if (!platform::ReadAt(there.get(), at, buffer.data(), buffer.size(), &got) || got == 0 ||
-        !platform::Append(out.get(), std::string_view(buffer.data(), got))) {
-      platform::CloseFile(*out.put());
-      *out.put() = nullptr;
-      RemoveOurs(backup);
-      return {};
-    }
-    at += got;
-  }
   // On the disk before the namesake is replaced: a put-back moves it back
   // in one step.
-  if (!platform::Flush(out.get())) {
+  if (!kit::AppendFile(there.get(), size, out.get()) || !platform::Flushed(out.get()) ||
+      !platform::Flush(out.get())) {
     platform::CloseFile(*out.put());
     *out.put() = nullptr;
     RemoveOurs(backup);
     return {};
   }
   return backup;
-}
-
-// A named kit's kept copy is written while the driver files go to the
-// disk; the registration places it (RegisterKit), or it goes again with
-// the state.
-void PrepareKeptCopy(RunState& state) {
-  if (!state.identity || state.options.repair || state.preparedCopy) return;
-  const std::optional<KeptCopy> kept = KeptCopyOf(EntryKeyName(*state.identity), state.identity->version);
-  if (!kept || state.keptThisRun == kept->file) return;
-  if (state.kit.DriverBytes() >= kLongStepBytes) {
-    SayProgress(state.language(), messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
-  }
-  state.preparedCopy = PrepareKeptCopy(*kept, state.kit);
 }
 
 // The driver files are written by the program itself, from the kit's files
@@ -168,7 +143,8 @@ bool CopyDriverFiles(const KitFilesPlan& before, RunState& state, Delivery* deli
     // On its way to the disk while the next one is written.
     platform::FlushBeside(next.handle);
   }
-  if (stoppedAt == before.files.size()) PrepareKeptCopy(state);
+  // The kept copy goes to the disk with them.
+  if (stoppedAt == before.files.size()) PrepareRegistration(state);
   // Every file on the disk before any takes its place.
   bool whole = stoppedAt == before.files.size();
   for (Written& each : written) {

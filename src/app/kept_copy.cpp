@@ -70,22 +70,7 @@ std::optional<std::string> OwnProgram(const kit::Kit& kit) {
 // through `out` in pieces.
 platform::FileStatus AppendOwnFile(platform::FileHandle out) {
   platform::FileHandle own = platform::OwnFile();
-  const std::uint64_t size = platform::FileSize(own);
-  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kit::kPieceSize)), '\0');
-  platform::FileStatus status;
-  std::uint64_t flushedAt = 0;
-  for (std::uint64_t at = 0; status && at < size;) {
-    std::size_t got = 0;
-    status = platform::ReadAt(own, at, buffer.data(), buffer.size(), &got);
-    if (status && got == 0) status = {platform::FileCause::kOther, 30};  // ERROR_READ_FAULT
-    if (status) status = platform::Append(out, std::string_view(buffer.data(), got));
-    at += got;
-    if (at - flushedAt >= kit::kFlushEvery) {
-      platform::FlushBeside(out);
-      flushedAt = at;
-    }
-  }
-  return status;
+  return kit::AppendFile(own, platform::FileSize(own), out);
 }
 
 // The folder name of each listed version's kept copy, as it stands.
@@ -263,11 +248,6 @@ std::optional<Phrase> PlaceKeptCopy(PreparedCopy& prepared) {
   prepared.fresh.clear();
   prepared.placed = true;
   return std::nullopt;
-}
-
-std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit) {
-  const std::shared_ptr<PreparedCopy> prepared = PrepareKeptCopy(kept, kit);
-  return PlaceKeptCopy(*prepared);
 }
 
 namespace {

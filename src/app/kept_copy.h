@@ -79,8 +79,6 @@ std::shared_ptr<PreparedCopy> PrepareKeptCopy(const KeptCopy& kept, const kit::K
 // Moves it into place once it is on the disk. The reason when it cannot, or
 // could not be written.
 std::optional<Phrase> PlaceKeptCopy(PreparedCopy& prepared);
-// Both, one after the other.
-std::optional<Phrase> KeepCopy(const KeptCopy& kept, const kit::Kit& kit);
 
 // Deletes a kept copy and its folder. One that is the running program
 // cannot delete itself: it goes under a new name, and that and its folder

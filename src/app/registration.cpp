@@ -291,6 +291,16 @@ std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view
   return kept->file;
 }
 
+void PrepareRegistration(RunState& state) {
+  if (!state.identity || state.options.repair || state.preparedCopy) return;
+  const std::optional<KeptCopy> kept = KeptCopyOf(EntryKeyName(*state.identity), state.identity->version);
+  if (!kept || state.keptThisRun == kept->file) return;
+  if (state.kit.DriverBytes() >= kLongStepBytes) {
+    SayProgress(state.language(), messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
+  }
+  state.preparedCopy = PrepareKeptCopy(*kept, state.kit);
+}
+
 void RegisterKit(RunState& state) {
   const KitIdentity& kit = *state.identity;
   const std::string root = KeilFolderOf(state.keilRoot);
@@ -311,15 +321,12 @@ void RegisterKit(RunState& state) {
 
   const bool copyWasThere = platform::IsFile(kept->file);
   if (state.keptThisRun != kept->file) {
-    std::optional<Phrase> reason;
-    if (state.preparedCopy && state.preparedCopy->kept.file == kept->file) {
-      reason = PlaceKeptCopy(*state.preparedCopy);
-    } else {
-      if (state.kit.DriverBytes() >= kLongStepBytes) {
-        SayProgress(language, messages::kKeepingCopy, {Megabytes(state.kit.DriverBytes())});
-      }
-      reason = KeepCopy(*kept, state.kit);
-    }
+    // Written while the driver files went to the disk; here and now where
+    // it was not.
+    if (state.preparedCopy && state.preparedCopy->kept.file != kept->file) state.preparedCopy.reset();
+    PrepareRegistration(state);
+    if (!state.preparedCopy) return fail(messages::kReasonNoProgramFiles);
+    const std::optional<Phrase> reason = PlaceKeptCopy(*state.preparedCopy);
     state.preparedCopy.reset();
     if (reason) return fail(*reason);
     state.keptThisRun = kept->file;

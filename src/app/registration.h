@@ -66,6 +66,12 @@ std::optional<std::string> KeptCopyPath(const KitIdentity& kit, std::string_view
 // run, and the driver stays.
 void RegisterKit(RunState& state);
 
+// A named kit's kept copy written beside its place while the driver files
+// go to the disk (state.preparedCopy), for RegisterKit to place; it goes
+// again with the state otherwise. Nothing where the run registers nothing
+// or wrote that copy already.
+void PrepareRegistration(RunState& state);
+
 // After /uninstall left nothing of the kit in `keilRoot`, or found that
 // folder gone: takes the folder out of the entry's list; the entry and every
 // kept copy go when the list is empty (a kept copy that is the running

@@ -84,6 +84,25 @@ std::string ReadSome(const DriverFile& file, std::uint64_t offset, std::size_t s
   return bytes;
 }
 
+platform::FileStatus AppendFile(platform::FileHandle from, std::uint64_t size, platform::FileHandle out) {
+  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kPieceSize)), '\0');
+  platform::FileStatus status;
+  std::uint64_t flushedAt = 0;
+  for (std::uint64_t at = 0; status && at < size;) {
+    std::size_t got = 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - at, buffer.size()));
+    status = platform::ReadAt(from, at, buffer.data(), want, &got);
+    if (status && got == 0) status = {platform::FileCause::kOther, 30};  // ERROR_READ_FAULT
+    if (status) status = platform::Append(out, std::string_view(buffer.data(), got));
+    at += got;
+    if (at - flushedAt >= kFlushEvery) {
+      platform::FlushBeside(out);
+      flushedAt = at;
+    }
+  }
+  return status;
+}
+
 platform::FileStatus AppendDriverFile(const DriverFile& file, platform::FileHandle out) {
   platform::FileStatus written;
   const bool read = ReadDriverFile(file, [&](std::string_view piece) {

@@ -58,6 +58,11 @@ bool ReadDriverFile(const DriverFile& file, const std::function<bool(std::string
 const std::string& Sha256Of(const DriverFile& file);
 // Reads up to `size` bytes at `offset` of the file.
 std::string ReadSome(const DriverFile& file, std::uint64_t offset, std::size_t size);
+// Appends the first `size` bytes of the open file `from` through `out`, in
+// pieces, starting their way to the disk every kFlushEvery bytes
+// (platform::FlushBeside). A file that ends early says FileCause::kOther
+// with ERROR_READ_FAULT.
+platform::FileStatus AppendFile(platform::FileHandle from, std::uint64_t size, platform::FileHandle out);
 // Appends the file's bytes through `out` (ReadDriverFile). A read that fails
 // says FileCause::kOther with ERROR_READ_FAULT.
 platform::FileStatus AppendDriverFile(const DriverFile& file, platform::FileHandle out);
