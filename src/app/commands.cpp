@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/check.h"
 #include "app/install.h"
@@ -61,35 +62,70 @@ int RunRefused(const CommandCall& call) {
 }
 
 // An option's row: its usage line, nothing to run.
-constexpr CommandRow Option(std::string_view name, const Message* usage) {
-  return {Command::kOption, name, usage, kOwn, kAny, false, false, false, false, false, false, kPlain, kPlain, nullptr};
+constexpr CommandRow OptionLine(std::string_view name, const Message* usage) {
+  return {.name = name, .usage = usage};
 }
 
-// clang-format off
-// Columns: command, name, usage line, kit read, kit need; serves Keil folders,
-// holds its own file, writes, may ask, pauses, logs; ending, ending after an
-// unfit kit; function.
+using enum app::Option;
+
+// The options of each command (besides /S and /lang=, which go with all).
+constexpr Options kInstallTakes = OptionsOf(kKeil, kLog, kForce);
+constexpr Options kUninstallTakes = OptionsOf(kUninstall, kKeil, kLog);
+constexpr Options kRepairTakes = OptionsOf(kRepair, kKeil, kLog, kForce);
+constexpr Options kAllTakes = OptionsOf(kAll, kUninstall, kLog, kForce);
+// /check: what the command it shows takes (OptionNotTaken).
+constexpr Options kCheckTakes = kInstallTakes | kUninstallTakes | kRepairTakes | kAllTakes;
+
+// A command that serves Keil folders and changes the machine, as an
+// install does.
+constexpr CommandRow Serving(Command command, std::string_view name, const Message* usage, Options takes,
+                             CommandFunction run) {
+  return {.command = command, .name = name, .usage = usage, .kit = kOwnElseFolder, .need = kUndamaged,
+          .takes = takes, .servesKeils = true, .holdsOwnFile = true, .writes = true, .pauses = true,
+          .ending = kClosing, .endingAfterUnfitKit = kClosing, .run = run};
+}
+
+// A command that only tells, and cannot change anything.
+constexpr CommandRow Telling(Command command, std::string_view name, const Message* usage, CommandFunction run) {
+  return {.command = command, .name = name, .usage = usage, .takes = OptionsOf(kLog), .changesNothing = true,
+          .run = run};
+}
+
+constexpr CommandRow WithAsking(CommandRow row) {
+  row.mayAsk = true;
+  return row;
+}
+
+// The order of the rows is the order of the usage text. Which command an
+// argument asks for wins over another is ModeOf's (run_options.cpp) and
+// CommandOf's to say.
 constexpr std::array kTable{
-  CommandRow{Command::kInstall,   "",           &messages::kUsageInstall,   kOwnElseFolder,      kUndamaged, true,  true,  true,  true,  true,  true, kClosing, kClosing, &RunInstall},
-  Option("/S", &messages::kUsageUnattended),
-  CommandRow{Command::kCheck,     "/check",     &messages::kUsageCheck,     kOwnElseFolder,      kUndamaged, true,  false, false, false, false, true, kClosing, kClosing, &RunCheck},
-  CommandRow{Command::kUninstall, "/uninstall", &messages::kUsageUninstall, kOwnElseFolder,      kUndamaged, true,  true,  true,  false, true,  true, kClosing, kClosing, &RunUninstall},
-  CommandRow{Command::kRepair,    "/repair",    &messages::kUsageRepair,    kOwnElseFolder,      kUndamaged, true,  true,  true,  false, true,  true, kClosing, kClosing, &RunRepair},
-  Option("/keil=", &messages::kUsageKeil),
-  Option("/log=", &messages::kUsageLog),
-  CommandRow{Command::kPack,      "/pack=",     &messages::kUsagePack,      kWholeOwnElseFolder, kSmall,     false, true,  false, false, false, true, kPlain,   kPlain,   &RunPack},
-  Option("/base=", &messages::kUsageBase),
-  CommandRow{Command::kUnpack,    "/unpack=",   &messages::kUsageUnpack,    kOwn,                kUndamaged, false, false, false, false, false, true, kPlain,   kPlain,   &RunUnpack},
-  CommandRow{Command::kList,      "/list",      &messages::kUsageList,      kOwnElseFolder,      kUndamaged, false, false, false, false, false, true, kPlain,   kClosing, &RunList},
-  Option("/json", nullptr),
-  CommandRow{Command::kAll,       "/all",       &messages::kUsageAll,       kOwnElseFolder,      kUndamaged, true,  true,  true,  false, true,  true, kClosing, kClosing, &RunAll},
-  Option("/force", &messages::kUsageForce),
-  Option("/lang=", &messages::kUsageLang),
-  CommandRow{Command::kVersion,   "/version",   &messages::kUsageVersion,   kOwn,                kAny,       false, false, false, false, false, true, kPlain,   kPlain,   &RunVersion},
-  CommandRow{Command::kUsage,     "/?",         &messages::kUsageHelp,      kOwn,                kAny,       false, false, false, false, false, true, kPlain,   kPlain,   &RunUsage},
-  CommandRow{Command::kRefused,   "",           nullptr,                    kOwn,                kAny,       false, false, false, false, false, true, kPlain,   kPlain,   &RunRefused},
+    WithAsking(Serving(Command::kInstall, "", &messages::kUsageInstall, kInstallTakes, &RunInstall)),
+    OptionLine("/S", &messages::kUsageUnattended),
+    CommandRow{.command = Command::kCheck, .name = "/check", .usage = &messages::kUsageCheck,
+               .kit = kOwnElseFolder, .need = kUndamaged, .takes = kCheckTakes, .servesKeils = true,
+               .changesNothing = true, .ending = kClosing, .endingAfterUnfitKit = kClosing, .run = &RunCheck},
+    Serving(Command::kUninstall, "/uninstall", &messages::kUsageUninstall, kUninstallTakes, &RunUninstall),
+    Serving(Command::kRepair, "/repair", &messages::kUsageRepair, kRepairTakes, &RunRepair),
+    OptionLine("/keil=", &messages::kUsageKeil),
+    OptionLine("/log=", &messages::kUsageLog),
+    CommandRow{.command = Command::kPack, .name = "/pack=", .usage = &messages::kUsagePack,
+               .kit = kWholeOwnElseFolder, .need = kSmall, .takes = OptionsOf(kBase, kLog), .holdsOwnFile = true,
+               .run = &RunPack},
+    OptionLine("/base=", &messages::kUsageBase),
+    CommandRow{.command = Command::kUnpack, .name = "/unpack=", .usage = &messages::kUsageUnpack, .need = kUndamaged,
+               .takes = OptionsOf(kLog), .run = &RunUnpack},
+    CommandRow{.command = Command::kList, .name = "/list", .usage = &messages::kUsageList, .kit = kOwnElseFolder,
+               .need = kUndamaged, .takes = OptionsOf(kJson, kLog), .changesNothing = true,
+               .endingAfterUnfitKit = kClosing, .run = &RunList},
+    OptionLine("/json", nullptr),
+    Serving(Command::kAll, "/all", &messages::kUsageAll, kAllTakes, &RunAll),
+    OptionLine("/force", &messages::kUsageForce),
+    OptionLine("/lang=", &messages::kUsageLang),
+    Telling(Command::kVersion, "/version", &messages::kUsageVersion, &RunVersion),
+    Telling(Command::kUsage, "/?", &messages::kUsageHelp, &RunUsage),
+    Telling(Command::kRefused, "", nullptr, &RunRefused),
 };
-// clang-format on
 
 }  // namespace
 
@@ -122,6 +158,33 @@ Command CommandOf(const RunOptions& options) {
 
 namespace {
 
+// The options as typed, in the order of the usage text.
+constexpr std::pair<Option, std::string_view> kOptionNames[] = {
+    {Option::kUninstall, "/uninstall"}, {Option::kRepair, "/repair"}, {Option::kAll, "/all"},
+    {Option::kKeil, "/keil="},          {Option::kLog, "/log="},       {Option::kBase, "/base="},
+    {Option::kJson, "/json"},           {Option::kForce, "/force"},
+};
+
+// Each command's line of the options it takes (but its own name, and the
+// options that go with every command).
+std::string TakesLines(Language language) {
+  std::string text(messages::kUsageTakes.In(language));
+  for (const CommandRow& row : kTable) {
+    if (row.command == Command::kOption || row.usage == nullptr) continue;
+    std::string line = "  " + std::string(row.name.empty() ? messages::kUsageNoArgument.In(language) : row.name);
+    line.resize(std::max<std::size_t>(line.size() + 1, 20), ' ');
+    std::string names;
+    for (const auto& [option, name] : kOptionNames) {
+      if ((row.takes & OptionBit(option)) == 0 || name == row.name) continue;
+      names += (names.empty() ? "" : " ") + std::string(name);
+    }
+    line += names;
+    if (row.command == Command::kCheck) line += messages::kUsageAsShown.In(language);
+    text += line + "\n";
+  }
+  return text;
+}
+
 std::string UsageTextWith(Language language, const Message& kitPlace) {
   std::string text(messages::kUsageIntro.In(language));
   text += kitPlace.In(language);
@@ -129,11 +192,44 @@ std::string UsageTextWith(Language language, const Message& kitPlace) {
   for (const CommandRow& row : kTable) {
     if (row.usage) text += row.usage->In(language);
   }
+  text += TakesLines(language);
   text += messages::kUsageFooter.In(language);
   return text;
 }
 
 }  // namespace
+
+namespace {
+
+// The name of the command as the command line chose it.
+std::string NameOf(Command command, const RunOptions& options) {
+  if (command == Command::kAll && options.uninstall) return "/uninstall /all";
+  return std::string(RowOf(command).name);
+}
+
+}  // namespace
+
+std::optional<RefusedOption> OptionNotTaken(const RunOptions& options) {
+  const Command command = CommandOf(options);
+  if (command == Command::kRefused) return std::nullopt;
+  Options takes = RowOf(command).takes | OptionsOf(Option::kUnattended, Option::kLang);
+  std::string name = NameOf(command, options);
+  if (command == Command::kCheck) {
+    // What the command it shows takes, and nothing else.
+    const Command shown = CommandOf(Mode::kInstall, options.uninstall, options.repair, options.all);
+    takes &= RowOf(shown).takes | OptionsOf(Option::kUnattended, Option::kLang);
+    if (shown != Command::kInstall) {
+      name += ' ';
+      name += NameOf(shown, options);
+    }
+  }
+  // /force only ever installs.
+  if (options.uninstall) takes &= ~OptionBit(Option::kForce);
+  for (const auto& [option, typed] : options.given) {
+    if ((takes & OptionBit(option)) == 0) return RefusedOption{typed, name};
+  }
+  return std::nullopt;
+}
 
 std::string UsageText(Language language, bool oneFileKit) {
   return UsageTextWith(language, oneFileKit ? messages::kUsageOneFileKit : messages::kUsageFolderKit);

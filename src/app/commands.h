@@ -14,7 +14,9 @@
 // docs/using.md, and a case of its own among the tests.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "app/command_call.h"
@@ -58,30 +60,38 @@ enum class KitNeed {
 // feeds, and waits for a key where the options pause (never after 1639).
 enum class Ending { kPlain, kClosing };
 
+// A row names each field it sets; the rest keep these defaults: a command
+// that tells about the program only.
 struct CommandRow {
-  Command command;
-  std::string_view name;  // as typed ("/check", "/keil="); "" for the run without arguments
-  const Message* usage;   // its line of /?; nullptr: none
-  KitRead kit;
-  KitNeed need;
+  Command command = Command::kOption;
+  std::string_view name;            // as typed ("/check", "/keil="); "" for the run without arguments
+  const Message* usage = nullptr;   // its line of /?; nullptr: none
+  KitRead kit = KitRead::kOwn;
+  KitNeed need = KitNeed::kAny;
+  // The options it takes (run_options.h) besides /S and /lang=, which go
+  // with every command; any other refuses the command line (1639).
+  Options takes = 0;
   // Serves Keil folders: needs the install script (a missing or UTF-16 one
   // fails the run), and gets the run's state.
-  bool servesKeils;
+  bool servesKeils = false;
   // Holds the program's own file while the run lives: nobody can put
   // another file at its path, whose bytes a kept copy or a pack takes.
-  bool holdsOwnFile;
+  bool holdsOwnFile = false;
   // Changes the machine: takes TOOLS.INI's lock, copies, registers. A row
-  // without it serves Keil folders as a dry run.
-  bool writes;
+  // that serves Keil folders without it is their dry run.
+  bool writes = false;
+  // Changes nothing at all: while it runs, the platform seam refuses every
+  // change (platform::RefuseChanges); its log is the one write it makes.
+  bool changesNothing = false;
   // May ask which Keil, at a console, without /S and /keil=.
-  bool mayAsk;
+  bool mayAsk = false;
   // Waits for a key at the end and while uVision runs, without /S.
-  bool pauses;
+  bool pauses = false;
   // Appends its transcript to /log=.
-  bool logs;
-  Ending ending;
-  Ending endingAfterUnfitKit;
-  CommandFunction run;  // nullptr for an option
+  bool logs = true;
+  Ending ending = Ending::kPlain;
+  Ending endingAfterUnfitKit = Ending::kPlain;
+  CommandFunction run = nullptr;  // nullptr for an option
 };
 
 // The table, in the order of the usage text.
@@ -94,6 +104,15 @@ const CommandRow& RowOf(Command command);
 // /all and /uninstall of an install.
 Command CommandOf(Mode mode, bool uninstall, bool repair, bool all);
 Command CommandOf(const RunOptions& options);
+
+// An option the command line gives that its command does not take: the
+// option as typed, and the command's name as typed ("/check /all"; "" for
+// an install without a command). nullopt when it takes every one given.
+struct RefusedOption {
+  std::string option;
+  std::string command;
+};
+std::optional<RefusedOption> OptionNotTaken(const RunOptions& options);
 
 // The usage text: what the program does, where its kit is (inside the
 // program, or a folder kit), every command's and option's line as the

@@ -33,7 +33,7 @@ TEST(CommandTable, EachCommandLineHasOneRow) {
       {{"/version"}, Command::kVersion},
       {{"/?"}, Command::kUsage},
       {{"/chek"}, Command::kRefused},
-      {{"/repair", "/all"}, Command::kRefused},
+      {{"/repair", "/all"}, Command::kRepair},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -236,14 +236,8 @@ TEST_F(DriverVersionTest, CheckShowsTheVersions) {
   EXPECT_EQ(transcript.find("warning"), std::string::npos) << transcript;
 }
 
-// /force only ever installs.
-TEST(ForceOption, RefusedWithAnythingButAnInstall) {
-  for (const std::vector<std::string_view> arguments :
-       {std::vector<std::string_view>{"/force", "/uninstall"}, {"/pack=x.exe", "/FORCE"}, {"/unpack=x", "--force"}}) {
-    const RunOptions options = ParseArguments(arguments);
-    EXPECT_EQ(options.mode, Mode::kRefused);
-    EXPECT_TRUE(options.refusedArgument.ends_with("force") || options.refusedArgument.ends_with("FORCE"));
-  }
+// /force is an install's: the command lines that take it.
+TEST(ForceOption, TakenByAnInstall) {
   EXPECT_TRUE(ParseArguments(std::vector<std::string_view>{"/S", "/force"}).force);
   EXPECT_TRUE(ParseArguments(std::vector<std::string_view>{"/check", "/force"}).force);
 }

@@ -258,8 +258,6 @@ TEST_F(KeilListTest, AllInstallsIntoEveryFolderThatCanTakeTheDriver) {
   EXPECT_NE(nothing.find("this link section would write nothing"), std::string::npos) << nothing;
   EXPECT_EQ(nothing.find("would list "), std::string::npos) << nothing;
 
-  EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/all", "/keil=C:\\K"}).mode, Mode::kRefused);
-  EXPECT_EQ(ParseArguments(std::vector<std::string_view>{"/json"}).mode, Mode::kRefused);
 }
 
 // An uninstall entry whose key is not its display name (a GUID, or "Keil

@@ -281,6 +281,16 @@ inline constexpr Message kUnrecognizedArgument{
     "\xce\xde\xb7\xa8\xca\xb6\xb1\xf0\xb5\xc4\xb2\xce\xca\xfd" ":",
     "Unrecognized argument: "};
 
+// 参数 {1} 不能与 {2} 一起使用\n
+inline constexpr Message kOptionNotTaken{
+    "\xb2\xce\xca\xfd" " {1} " "\xb2\xbb\xc4\xdc\xd3\xeb" " {2} " "\xd2\xbb\xc6\xf0\xca\xb9\xd3\xc3" "\n",
+    "The option {1} does not go with {2}\n"};
+
+// 参数 {1} 不能用于安装 (不带命令的运行)\n
+inline constexpr Message kOptionNotForInstall{
+    "\xb2\xce\xca\xfd" " {1} " "\xb2\xbb\xc4\xdc\xd3\xc3\xd3\xda\xb0\xb2\xd7\xb0" " (" "\xb2\xbb\xb4\xf8\xc3\xfc\xc1\xee\xb5\xc4\xd4\xcb\xd0\xd0" ")\n",
+    "The option {1} does not go with an install (a run without a command)\n"};
+
 // 安装包的驱动文件共{1}字节, 超过上限{2}字节: 未做任何改动\n
 inline constexpr Message kKitTooLarge{
     "\xb0\xb2\xd7\xb0\xb0\xfc\xb5\xc4\xc7\xfd\xb6\xaf\xce\xc4\xbc\xfe\xb9\xb2" "{1}" "\xd7\xd6\xbd\xda" ", "
@@ -1331,6 +1341,21 @@ inline constexpr Message kUsageVersion{
 inline constexpr Message kUsageHelp{
     "  /?, /h, /help     " "\xb1\xbe\xcb\xb5\xc3\xf7" "\n",
     "  /?, /h, /help     this text\n"};
+
+// \n各命令可用的选项 (/S 和 /lang= 可用于所有命令, /force 不能与 /uninstall 一起使用):\n
+inline constexpr Message kUsageTakes{
+    "\n" "\xb8\xf7\xc3\xfc\xc1\xee\xbf\xc9\xd3\xc3\xb5\xc4\xd1\xa1\xcf\xee" " (/S " "\xba\xcd" " /lang= " "\xbf\xc9\xd3\xc3\xd3\xda\xcb\xf9\xd3\xd0\xc3\xfc\xc1\xee" ", /force " "\xb2\xbb\xc4\xdc\xd3\xeb" " /uninstall " "\xd2\xbb\xc6\xf0\xca\xb9\xd3\xc3" "):\n",
+    "\nThe options each command takes (/S and /lang= go with all, /force never with /uninstall):\n"};
+
+// (无参数)
+inline constexpr Message kUsageNoArgument{
+    "(" "\xce\xde\xb2\xce\xca\xfd" ")",
+    "(no argument)"};
+
+//  (与所显示的命令相同)
+inline constexpr Message kUsageAsShown{
+    " (" "\xd3\xeb\xcb\xf9\xcf\xd4\xca\xbe\xb5\xc4\xc3\xfc\xc1\xee\xcf\xe0\xcd\xac" ")",
+    " (as the command it shows)"};
 
 // \n
 // 选项以 /, -- 或 - 开头; 其他参数都会停止运行 (退出码 1639)\n

@@ -239,7 +239,13 @@ std::string FolderEntryKeyName(std::string_view kitName, std::string_view keilRo
   return "LinkSetup_" + kit::Sha256Hex(std::string(kitName) + "|" + root).substr(0, 16);
 }
 
-std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& files) {
+std::vector<ListedFolder> ListedFolders(const KitIdentity& kit) {
+  const std::string keyName = EntryKeyName(kit);
+  const std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
+  return WithEarlierEntries(EarlierEntries(kit), list);
+}
+
+std::vector<ListedFolder> FoldInEarlierEntries(const KitIdentity& kit, const kit::Kit& files) {
   const std::string keyName = EntryKeyName(kit);
   const std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
   const std::vector<EarlierEntry> earlier = EarlierEntries(kit);
@@ -315,7 +321,7 @@ void RegisterKit(RunState& state) {
   if (!IsSafeInQuotes(root)) return fail(messages::kReasonKeilUnsafe);
   const std::optional<KeptCopy> kept = KeptCopyOf(keyName, kit.version);
   if (!kept) return fail(messages::kReasonNoProgramFiles);
-  std::vector<ListedFolder> list = ListedFolders(kit, state.kit);
+  std::vector<ListedFolder> list = FoldInEarlierEntries(kit, state.kit);
   std::erase_if(list, [&](const ListedFolder& listed) { return SameFolder(listed.folder, root); });
   list.push_back({root, kit.version});
 
@@ -358,7 +364,7 @@ bool UnregisterKit(RunState& state, const std::string& keilRoot) {
   const KitIdentity& kit = *state.identity;
   const std::string keyName = EntryKeyName(kit);
   const std::string root = KeilFolderOf(keilRoot);
-  std::vector<ListedFolder> list = ListedFolders(kit, state.kit);
+  std::vector<ListedFolder> list = FoldInEarlierEntries(kit, state.kit);
   // Only an entry of ours that lists this folder.
   if (!IsOurs(keyName)) return false;
   const std::size_t before = list.size();

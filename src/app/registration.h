@@ -41,10 +41,15 @@ struct ListedFolder {
 };
 
 // The folders the kit's entry lists, in the order of their installs (the
-// latest last); entries of the earlier form are folded in first. Empty
-// when the kit has no entry.
-// Folding in rewrites the entry, whose size is that of `files`' driver files.
-std::vector<ListedFolder> ListedFolders(const KitIdentity& kit, const kit::Kit& files);
+// latest last), entries of the earlier form in front, as older installs;
+// read only. Empty when the kit has no entry.
+std::vector<ListedFolder> ListedFolders(const KitIdentity& kit);
+
+// The same list, for a run that changes the machine: the entries of the
+// earlier form are folded into the kit's entry first (it is rewritten,
+// its size that of `files`' driver files; their kept copies move to the
+// entry's folder, and their keys go).
+std::vector<ListedFolder> FoldInEarlierEntries(const KitIdentity& kit, const kit::Kit& files);
 
 // The version that the kit's entry lists for the Keil folder (or an entry
 // of the earlier form has for it), read only: nothing is folded or written.

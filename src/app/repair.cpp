@@ -21,7 +21,9 @@ namespace app {
 
 bool RepairEverywhere(const ScriptLines& lines, RunState& state) {
   const std::optional<KitIdentity> kit = KitIdentityOf(lines, FrameSections(lines));
-  const std::vector<ListedFolder> listed = kit ? ListedFolders(*kit, state.kit) : std::vector<ListedFolder>{};
+  // A dry run reads the entries as they are; a repair folds the earlier ones in.
+  std::vector<ListedFolder> listed;
+  if (kit) listed = state.options.dryRun ? ListedFolders(*kit) : FoldInEarlierEntries(*kit, state.kit);
   std::vector<ListedFolder> targets;
   for (const ListedFolder& folder : listed) {
     if (!state.options.keilRoot || toolsini::EqualsIgnoringCase(folder.folder, *state.options.keilRoot)) {

@@ -196,14 +196,9 @@ TEST_F(RepairTest, CheckShowsTheRepair) {
   EXPECT_EQ(ReadBytes(dir.Path() / "Keil" / "TOOLS.INI"), kToolsIni);
 }
 
-// /repair with /all or /uninstall is a mistake; without an entry, or with
-// /keil= of a folder the entry does not list, there is nothing to repair:
-// 1639, nothing written, no pause.
+// Without an entry, or with /keil= of a folder the entry does not list,
+// there is nothing to repair: 1639, nothing written, no pause.
 TEST_F(RepairTest, RefusedWhereThereIsNothingToRepair) {
-  for (const std::vector<std::string_view> arguments :
-       {std::vector<std::string_view>{"/repair", "/all"}, {"/repair", "/uninstall"}, {"/list", "/repair"}}) {
-    EXPECT_EQ(ParseArguments(arguments).mode, Mode::kRefused) << arguments[1];
-  }
   EXPECT_EQ(Run({"/repair"}), kExitBadArguments);
   EXPECT_NE(fake::Transcript().find("the kit's entry lists no Keil folder: nothing to repair\n"), std::string::npos)
       << fake::Transcript();

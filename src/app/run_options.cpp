@@ -36,6 +36,10 @@ struct Asked {
 // Reads one argument into `asked` and `parsed`; false when it is not
 // understood.
 bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
+  const auto given = [&](Option option) {
+    parsed.given.emplace_back(option, std::string(argument));
+    return true;
+  };
   // The C runtime made a quote part of it: a value typed with a backslash
   // right before its closing quote swallowed the rest of the line.
   if (argument.find('"') != std::string_view::npos) return false;
@@ -47,30 +51,33 @@ bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
     if (IsOneOf(name, {"?", "h", "help"})) return asked.usage = true;
     if (IsOneOf(name, {"version"})) return asked.version = true;
     if (IsOneOf(name, {"check"})) return asked.check = true;
-    if (IsOneOf(name, {"s"})) return asked.unattended = true;
-    if (IsOneOf(name, {"uninstall"})) return parsed.uninstall = true;
-    if (IsOneOf(name, {"force"})) return parsed.force = true;
+    if (IsOneOf(name, {"s"})) return asked.unattended = given(Option::kUnattended);
+    if (IsOneOf(name, {"uninstall"})) return parsed.uninstall = given(Option::kUninstall);
+    if (IsOneOf(name, {"force"})) return parsed.force = given(Option::kForce);
     if (IsOneOf(name, {"list"})) return asked.list = true;
-    if (IsOneOf(name, {"json"})) return parsed.json = true;
-    if (IsOneOf(name, {"all"})) return parsed.all = true;
-    if (IsOneOf(name, {"repair"})) return parsed.repair = true;
+    if (IsOneOf(name, {"json"})) return parsed.json = given(Option::kJson);
+    if (IsOneOf(name, {"all"})) return parsed.all = given(Option::kAll);
+    if (IsOneOf(name, {"repair"})) return parsed.repair = given(Option::kRepair);
     return false;  // unknown, or a value option without its value
   }
   const std::string value(nameAndValue->substr(equals + 1));
   if (value.empty()) return false;
   if (IsOneOf(name, {"keil"})) {
     parsed.keilRoot = value;
+    given(Option::kKeil);
   } else if (IsOneOf(name, {"log"})) {
     parsed.logPath = value;
+    given(Option::kLog);
   } else if (IsOneOf(name, {"pack"})) {
     parsed.packOutput = value;
   } else if (IsOneOf(name, {"base"})) {
     parsed.packBase = value;
+    given(Option::kBase);
   } else if (IsOneOf(name, {"unpack"})) {
     parsed.unpackFolder = value;
   } else if (IsOneOf(name, {"lang"})) {
     parsed.askedLanguage = LanguageNamed(value);
-    return parsed.askedLanguage.has_value();
+    return parsed.askedLanguage.has_value() && given(Option::kLang);
   } else {
     return false;  // unknown, or a value after a flag
   }
@@ -104,34 +111,6 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
     parsed.arguments.emplace_back(argument);
     if (!ReadArgument(argument, asked, parsed) && !asked.refused) asked.refused = std::string(argument);
   }
-  // The argument as typed that makes a pair of options a mistake.
-  const auto refuse = [&](std::string_view option) {
-    for (const std::string& argument : parsed.arguments) {
-      const std::optional<std::string_view> name = NameOf(argument);
-      if (name && toolsini::EqualsIgnoringCase(*name, option)) asked.refused = argument;
-    }
-  };
-  if (parsed.all && parsed.keilRoot && !asked.refused) refuse("all");
-  if (parsed.json && !asked.list && !asked.refused) refuse("json");
-  // /repair mends what an install put there, folder by folder as listed.
-  if (parsed.repair && (parsed.all || parsed.uninstall || parsed.packOutput || parsed.unpackFolder || asked.list) &&
-      !asked.refused) {
-    refuse("repair");
-  }
-  // /force only ever installs: with anything else it is a mistake.
-  if (parsed.force && (parsed.uninstall || parsed.packOutput || parsed.unpackFolder) && !asked.refused) {
-    for (const std::string& argument : parsed.arguments) {
-      const std::optional<std::string_view> name = NameOf(argument);
-      if (name && toolsini::EqualsIgnoringCase(*name, "force")) asked.refused = argument;
-    }
-  }
-  if (parsed.packBase && !parsed.packOutput && !asked.refused) {
-    // The /base= argument as typed: the last one, as the last one counts.
-    for (const std::string& argument : parsed.arguments) {
-      const std::optional<std::string_view> name = NameOf(argument);
-      if (name && toolsini::EqualsIgnoringCase(name->substr(0, 5), "base=")) asked.refused = argument;
-    }
-  }
   RunOptions options(ModeOf(asked, parsed));
   if (asked.refused) {
     options.refusedArgument = std::move(*asked.refused);
@@ -152,6 +131,7 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
   options.logPath = std::move(parsed.logPath);
   options.askedLanguage = parsed.askedLanguage;
   options.arguments = std::move(parsed.arguments);
+  options.given = std::move(parsed.given);
   return options;
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/messages.h"
@@ -35,6 +36,19 @@ inline constexpr int kExitBusy = 1618;
 // nothing for it (Windows Installer's "another version of this product is
 // already installed").
 inline constexpr int kExitNewerInstalled = 1638;
+
+// The options of a command line: every argument but those that choose the
+// command (/check, /list, /pack=, /unpack=, /version, /?). Each command's
+// row says which it takes (commands.h).
+enum class Option { kUnattended, kKeil, kLog, kForce, kAll, kUninstall, kRepair, kJson, kBase, kLang };
+
+// A set of options.
+using Options = unsigned;
+constexpr Options OptionBit(Option option) { return 1u << static_cast<unsigned>(option); }
+template <typename... More>
+constexpr Options OptionsOf(More... options) {
+  return (Options{0} | ... | OptionBit(options));
+}
 
 struct RunOptions {
   RunOptions(Mode runMode = Mode::kInstall);  // NOLINT: a bare mode is a whole choice
@@ -76,6 +90,8 @@ struct RunOptions {
   std::string refusedArgument;
   // The arguments as given, for the log.
   std::vector<std::string> arguments;
+  // Each option given, with its argument as typed, in order.
+  std::vector<std::pair<Option, std::string>> given;
 };
 
 // Arguments are case-insensitive and start with "/", "--" or "-" ("/check",
@@ -84,11 +100,11 @@ struct RunOptions {
 // unknown name, a value option without its value, a value after a flag,
 // /base= without /pack=, a bare word) refuses the whole command line
 // (Mode::kRefused); a well-formed /log= still counts then. /? wins over
-// /version, /version over /pack, /pack over /unpack, /unpack over /check,
-// /check over /S; /list comes after /unpack. /force with /uninstall, /pack=
-// or /unpack= is refused, as are /all with /keil= and /json without /list.
-// An argument that holds a double quote is refused (the C
-// runtime put it there: see ProgramArgument). A refused run never pauses.
+// /version, /version over /pack, /pack over /unpack, /unpack over /list,
+// /list over /check, /check over /S. Which options go with the command is
+// its row's to say (RefusedOption, commands.h). An argument that holds a
+// double quote is refused (the C runtime put it there: see
+// ProgramArgument). A refused run never pauses.
 RunOptions ParseArguments(std::span<const std::string_view> arguments);
 
 // Whether the argument is a switch that other installers take for an

@@ -88,6 +88,17 @@ kit::OwnKit CheckedOwnKit(const kit::Kit& kit, const RunOptions& options) {
   return kit::CheckDriverFiles(kit) ? kit::OwnKit::kOneFile : kit::OwnKit::kDamaged;
 }
 
+// An option the command does not take: said in one line, and the run ends
+// there (1639, no pause).
+int RefuseOption(Language language, const RefusedOption& refused) {
+  if (refused.command.empty()) {
+    Say(language, messages::kOptionNotForInstall, {refused.option});
+  } else {
+    Say(language, messages::kOptionNotTaken, {refused.option, refused.command});
+  }
+  return kExitBadArguments;
+}
+
 }  // namespace
 
 int SayInternalError(Language language, std::string_view reason) {
@@ -98,6 +109,8 @@ int SayInternalError(Language language, std::string_view reason) {
 
 int RunScript(const RunOptions& givenOptions) {
   const CommandRow& row = RowOf(CommandOf(givenOptions));
+  // From its first step to its last: what the run reads cannot make it write.
+  platform::RefuseChanges(row.changesNothing);
   if (row.holdsOwnFile) std::ignore = platform::HoldOwnFile();
   RunOptions options = givenOptions;
   // What the steps read of the row.
@@ -124,13 +137,15 @@ int RunScript(const RunOptions& givenOptions) {
   if (row.logs && options.logPath) log.emplace(kit.OwnFilePath(*options.logPath), options.arguments, options.language);
   int exitCode = 1;
   try {
-    exitCode = RunRow(row, options, kit, own, lines, load);
+    const std::optional<RefusedOption> refused = OptionNotTaken(options);
+    exitCode = refused ? RefuseOption(options.language, *refused) : RunRow(row, options, kit, own, lines, load);
   } catch (const std::exception& error) {
     exitCode = SayInternalError(options.language, error.what());
   }
   if (log) log->Finish(exitCode);
   // Held by the row, or by a kit read from the program's own file.
   platform::ReleaseOwnFile();
+  platform::RefuseChanges(false);
   return exitCode;
 }
 

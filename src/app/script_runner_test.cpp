@@ -185,8 +185,6 @@ TEST(ParseArguments, RefusesWhatItDoesNotKnow) {
       {{"/S=1"}, "/S=1"},
       {{"/uninstall=1"}, "/uninstall=1"},
       {{"/keilx=C:\\Y"}, "/keilx=C:\\Y"},
-      {{"/base=y.exe"}, "/base=y.exe"},
-      {{"/base=a.exe", "/check", "/base=b.exe"}, "/base=b.exe"},
       {{"/check", "C:\\Keil_v5"}, "C:\\Keil_v5"},
       {{"/?", "/bad", "/worse"}, "/bad"},
   };

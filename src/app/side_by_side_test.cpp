@@ -106,7 +106,7 @@ TEST_F(SideBySideTest, ABusyUninstallSaysTryAgain) {
   EXPECT_EQ(Run(named, ParseArguments(std::vector<std::string_view>{"/S", "/uninstall"})), kExitBusy);
   EXPECT_TRUE(Said(kBusy)) << fake::Transcript();
   EXPECT_EQ(ToolsIni(), kLinked);
-  EXPECT_EQ(ListedFolders(KitIdentity{"Side Driver", "Side Ltd", "1.0"}, NoKit()).size(), 1u);
+  EXPECT_EQ(ListedFolders(KitIdentity{"Side Driver", "Side Ltd", "1.0"}).size(), 1u);
 }
 
 // Where no run can change TOOLS.INI (its Keil folder is gone, or its path is

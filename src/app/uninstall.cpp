@@ -19,7 +19,7 @@ namespace app {
 bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   const std::optional<KitIdentity> kit = KitIdentityOf(lines, FrameSections(lines));
   if (!kit) return false;
-  const std::vector<ListedFolder> listed = ListedFolders(*kit, state.kit);
+  const std::vector<ListedFolder> listed = FoldInEarlierEntries(*kit, state.kit);
   if (listed.empty()) return false;
   state.identity = kit;
   PrintPartOnce(lines, state, PrintPart::kLead);
@@ -55,7 +55,7 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
       state.failed = true;
       continue;
     }
-    const std::vector<ListedFolder> now = ListedFolders(*kit, state.kit);
+    const std::vector<ListedFolder> now = FoldInEarlierEntries(*kit, state.kit);
     const bool stillListed = std::any_of(now.begin(), now.end(), [&](const ListedFolder& folder) {
       return toolsini::EqualsIgnoringCase(folder.folder, other.folder);
     });
@@ -64,13 +64,13 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
   // A folder that another run kept busy stays listed and the run says 1618
   // for it, as an install does; any other that stays fails the run.
   bool first = true;
-  for (const ListedFolder& own : ListedFolders(*kit, state.kit)) {
+  for (const ListedFolder& own : FoldInEarlierEntries(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
     if (RunForFolder(lines, state, own.folder, first, true) == &messages::kWordBusy) busy.push_back(own.folder);
     first = false;
   }
   PrintPartOnce(lines, state, PrintPart::kTrail);
-  for (const ListedFolder& left : ListedFolders(*kit, state.kit)) {
+  for (const ListedFolder& left : FoldInEarlierEntries(*kit, state.kit)) {
     const auto among = [&](const std::vector<std::string>& folders) {
       return std::any_of(folders.begin(), folders.end(),
                          [&](const std::string& folder) { return toolsini::EqualsIgnoringCase(folder, left.folder); });

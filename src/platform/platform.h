@@ -425,6 +425,17 @@ class HeldFolders {
   std::vector<FolderHold> holds_;
 };
 
+// ---- A run that changes nothing ---------------------------------------------
+
+// While on, every call of this seam that would change the machine fails
+// and changes nothing: a file or folder made, written, moved, deleted or
+// marked (kAccessDenied, Windows error 5), a registry key or value written
+// or deleted (5), a lock taken (LockResult::kFailed), a command or program
+// started (-1). What the run reads, the console, the process's own
+// environment and the log that /log= asked for stay open.
+void RefuseChanges(bool on);
+bool ChangesRefused();
+
 // ---- The program's own image ---------------------------------------------
 
 // The running program's file (GetModuleFileNameW).

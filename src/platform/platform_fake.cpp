@@ -116,6 +116,8 @@ struct State {
   std::vector<std::string> logAppends;
   std::vector<platform::HeldFolder*> heldFolders;
   bool linksOwnedByAdministrators = false;
+  bool changesRefused = false;
+  std::vector<std::string> refusedChanges;
 };
 
 State& S() {
@@ -137,6 +139,25 @@ bool Enter(fake::Op op) {
   if (it == s.failFrom.end() || nthOfOp < it->second.first) return false;
   return it->second.second < 0 || nthOfOp < it->second.first + it->second.second;
 }
+
+// What a refused change calls, besides failing it (fake::OnRefusedChange).
+std::function<void(const std::string&)>& RefusedChangeHandler() {
+  static std::function<void(const std::string&)> handler;
+  return handler;
+}
+
+// Whether the run refuses changes now (platform::RefuseChanges); such a
+// change is recorded, and told to the handler, as `what` and its path.
+bool Refused(fake::Op op, std::string_view path) {
+  State& s = S();
+  if (!s.changesRefused) return false;
+  const std::string what = std::string(fake::OpName(op)) + (path.empty() ? "" : " " + std::string(path));
+  s.refusedChanges.push_back(what);
+  if (RefusedChangeHandler()) RefusedChangeHandler()(what);
+  return true;
+}
+
+constexpr platform::FileStatus kRefusedStatus{platform::FileCause::kAccessDenied, 5};  // ERROR_ACCESS_DENIED
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
@@ -436,6 +457,7 @@ void WriteProgress(std::string_view bytes, unsigned codePage) {
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
                const std::string& /*folder*/) {
   if (Enter(fake::Op::kRunCommand)) return -1;
+  if (Refused(fake::Op::kRunCommand, commandLine)) return -1;
   Record("{run " + commandLine + "}");
   S().commands.push_back(commandLine);
   S().interpreters.push_back(interpreter);
@@ -491,6 +513,7 @@ std::vector<std::string> Arguments(int argc, char** argv) { return std::vector<s
 
 int RunProgram(const std::string& path, const std::string& arguments) {
   if (Enter(fake::Op::kRunCommand)) return -1;
+  if (Refused(fake::Op::kRunCommand, path)) return -1;
   Record("{start \"" + path + "\" " + arguments + "}");
   return S().programRunner ? S().programRunner(path, arguments) : -1;
 }
@@ -592,6 +615,7 @@ long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* cr
   *key = nullptr;
   *created = false;
   if (Enter(fake::Op::kCreateKey)) return kErrorInjected;
+  if (Refused(fake::Op::kCreateKey, path)) return kErrorAccessDenied;
   auto [node, within] = Locate(tree, path);
   for (const std::string& part : SplitPath(within)) {
     if (part.empty()) return kErrorFileNotFound;
@@ -611,6 +635,7 @@ long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* cr
 
 long SetStringValue(RegKey key, const char* valueName, std::string_view text, unsigned) {
   if (Enter(fake::Op::kSetValue)) return kErrorInjected;
+  if (Refused(fake::Op::kSetValue, valueName)) return kErrorAccessDenied;
   AsNode(key)->values[valueName] = std::string(text) + '\0';
   return 0;
 }
@@ -618,6 +643,7 @@ long SetStringValue(RegKey key, const char* valueName, std::string_view text, un
 // Stored as the bytes of its texts, each with its NUL, and one NUL more.
 long SetMultiStringValue(RegKey key, const char* valueName, const std::vector<std::string>& texts) {
   if (Enter(fake::Op::kSetValue)) return kErrorInjected;
+  if (Refused(fake::Op::kSetValue, valueName)) return kErrorAccessDenied;
   std::string bytes;
   for (const std::string& text : texts) bytes += text + '\0';
   AsNode(key)->values[valueName] = bytes + '\0';
@@ -642,6 +668,7 @@ std::optional<std::vector<std::string>> ReadMultiStringValue(RegKey key, const c
 
 long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
   if (Enter(fake::Op::kSetValue)) return kErrorInjected;
+  if (Refused(fake::Op::kSetValue, valueName)) return kErrorAccessDenied;
   std::string bytes(4, '\0');
   for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
   AsNode(key)->values[valueName] = bytes;
@@ -650,6 +677,7 @@ long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
 
 long DeleteKey(RegistryTree tree, const std::string& path) {
   if (Enter(fake::Op::kDeleteKey)) return kErrorInjected;
+  if (Refused(fake::Op::kDeleteKey, path)) return kErrorAccessDenied;
   const auto [root, within] = Locate(tree, path);
   const std::size_t last = within.rfind('\\');
   Node* parent = last == std::string::npos ? root : Find(root, within.substr(0, last));
@@ -775,6 +803,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileStatus
 
 FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
   if (Enter(fake::Op::kWriteWholeFile)) return S().injectedFailure;
+  if (Refused(fake::Op::kWriteWholeFile, path)) return kRefusedStatus;
   if (FileHeld(NativePath(path))) return kHeldStatus;
   // Not synced: the native build only runs tests.
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
@@ -819,6 +848,7 @@ ReadResult OpenToRead(const std::string& path, bool othersMayWrite, FileHandle* 
 FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
   *file = nullptr;
   if (Enter(fake::Op::kCreateToWrite)) return S().injectedFailure;
+  if (Refused(fake::Op::kCreateToWrite, path)) return kRefusedStatus;
   if (FileHeld(NativePath(path))) return kHeldStatus;
   // O_EXCL: whatever stands at the name, a dangling link included, fails it.
   const int fd = OpenNative(NativePath(path), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -922,6 +952,7 @@ std::string RandomName() {
 
 FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
   if (Enter(fake::Op::kReplaceFileWith)) return S().injectedFailure;
+  if (Refused(fake::Op::kReplaceFileWith, to)) return kRefusedStatus;
   if (FileHeld(NativePath(to)) || HeldByTheRun(from) || HeldByTheRun(to)) return kHeldStatus;
   std::string fromName;
   std::string toName;
@@ -936,12 +967,14 @@ FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
 
 FileStatus RemoveFile(const std::string& path) {
   if (Enter(fake::Op::kRemoveFile)) return S().injectedFailure;
+  if (Refused(fake::Op::kRemoveFile, path)) return kRefusedStatus;
   if (HeldByOther(NativePath(path)) || FileHeld(NativePath(path)) || HeldByTheRun(path)) return kHeldStatus;
   return RemoveNative(NativePath(path), false);
 }
 
 FileStatus RemoveStaleLock(const std::string& path) {
   if (Enter(fake::Op::kRemoveStaleLock)) return S().injectedFailure;
+  if (Refused(fake::Op::kRemoveStaleLock, path)) return kRefusedStatus;
   if (HeldByOther(NativePath(path)) || FileHeld(NativePath(path))) return kHeldStatus;
   return RemoveNative(NativePath(path), true);
 }
@@ -1002,14 +1035,20 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::
 
 bool RemoveFolder(const std::string& path) {
   if (Enter(fake::Op::kRemoveFolder)) return false;
+  if (Refused(fake::Op::kRemoveFolder, path)) return false;
   return ::rmdir(NativePath(path).c_str()) == 0;
 }
 
 bool DeleteAtRestart(const std::string& path) {
   if (Enter(fake::Op::kDeleteAtRestart)) return false;
+  if (Refused(fake::Op::kDeleteAtRestart, path)) return false;
   S().pendingDeletes.push_back(path);
   return true;
 }
+
+void RefuseChanges(bool on) { S().changesRefused = on; }
+
+bool ChangesRefused() { return S().changesRefused; }
 
 bool HoldOwnFile() {
   if (S().ownFileHeld) return true;
@@ -1027,6 +1066,7 @@ std::uint64_t OwnImageBase() { return S().ownImageBase; }
 
 FileStatus CreateFolder(const std::string& path) {
   if (Enter(fake::Op::kCreateFolder)) return S().injectedFailure;
+  if (Refused(fake::Op::kCreateFolder, path)) return kRefusedStatus;
   return Status(::mkdir(NativePath(path).c_str(), 0755) == 0);
 }
 
@@ -1075,6 +1115,7 @@ bool IsHeldOpen(const std::string& path, bool forWriting) {
 // Read-only is the owner's write permission bit here.
 bool ClearReadOnly(const std::string& path) {
   if (Enter(fake::Op::kClearReadOnly)) return false;
+  if (Refused(fake::Op::kClearReadOnly, path)) return false;
   struct stat info {};
   const std::string native = NativePath(path);
   std::string name;
@@ -1088,6 +1129,7 @@ bool ClearReadOnly(const std::string& path) {
 LockResult TakeLock(const std::string& path, LockHandle* lock) {
   *lock = nullptr;
   if (Enter(fake::Op::kTakeLock)) return LockResult::kFailed;
+  if (Refused(fake::Op::kTakeLock, path)) return LockResult::kFailed;
   const std::string native = NativePath(path);
   if (HeldByOther(native)) return LockResult::kHeld;
   const int fd = OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -1158,6 +1200,35 @@ const char* OpName(Op op) {
     case Op::kFlush: return "Flush";
   }
   return "?";
+}
+
+namespace {
+
+void Dump(const Node& node, const std::string& path, std::string* out) {
+  *out += path + "\n";
+  for (const auto& [name, bytes] : node.values) {
+    *out += path + " [" + name + "]" + (node.multi.count(name) ? " multi" : "") + " = ";
+    for (const char c : bytes) {
+      if (c >= 0x20 && c < 0x7f) {
+        out->push_back(c);
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+        *out += hex;
+      }
+    }
+    *out += "\n";
+  }
+  for (const auto& [name, child] : node.children) Dump(*child, path + "\\" + name, out);
+}
+
+}  // namespace
+
+std::string RegistryDump() {
+  std::string out;
+  Dump(S().hklm, "HKLM", &out);
+  Dump(S().hkcu, "HKCU", &out);
+  return out;
 }
 
 void Reset() {
@@ -1252,6 +1323,12 @@ void HoldFile(std::string_view path, bool readSharing) {
   S().filesHeld[NativePath(std::string(path))] = readSharing;
 }
 std::vector<std::string> LogAppends() { return S().logAppends; }
+void OnRefusedChange(std::function<void(const std::string& what)> handler) {
+  RefusedChangeHandler() = std::move(handler);
+}
+
+std::vector<std::string> RefusedChanges() { return S().refusedChanges; }
+
 long CallCount() { return S().callCount; }
 std::vector<Op> CallLog() { return S().callLog; }
 

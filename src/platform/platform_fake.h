@@ -89,6 +89,9 @@ int OpenKeyCount();
 // NUL, a DWORD as four bytes, lowest first); nullopt when missing.
 bool HasKey(std::string_view path);
 std::optional<std::string> ValueOf(std::string_view path, std::string_view valueName);
+// Both trees, every key and value, one per line in sorted order: a test
+// compares two of them to see whether anything changed.
+std::string RegistryDump();
 
 // A person at a console (IsInteractive) who types these lines, one per
 // ReadInputLine, and then ends the input.
@@ -129,6 +132,12 @@ void FailCall(long n);
 // Runs `action` right before the `nth` call (1-based) of `op`, which then
 // goes on as usual: another program changing a file between two steps.
 void BeforeCall(Op op, long nth, std::function<void()> action);
+// Every change refused while the run refused changes (platform::
+// RefuseChanges), as the operation's name and its path, in call order.
+std::vector<std::string> RefusedChanges();
+// What a refused change calls besides (the unit tests' main fails the
+// test there); it stays through Reset. nullptr: nothing.
+void OnRefusedChange(std::function<void(const std::string& what)> handler);
 long CallCount();
 std::vector<Op> CallLog();
 

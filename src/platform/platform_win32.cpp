@@ -111,6 +111,11 @@ FileStatus LastFileStatus() {
 
 FileStatus Status(bool done) { return done ? FileStatus{} : LastFileStatus(); }
 
+// A run that changes nothing (RefuseChanges): a change it tries fails as
+// access denied.
+bool changesRefused = false;
+constexpr FileStatus kRefusedStatus{FileCause::kAccessDenied, ERROR_ACCESS_DENIED};
+
 // The C runtime would pass 8-bit text to a console in the console's code
 // page (Windows) or its own locale (Wine): wrong for text in any other code
 // page. The console takes UTF-16 as it is. Each LF becomes CR LF, as the
@@ -200,6 +205,7 @@ void WriteProgress(std::string_view bytes, unsigned codePage) { WriteOut(bytes, 
 
 int RunCommand(const std::string& interpreter, const std::string& interpreterLine, const std::string& commandLine,
                const std::string& folder) {
+  if (ChangesRefused()) return -1;
   // The child writes straight to the inherited handles; what we buffered
   // must be out first or a redirected transcript comes out of order.
   std::fflush(stdout);
@@ -231,6 +237,7 @@ int RunCommand(const std::string& interpreter, const std::string& interpreterLin
 }
 
 int RunProgram(const std::string& path, const std::string& arguments) {
+  if (ChangesRefused()) return -1;
   std::fflush(stdout);
   std::wstring line = Utf16("\"" + path + "\" " + arguments);
   STARTUPINFOW startup{};
@@ -532,6 +539,9 @@ std::optional<std::string> ReadStringValue(RegKey key, const char* valueName, un
 }
 
 long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* created) {
+  *key = nullptr;
+  *created = false;
+  if (ChangesRefused()) return ERROR_ACCESS_DENIED;
   HKEY opened = nullptr;
   DWORD disposition = 0;
   const LONG result = RegCreateKeyExW(HiveOf(tree), Utf16(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -542,6 +552,7 @@ long CreateKey(RegistryTree tree, const std::string& path, RegKey* key, bool* cr
 }
 
 long SetStringValue(RegKey key, const char* valueName, std::string_view text, unsigned codePage) {
+  if (ChangesRefused()) return ERROR_ACCESS_DENIED;
   const std::wstring wide = Widen(text, codePage);
   return RegSetValueExW(ToHkey(key), Utf16(valueName).c_str(), 0, REG_SZ,
                         reinterpret_cast<const BYTE*>(wide.c_str()),
@@ -549,6 +560,7 @@ long SetStringValue(RegKey key, const char* valueName, std::string_view text, un
 }
 
 long SetMultiStringValue(RegKey key, const char* valueName, const std::vector<std::string>& texts) {
+  if (ChangesRefused()) return ERROR_ACCESS_DENIED;
   std::wstring data;
   for (const std::string& text : texts) {
     data += Utf16(text);
@@ -573,12 +585,14 @@ std::optional<std::vector<std::string>> ReadMultiStringValue(RegKey key, const c
 }
 
 long SetDwordValue(RegKey key, const char* valueName, std::uint32_t value) {
+  if (ChangesRefused()) return ERROR_ACCESS_DENIED;
   const DWORD data = value;
   return RegSetValueExW(ToHkey(key), Utf16(valueName).c_str(), 0, REG_DWORD,
                         reinterpret_cast<const BYTE*>(&data), sizeof(data));
 }
 
 long DeleteKey(RegistryTree tree, const std::string& path) {
+  if (ChangesRefused()) return ERROR_ACCESS_DENIED;
   return RegDeleteKeyExW(HiveOf(tree), Utf16(path).c_str(), ViewOf(tree), 0);
 }
 
@@ -912,6 +926,7 @@ HANDLE CreateNew(const std::string& path) {
 }  // namespace
 
 FileStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
+  if (ChangesRefused()) return kRefusedStatus;
   HANDLE file = CreateNew(path);
   if (file == INVALID_HANDLE_VALUE) return LastFileStatus();
   HandleCloser closer{file};
@@ -998,6 +1013,7 @@ ReadResult OpenToRead(const std::string& path, bool othersMayWrite, FileHandle* 
 
 FileStatus CreateToWrite(const std::string& path, FileHandle* file) {
   *file = nullptr;
+  if (ChangesRefused()) return kRefusedStatus;
   HANDLE handle = CreateNew(path);
   if (handle == INVALID_HANDLE_VALUE) return LastFileStatus();
   *file = new OpenFile{handle, 0};
@@ -1140,6 +1156,7 @@ std::string RandomName() {
 
 
 FileStatus ReplaceFileWith(const std::string& from, const std::string& to) {
+  if (ChangesRefused()) return kRefusedStatus;
   std::wstring fromName;
   std::wstring toName;
   const HeldFolder* holder = HolderOf(from, &fromName);
@@ -1192,6 +1209,7 @@ HANDLE OpenToDelete(const std::string& path, ACCESS_MASK access, DWORD share, bo
 }  // namespace
 
 FileStatus RemoveFile(const std::string& path) {
+  if (ChangesRefused()) return kRefusedStatus;
   HANDLE file = OpenToDelete(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true);
   if (file == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_CANT_ACCESS_FILE) return OpenFailure();
@@ -1203,6 +1221,7 @@ FileStatus RemoveFile(const std::string& path) {
 }
 
 FileStatus RemoveStaleLock(const std::string& path) {
+  if (ChangesRefused()) return kRefusedStatus;
   // Shared with nobody: a live run's lock cannot be opened so.
   HANDLE file = OpenToDelete(path, DELETE | FILE_READ_ATTRIBUTES, 0, false);
   if (file == INVALID_HANDLE_VALUE) return OpenFailure();
@@ -1319,12 +1338,26 @@ bool ListFiles(const std::string& folder, std::vector<std::string>* names, std::
   return true;
 }
 
-FileStatus CreateFolder(const std::string& path) { return Status(CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0); }
+FileStatus CreateFolder(const std::string& path) {
+  if (ChangesRefused()) return kRefusedStatus;
+  return Status(CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0);
+}
 
-bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
+bool RemoveFolder(const std::string& path) {
+  if (ChangesRefused()) return false;
+  return RemoveDirectoryW(WidePath(path).c_str()) != 0;
+}
 
 bool DeleteAtRestart(const std::string& path) {
+  if (ChangesRefused()) return false;
   return MoveFileExW(WidePath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
+void RefuseChanges(bool on) { changesRefused = on; }
+
+bool ChangesRefused() {
+  if (changesRefused) SetLastError(ERROR_ACCESS_DENIED);
+  return changesRefused;
 }
 
 bool HoldOwnFile() {
@@ -1502,6 +1535,7 @@ FileStatus OpenLog(const std::string& path) {
 }
 
 bool ClearReadOnly(const std::string& path) {
+  if (ChangesRefused()) return false;
   std::wstring name;
   if (const HeldFolder* holder = HolderOf(path, &name)) {
     HANDLE file = OpenIn(*holder, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
@@ -1526,6 +1560,7 @@ bool ClearReadOnly(const std::string& path) {
 
 LockResult TakeLock(const std::string& path, LockHandle* lock) {
   *lock = nullptr;
+  if (ChangesRefused()) return LockResult::kFailed;
   std::wstring name;
   const HeldFolder* holder = HolderOf(path, &name);
   HANDLE file = holder != nullptr
