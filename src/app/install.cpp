@@ -44,7 +44,16 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
   } else {
     for (const ListedKeil* keil : listing.Takers()) folders.push_back(keil->found.root);
     if (folders.empty()) {
+      // /check still says what it can tell of the script without a Keil,
+      // as it does for one Keil.
+      const std::vector<Section> sections = FrameSections(lines);
+      if (state.options.dryRun) LintScript(lines, sections, state);
       Say(state.language(), messages::kNoKeilTakes);
+      if (state.options.dryRun) {
+        state.restOfScript = sections;
+        ShowFindingsWithoutKeil(state);
+        state.restOfScript = {};
+      }
       state.noKeil = true;
       return;
     }

@@ -169,8 +169,11 @@ ListedKeil JudgeKeil(const RunState& state, discovery::FoundKeil found) {
   keil.files = PlanKitFiles(state.kit, keil.found.root);
   if (link.any) JudgeState(link.all, keil);
   if (state.identity) keil.listedVersion = ListedVersion(*state.identity, keil.found.root);
+  keil.repairable = state.identity && keil.listedVersion == state.identity->version && RepairWrites(keil);
   return keil;
 }
+
+bool RepairWrites(const ListedKeil& keil) { return keil.fit.fit == Fit::kTakes && keil.state != KitState::kWhole; }
 
 KeilListing ListKeils(const RunState& state) {
   KeilListing listing;
@@ -222,13 +225,13 @@ void ShowKeilBlock(const ListedKeil& keil, std::size_t number, const KeilListing
       case KitState::kDamaged:
         if (takes) {
           Say(language, messages::kListDamaged, {damage});
-          if (keil.Repairable()) Say(language, messages::kListRepairable);
         } else {
           Say(language, keil.fit.fit == Fit::kNoBin ? messages::kListDamagedNoBin : messages::kListDamagedCannotTake,
               {damage, WhyNot(keil.fit.fit)});
         }
         break;
     }
+    if (keil.repairable) Say(language, messages::kListRepairable);
     // The versions of the files where either side has one.
     for (const KitFile& file : keil.files.files) {
       if (!file.versionThere && !file.versionKit) continue;
@@ -292,7 +295,7 @@ std::string KeilListJson(const KeilListing& listing, const RunState& state) {
               JsonText(file.versionKit ? std::optional<std::string>(file.versionKit->Text()) : std::nullopt) + "}";
     }
     json += "], \"listedVersion\": " + JsonText(keil.listedVersion);
-    json += ", \"repairable\": " + JsonBool(keil.Repairable());
+    json += ", \"repairable\": " + JsonBool(keil.repairable);
     json += ", \"chosen\": " + JsonBool(keil.chosen);
     json += ", \"rule\": " +
             JsonText(keil.chosen ? std::optional<std::string>(TextOf(Language::kEnglish, RuleOf(listing.choice)))

@@ -36,13 +36,14 @@ struct ListedKeil {
   KitFilesPlan files;              // the kit's files against its C51\BIN
   std::optional<std::string> listedVersion;  // what the kit's entry lists for it
   bool chosen = false;                       // a plain run would choose it
-
-  // Damaged where the entry lists it, and able to take the driver: /repair
-  // makes it whole.
-  bool Repairable() const {
-    return listedVersion && state == KitState::kDamaged && fit.fit == Fit::kTakes;
-  }
+  // Listed by the entry at this kit's version and not whole, where it can
+  // take the driver: /repair writes there (RepairWrites).
+  bool repairable = false;
 };
+
+// Whether /repair writes into a folder that the entry lists at the run's
+// version: one that can take the driver, where the kit is not whole.
+bool RepairWrites(const ListedKeil& keil);
 
 struct KeilListing {
   std::vector<ListedKeil> keils;

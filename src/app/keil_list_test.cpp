@@ -257,7 +257,37 @@ TEST_F(KeilListTest, AllInstallsIntoEveryFolderThatCanTakeTheDriver) {
   const std::string nothing = fake::Transcript().substr(before);
   EXPECT_NE(nothing.find("this link section would write nothing"), std::string::npos) << nothing;
   EXPECT_EQ(nothing.find("would list "), std::string::npos) << nothing;
+}
 
+// /check /all: each folder in the entry as the run would leave it once,
+// however many link sections it has; without a Keil that can take the
+// driver, the script's findings still, and the exit code of /check.
+TEST_F(KeilListTest, CheckAllListsEachFolderOnceAndSaysItsFindings) {
+  const std::string a = Keil("A");
+  const std::string b = Keil("B");
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript + "[LINK_BEGIN]\nTDRV9=BIN\\ZB.DLL #ZB51\n[LINK_END]\n");
+  std::size_t mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/check", "/all"}), 0) << fake::Transcript().substr(mark);
+  const std::string plans = fake::Transcript().substr(mark);
+  EXPECT_EQ(CountOf(plans, "would list " + a + "|2.1\n"), 1u) << plans;
+  EXPECT_EQ(CountOf(plans, "would list " + b + "|2.1\n"), 1u) << plans;
+
+  // No Keil takes the driver; the script has a line without a tag.
+  SetUp();
+  Keil("MDK", "[ARM]\r\n");
+  const std::string warned = kScript + "[LINK_BEGIN]\nTDRV9=BIN\\ZB.DLL\n[LINK_END]\n";
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", warned);
+  for (const std::vector<std::string_view>& command :
+       {std::vector<std::string_view>{"/check"}, {"/check", "/all"}}) {
+    SCOPED_TRACE(command.back());
+    mark = fake::Transcript().size();
+    EXPECT_EQ(Run(command), 1) << fake::Transcript().substr(mark);
+    EXPECT_NE(fake::Transcript().find("warning: line 13: ignored: no \"#\" starts a tag", mark), std::string::npos)
+        << fake::Transcript().substr(mark);
+  }
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
+  mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/check", "/all"}), 2) << "no Keil, nothing else to say: " << fake::Transcript().substr(mark);
 }
 
 // An uninstall entry whose key is not its display name (a GUID, or "Keil

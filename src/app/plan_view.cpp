@@ -223,9 +223,11 @@ void ShowSection(EditKind kind, ScriptBody body, RunState& state) {
   }
   // A repair leaves the entry as it is.
   if (!registers || state.options.repair) return;
-  // /check /all says the entry once, after every folder's plan.
+  // /check /all says the entry once, after every folder's plan, and each
+  // folder in it once, however many link sections would register it.
   if (kind == EditKind::kAdd && state.plannedRegistrations) {
-    state.plannedRegistrations->push_back(state.keilRoot);
+    std::vector<std::string>& planned = *state.plannedRegistrations;
+    if (std::find(planned.begin(), planned.end(), state.keilRoot) == planned.end()) planned.push_back(state.keilRoot);
     return;
   }
   if (const std::optional<Phrase> warning = ShowRegistration(state)) Warn(state, SectionLineOf(body, state), *warning);

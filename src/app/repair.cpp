@@ -85,7 +85,7 @@ bool RepairEverywhere(const ScriptLines& lines, RunState& state) {
       cannot(target.folder, WhyNot(keil.fit.fit));
       continue;
     }
-    if (keil.state == KitState::kWhole) {
+    if (!RepairWrites(keil)) {
       Say(language, messages::kRepairWhole, {target.folder});
       continue;
     }

@@ -2,9 +2,12 @@
 // each at the version listed for it, from that version's kept copy.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -212,6 +215,60 @@ TEST_F(RepairTest, RefusedWhereThereIsNothingToRepair) {
   EXPECT_NE(Said(mark).find("The kit's entry does not list this Keil folder: " + dir.Windows("Unlisted")),
             std::string::npos)
       << Said(mark);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// /list calls a folder repairable (in its text and its JSON) exactly where
+// /repair writes: a folder listed at this version that is not whole, for
+// whatever reason, and can take the driver.
+TEST_F(RepairTest, RepairableIsWhereTheRepairWrites) {
+  struct Case {
+    const char* what;
+    std::function<void(RepairTest&)> change;
+    bool repairable;
+  };
+  const Case cases[] = {
+      {"whole", [](RepairTest&) {}, false},
+      {"its driver line gone", [](RepairTest& t) { WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", kToolsIni); }, true},
+      {"its driver file gone", [](RepairTest& t) { fs::remove(t.dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL"); },
+       true},
+      {"both gone (Keil reinstalled)",
+       [](RepairTest& t) {
+         WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", kToolsIni);
+         fs::remove(t.dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL");
+       },
+       true},
+      {"its line edited by hand",
+       [](RepairTest& t) {
+         WriteBytes(t.dir.Path() / "Keil" / "TOOLS.INI", "[C51]\r\nTDRV8=BIN\\ZA.DLL #ZA51 (mine)\r\nTDRV0=BIN\\A.DLL\r\n");
+       },
+       true},
+      {"its file changed", [](RepairTest& t) { WriteBytes(t.dir.Path() / "Keil" / "C51" / "BIN" / "ZA.DLL", "zz"); },
+       true},
+      {"no TOOLS.INI any more", [](RepairTest& t) { fs::remove(t.dir.Path() / "Keil" / "TOOLS.INI"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ASSERT_EQ(Run({"/S"}), 0) << fake::Transcript();
+    c.change(*this);
+    const std::size_t mark = fake::Transcript().size();
+    ASSERT_EQ(Run({"/list", "/json"}), 0);
+    const nlohmann::json listing = nlohmann::json::parse(Said(mark));
+    ASSERT_EQ(listing["keils"].size(), 1u);
+    EXPECT_EQ(listing["keils"][0]["repairable"], c.repairable) << listing.dump(2);
+    const std::size_t text = fake::Transcript().size();
+    Run({"/list"});
+    EXPECT_EQ(Said(text).find("/repair makes it whole") != std::string::npos, c.repairable) << Said(text);
+    const auto before = Files("Keil");
+    Run({"/S", "/repair"});
+    EXPECT_EQ(Files("Keil") != before, c.repairable) << "what /repair did: " << Said(text);
+  }
 }
 
 }  // namespace
