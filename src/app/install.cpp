@@ -16,6 +16,7 @@
 #include "app/uninstall.h"
 #include "app/walk.h"
 #include "platform/platform.h"
+#include "toolsini/text_lines.h"
 
 namespace app {
 
@@ -23,12 +24,24 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
   state.identity = KitIdentityOf(lines, FrameSections(lines));
   PrintPartOnce(lines, state, PrintPart::kLead);
   std::vector<std::string> folders;
-  if (state.options.uninstall && !state.options.dryRun) std::ignore = UninstallEverywhere(lines, state);
+  // The folders the entry lists first; each folder is served once.
+  FolderOutcomes served;
+  if (state.options.uninstall && !state.options.dryRun) std::ignore = UninstallEverywhere(lines, state, &served);
   const KeilListing listing = ListKeils(state);
   std::vector<std::pair<std::string, const Message*>> notDone;
+  std::vector<std::string> done;
+  for (const auto& [folder, word] : served) {
+    if (word) {
+      notDone.emplace_back(folder, word);
+    } else {
+      done.push_back(folder);
+    }
+  }
   if (state.options.uninstall) {
     for (const ListedKeil& keil : listing.keils) {
       if (!keil.state || *keil.state == KitState::kNotInstalled) continue;
+      const auto same = [&](const auto& each) { return toolsini::EqualsIgnoringCase(each.first, keil.found.root); };
+      if (std::any_of(served.begin(), served.end(), same)) continue;
       // A folder the entry still lists for another version is that
       // version's kept copy's to take out (it failed there): this version
       // taking it would delete the entry and that copy, and leave files of
@@ -58,7 +71,6 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
       return;
     }
   }
-  std::vector<std::string> done;
   std::vector<std::string> registered;
   if (state.options.dryRun && !state.options.uninstall) state.plannedRegistrations = &registered;
   for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -71,13 +83,15 @@ void RunForEveryKeil(const ScriptLines& lines, RunState& state) {
   state.plannedRegistrations = nullptr;
   // The entry as the run would leave it: every folder it would list.
   if (const std::optional<Phrase> warning = ShowRegistrationOf(state, registered)) Warn(state, 0, *warning);
+  // What was done and what not, before the kit's closing text: that is
+  // the last word of the run.
+  if (!state.options.dryRun) {
+    for (const auto& [folder, word] : notDone) Say(state.language(), messages::kAllNotDone, {folder, Phrase(*word)});
+    std::string joined;
+    for (const std::string& folder : done) joined += (joined.empty() ? "" : ", ") + folder;
+    if (!done.empty()) Say(state.language(), messages::kAllDone, {joined});
+  }
   PrintPartOnce(lines, state, PrintPart::kTrail);
-  if (state.options.dryRun) return;
-  for (const auto& [folder, word] : notDone) Say(state.language(), messages::kAllNotDone, {folder, Phrase(*word)});
-  if (done.empty()) return;
-  std::string joined;
-  for (const std::string& folder : done) joined += (joined.empty() ? "" : ", ") + folder;
-  Say(state.language(), messages::kAllDone, {joined});
 }
 
 RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, const kit::Kit& kit,

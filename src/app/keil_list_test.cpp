@@ -361,6 +361,22 @@ TEST_F(KeilListTest, AllIsOneRunOverEveryFolder) {
   EXPECT_LT(banner, transcript.find(a)) << transcript;
   EXPECT_LT(between, transcript.find(b + "\\C51\\BIN")) << transcript;
   EXPECT_GT(done, transcript.rfind(c + "\\C51\\BIN")) << "after the last folder: " << transcript;
+  // The Keil records before the first folder only; the summary before the
+  // closing text, which is the run's last word.
+  EXPECT_EQ(CountOf(transcript, "Keil installation records:\n"), 1u) << transcript;
+  EXPECT_LT(transcript.find("Keil installation records:\n"), transcript.find(a + "\\C51\\BIN")) << transcript;
+  const std::size_t summary = transcript.find("done: " + a + ", " + b + ", " + c + "\n");
+  EXPECT_LT(summary, done) << transcript;
+  EXPECT_EQ(transcript.find_first_not_of("\n", done + std::string("Done, restart uVision\n").size()),
+            transcript.rfind("{cp ")) << "nothing said after the closing text: " << transcript;
+  for (const std::vector<std::string_view>& again :
+       {std::vector<std::string_view>{"/check", "/all"}, {"/S", "/uninstall", "/all"}, {"/S", "/all"}}) {
+    SCOPED_TRACE(again[1]);
+    const std::size_t from = fake::Transcript().size();
+    Run(again);
+    EXPECT_EQ(CountOf(fake::Transcript().substr(from), "Keil installation records:\n"), 1u)
+        << fake::Transcript().substr(from);
+  }
 
   // /uninstall /all: the banner once, nothing of what follows an install.
   std::size_t mark = fake::Transcript().size();
@@ -382,6 +398,36 @@ TEST_F(KeilListTest, AllIsOneRunOverEveryFolder) {
   EXPECT_LT(fake::Now() - start, kLockWaitMs + 1000) << "one wait for the whole run";
   EXPECT_EQ(ReadBytes(dir.Path() / "B" / "TOOLS.INI"), kLinked);
   EXPECT_EQ(CountOf(transcript, "Done, restart uVision\n"), 0u) << "no words of success: " << transcript;
+
+  // /check and /check /all name the folders busy now; nothing waits.
+  const std::string keilA = "/keil=" + a;
+  for (const std::vector<std::string_view>& check :
+       {std::vector<std::string_view>{"/check", "/all"}, {"/check", keilA}}) {
+    SCOPED_TRACE(check[1]);
+    const std::uint64_t before = fake::Now();
+    mark = fake::Transcript().size();
+    EXPECT_EQ(Run(check), 0);
+    transcript = fake::Transcript().substr(mark);
+    EXPECT_EQ(CountOf(transcript, "Another install is running in " + a + ": the run would wait up to 30 s\n"), 1u)
+        << transcript;
+    EXPECT_EQ(CountOf(transcript, "Another install is running in " + c + ":"), check[1] == "/all" ? 1u : 0u)
+        << transcript;
+    EXPECT_EQ(CountOf(transcript, "Another install is running in " + b + ":"), 0u) << transcript;
+    EXPECT_EQ(fake::Now(), before) << "a check waits for nobody";
+  }
+
+  // /uninstall /all with a listed folder busy: it is visited once, and
+  // stays listed.
+  fake::HoldLock(a + "\\TOOLS.INI.linksetup-lock", 0);
+  fake::HoldLock(c + "\\TOOLS.INI.linksetup-lock", 0);
+  ASSERT_EQ(Run({"/S", "/all"}), 0) << fake::Transcript();
+  fake::HoldLock(b + "\\TOOLS.INI.linksetup-lock");
+  mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/S", "/uninstall", "/all"}), kExitBusy);
+  transcript = fake::Transcript().substr(mark);
+  EXPECT_EQ(CountOf(transcript, "TOOLS.INI is in use by another installer: "), 1u) << transcript;
+  EXPECT_NE(transcript.find("not done: " + b + " (busy)\ndone: " + a + ", " + c + "\n"), std::string::npos)
+      << transcript;
 }
 
 // No words of success after a failure: once a link section did not land,
@@ -464,6 +510,42 @@ TEST_F(KeilListTest, AnInteractiveInstallAsksWhichKeil) {
   fake::SetInteractive(true, {"1"});
   EXPECT_EQ(Run({"/S"}), 0);
   EXPECT_EQ(fake::Transcript().find("Which one?"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// A kept copy that a run starts for one folder says its messages and its
+// failure, but neither the kit's banner nor its closing text, nor the two
+// line feeds of a run's end: it speaks inside the run that started it.
+TEST_F(KeilListTest, ARunStartedByARunSaysNoBannerNorClosingText) {
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini",
+             "[PRINTF_BEGIN]\nBanner\n[PRINTF_END]\n[LINK_BEGIN]\n" + kEntry +
+                 "\n[LINK_END]\n[PRINTF_BEGIN]\nDone, restart uVision\n[PRINTF_END]\n");
+  const std::string a = Keil("A");
+  fake::SetEnvironment(kStartedByRunVariable, "1");
+  EXPECT_EQ(Run({"/S", "/keil=" + a}), 0);
+  std::string transcript = fake::Transcript();
+  EXPECT_EQ(transcript.find("Banner"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Done, restart uVision"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("copy .\\DLL\\*"), std::string::npos) << transcript;
+  EXPECT_FALSE(transcript.ends_with("\n\n")) << transcript;
+
+  fake::HoldFile(a + "\\C51\\BIN\\ZA.DLL", true);
+  WriteBytes(dir.Path() / "A" / "C51" / "BIN" / "ZA.DLL", "other");
+  std::size_t mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/S", "/keil=" + a}), 1);
+  transcript = fake::Transcript().substr(mark);
+  EXPECT_TRUE(transcript.ends_with("The install failed, see the messages above\n")) << transcript;
+
+  // Unset, the run is a run of its own again.
+  fake::SetEnvironment(kStartedByRunVariable, std::nullopt);
+  mark = fake::Transcript().size();
+  Run({"/S", "/keil=" + a});
+  EXPECT_NE(fake::Transcript().find("Banner", mark), std::string::npos);
 }
 
 }  // namespace

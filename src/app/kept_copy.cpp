@@ -322,10 +322,15 @@ int RunKeptCopy(const std::string& kept, const std::string& folder, const RunOpt
     passed += ProgramArgument("/log=" + platform::FullPath(kit.OwnFilePath(*options.logPath)));
   }
   const auto run = [&](const std::string& arguments) {
-    const int exitCode = platform::RunProgram(kept, arguments + passed);
-    if (exitCode != kExitBadArguments || passed.empty()) return exitCode;
-    LogOnly("the kept copy " + kept + " refused " + passed + ": started again without");
-    return platform::RunProgram(kept, arguments);
+    // Its own banner and closing text would stand in the middle of this run.
+    std::ignore = platform::SetEnvironmentValue(kStartedByRunVariable, "1");
+    int exitCode = platform::RunProgram(kept, arguments + passed);
+    if (exitCode == kExitBadArguments && !passed.empty()) {
+      LogOnly("the kept copy " + kept + " refused " + passed + ": started again without");
+      exitCode = platform::RunProgram(kept, arguments);
+    }
+    std::ignore = platform::SetEnvironmentValue(kStartedByRunVariable, "");
+    return exitCode;
   };
   if (!options.repair) return run("/uninstall /S " + keil);
   const std::string force = options.force ? " /force" : "";

@@ -282,6 +282,7 @@ TEST_F(RegistrationTest, ChildrenOfOtherVersions) {
     std::vector<std::string> started;
     fake::OnRunProgram([&](const std::string& path, const std::string& arguments) {
       started.push_back(path + " " + arguments);
+      EXPECT_EQ(platform::GetEnvironmentValue(kStartedByRunVariable), "1") << "the child knows a run started it";
       return c.answers[std::min(started.size(), c.answers.size()) - 1];
     });
     fake::SetProgramPath(KeptWindowsPath("1.0"));
@@ -293,6 +294,7 @@ TEST_F(RegistrationTest, ChildrenOfOtherVersions) {
     EXPECT_EQ(fake::HasKey(Key()), c.exitCode != 0);
     if (c.exitCode != 0) EXPECT_EQ(Value("LinkSetupRoots"), Roots({root + "|2.1"}));
     EXPECT_FALSE(fs::exists(dir.Path() / "Other" / "C51" / "BIN" / "ZA.DLL"));
+    EXPECT_EQ(platform::GetEnvironmentValue(kStartedByRunVariable).value_or(""), "") << "and nothing else does";
   }
 }
 

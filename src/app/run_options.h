@@ -24,6 +24,11 @@ enum class Mode {
   kRefused,     // an argument the program does not know: said, with the usage text; no pause
 };
 
+// Set in the environment of a kept copy that a run starts: the child then
+// says neither the kit's banner nor its closing text. A release before it
+// knows nothing of it, and says both.
+inline constexpr const char* kStartedByRunVariable = "LINKSETUP_STARTED_BY_RUN";
+
 // A run's exit code for a command line it does not understand, as Windows
 // Installer gives it.
 inline constexpr int kExitBadArguments = 1639;
@@ -84,6 +89,10 @@ struct RunOptions {
   std::optional<std::string> unpackFolder;
   // /lang=zh or /lang=en: the language the run's messages are asked in.
   std::optional<Language> askedLanguage;
+  // Started by another run of this program, for one folder (a kept copy
+  // run for its version): the kit's banner and closing text are that
+  // run's to say (kStartedByRunVariable).
+  bool startedByRun = false;
   // The run's language, chosen once the kit is read (ChooseLanguage).
   Language language = Language::kChinese;
   // kRefused: the first argument that was not understood, as typed.

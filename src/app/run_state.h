@@ -83,6 +83,11 @@ struct RunState {
   // How long this run has waited for other runs so far, over all sections.
   std::uint64_t lockWaitedMs = 0;
   bool saidWaiting = false;
+  // A run over several folders: an earlier folder's walk said the block of
+  // Keil installation records (each link section of one walk says it).
+  bool recordsShown = false;
+  // /check: the folder whose TOOLS.INI another run holds now, said once.
+  std::string saidBusy;
 
   // /check only: the TOOLS.INI at plannedPath as the sections so far would
   // have left it (nullopt: it cannot be read), the tags of every link and

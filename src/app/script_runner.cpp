@@ -24,7 +24,8 @@ int EndRun(const RunOptions& options, int exitCode) {
   if (!options.dryRun && (exitCode == 1 || exitCode == kExitNewerInstalled)) {
     Say(options.language, options.uninstall ? messages::kUninstallFailed : messages::kInstallFailed);
   }
-  platform::WriteText("\n\n", platform::kCodePageGbk);
+  // A run that another started ends inside that run's transcript.
+  if (!options.startedByRun) platform::WriteText("\n\n", platform::kCodePageGbk);
   if (options.pauseAtEnd && exitCode != kExitBadArguments) std::ignore = RunCommand("pause");
   return exitCode;
 }
@@ -56,7 +57,8 @@ int RunRow(const CommandRow& row, const RunOptions& options, const kit::Kit& kit
   }
   bool bannerWritten = false;
   RunState state(row.mayAsk ? AskWhichKeil(options, lines, kit, &bannerWritten) : options, lines, kit);
-  state.printLead = !bannerWritten;
+  state.printLead = !bannerWritten && !options.startedByRun;
+  state.printTrail = !options.startedByRun;
   return Ended(options, row.ending, row.run({options, kit, lines, &state}));
 }
 
@@ -113,6 +115,7 @@ int RunScript(const RunOptions& givenOptions) {
   platform::RefuseChanges(row.changesNothing);
   if (row.holdsOwnFile) std::ignore = platform::HoldOwnFile();
   RunOptions options = givenOptions;
+  options.startedByRun = platform::GetEnvironmentValue(kStartedByRunVariable).value_or("") == "1";
   // What the steps read of the row.
   options.dryRun = row.servesKeils && !row.writes;
   options.pauseAtEnd = row.pauses && options.mode != Mode::kUnattended;

@@ -129,12 +129,15 @@ std::optional<std::string> FindKeilRoot(ScriptBody body, RunState& state) {
   discovery::ScanInstalledTools();
   const discovery::InstallList keilSnapshot = discovery::keilInstalls;
   std::vector<std::string> locations;
-  if (!keilSnapshot.empty()) Say(state.language(), messages::kKeilRecords);
-  for (const discovery::InstallRecord& record : keilSnapshot) {
-    WriteField(state.language(), messages::kRecordName, record.Name());
-    WriteField(state.language(), messages::kRecordLocation, record.Location());
-    locations.emplace_back(record.Location());
+  // A run over several folders says them before the first one only.
+  if (!keilSnapshot.empty() && !state.recordsShown) {
+    Say(state.language(), messages::kKeilRecords);
+    for (const discovery::InstallRecord& record : keilSnapshot) {
+      WriteField(state.language(), messages::kRecordName, record.Name());
+      WriteField(state.language(), messages::kRecordLocation, record.Location());
+    }
   }
+  for (const discovery::InstallRecord& record : keilSnapshot) locations.emplace_back(record.Location());
   if (state.options.keilRoot) return NamedKeilRoot(*state.options.keilRoot, state);
   const KeilChoice choice = ChooseKeil(body, locations, !state.options.uninstall);
   if (choice.rule == ChoiceRule::kNone) {
@@ -225,6 +228,14 @@ bool HoldKeilFolder(RunState& state, platform::HeldFolders& held) {
 // line, the failed copy) as it would without one.
 bool NothingToGuard(const RunState& state) { return !platform::IsFolder(state.keilRoot); }
 
+// /check: whether another run holds the folder's TOOLS.INI now (its lock
+// file is there), said once per folder; the run would wait for it.
+void SayWhetherBusy(RunState& state) {
+  if (state.saidBusy == state.keilRoot || !platform::IsFile(state.toolsIniPath + std::string(kLockSuffix))) return;
+  Say(state.language(), messages::kBusyNow, {state.keilRoot});
+  state.saidBusy = state.keilRoot;
+}
+
 // Does the section's work while it holds the lock: from the copy to the end
 // of the edit. A lock that cannot be made at all (no rights, a lock path
 // too long) fails the section at once. False when the walk is to end:
@@ -282,6 +293,7 @@ bool RunLinkSection(ScriptBody body, RunState& state) {
   const EditKind kind = state.options.uninstall ? EditKind::kTakeOut : EditKind::kAdd;
   if (state.options.dryRun) {
     if (uvisionRuns) ++state.warnings;
+    SayWhetherBusy(state);
     ShowSection(kind, body, state);
     return true;
   }

@@ -16,7 +16,7 @@
 
 namespace app {
 
-bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
+bool UninstallEverywhere(const ScriptLines& lines, RunState& state, FolderOutcomes* served) {
   const std::optional<KitIdentity> kit = KitIdentityOf(lines, FrameSections(lines));
   if (!kit) return false;
   const std::vector<ListedFolder> listed = FoldInEarlierEntries(*kit, state.kit);
@@ -41,32 +41,45 @@ bool UninstallEverywhere(const ScriptLines& lines, RunState& state) {
     }
     // Its answer is the run's where it is one of the run's own: the folder
     // is busy, or holds a newer driver; the folder stays listed.
+    const auto outcome = [&](const Message* word) {
+      if (served) served->emplace_back(other.folder, word);
+    };
     if (exitCode == kExitBusy) {
       state.lockBusy = true;
       busy.push_back(other.folder);
+      outcome(&messages::kWordBusy);
       continue;
     }
     if (exitCode == kExitNewerInstalled) {
       state.refusedOlder = true;
       newer.push_back(other.folder);
+      outcome(&messages::kWordNewer);
       continue;
     }
     if (exitCode != 0) {
       state.failed = true;
+      outcome(&messages::kWordFailed);
       continue;
     }
     const std::vector<ListedFolder> now = FoldInEarlierEntries(*kit, state.kit);
     const bool stillListed = std::any_of(now.begin(), now.end(), [&](const ListedFolder& folder) {
       return toolsini::EqualsIgnoringCase(folder.folder, other.folder);
     });
-    if (stillListed && !UnregisterKit(state, other.folder)) state.failed = true;
+    if (stillListed && !UnregisterKit(state, other.folder)) {
+      state.failed = true;
+      outcome(&messages::kWordFailed);
+      continue;
+    }
+    outcome(nullptr);
   }
   // A folder that another run kept busy stays listed and the run says 1618
   // for it, as an install does; any other that stays fails the run.
   bool first = true;
   for (const ListedFolder& own : FoldInEarlierEntries(*kit, state.kit)) {
     if (own.version != kit->version) continue;  // a child failed there: it stays listed
-    if (RunForFolder(lines, state, own.folder, first, true) == &messages::kWordBusy) busy.push_back(own.folder);
+    const Message* word = RunForFolder(lines, state, own.folder, first, true);
+    if (word == &messages::kWordBusy) busy.push_back(own.folder);
+    if (served) served->emplace_back(own.folder, word);
     first = false;
   }
   PrintPartOnce(lines, state, PrintPart::kTrail);

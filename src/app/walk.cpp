@@ -71,12 +71,14 @@ const Message* RunForFolder(const ScriptLines& lines, RunState& state, const std
   run.printTrail = false;
   run.lockWaitedMs = state.lockWaitedMs;
   run.saidWaiting = state.saidWaiting;
+  run.recordsShown = state.recordsShown;
   run.plannedRegistrations = state.plannedRegistrations;
   run.keptThisRun = state.keptThisRun;
   WalkScript(lines, run);
   state.keptThisRun = run.keptThisRun;
   state.lockWaitedMs = run.lockWaitedMs;
   state.saidWaiting = run.saidWaiting;
+  state.recordsShown = true;
   state.failed = state.failed || run.failed || run.noKeil;
   state.lockBusy = state.lockBusy || run.lockBusy;
   state.refusedOlder = state.refusedOlder || run.refusedOlder;

@@ -4,6 +4,10 @@
 // exit code of what happened.
 #pragma once
 
+#include <vector>
+
+#include <utility>
+
 #include <string>
 
 #include "app/messages.h"
@@ -24,6 +28,10 @@ enum class PrintPart { kLead, kMiddle, kTrail };
 // would, unless the run has written them already or leaves them to another
 // (its printLead, printTrail): a run over several folders writes each once.
 void PrintPartOnce(const ScriptLines& lines, RunState& state, PrintPart part);
+
+// The folders a run over several served, in order, each with the word for
+// why the kit did not land there (nullptr: it did).
+using FolderOutcomes = std::vector<std::pair<std::string, const Message*>>;
 
 // The script for one Keil folder, as a run with /keil= that folder does,
 // but for the print sections before and after the link and remove sections
