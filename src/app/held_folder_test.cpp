@@ -139,7 +139,10 @@ const Place kPlaces[] = {
 // folder was missing from the start, the run says what it says of one
 // missing, then its failure line.
 bool SaysWhy(const std::string& transcript, bool missing) {
-  if (missing) return transcript.find(kInstallFailed) != std::string::npos || transcript.find(kUninstallFailed) != std::string::npos;
+  if (missing) {
+    return transcript.find(kInstallFailed) != std::string::npos ||
+           transcript.find(kUninstallFailed) != std::string::npos || transcript.find(kRepairFailed) != std::string::npos;
+  }
   const std::string isALink = "\xca\xc7\xc1\xb4\xbd\xd3";  // "是链接": {1} is a link
   for (const std::string& reason : {kLinkRefused, kLockBusy, isALink, kRegisterFailed}) {
     if (transcript.find(reason) != std::string::npos) return true;

@@ -132,6 +132,7 @@ RunOptions AskWhichKeil(const RunOptions& options, const ScriptLines& lines, con
       chosen.keilRoot = takers[number - 1]->found.root;
       return chosen;
     }
+    Say(options.language, messages::kAnswerTakes, {Number(takers.size()), plain});
   }
 }
 

@@ -497,6 +497,10 @@ TEST_F(KeilListTest, AnInteractiveInstallAsksWhichKeil) {
       EXPECT_EQ(transcript.find(dir.Windows("MDK") + "\n    found"), std::string::npos) << "only those that can";
       EXPECT_LT(transcript.find("Zantor\n"), transcript.find("Which one?")) << "the banner first";
       EXPECT_EQ(CountOf(transcript, "Zantor\n"), 1u) << transcript;
+      // Each answer it does not take is told what it takes.
+      EXPECT_EQ(CountOf(transcript, "Type a number from 1 to 2, A for all, or Enter for [2]\n"),
+                CountOf(transcript, "Which one?") - 1)
+          << transcript;
     }
     for (const char* folder : {"A", "B"}) {
       const bool linked = std::find(c.linked.begin(), c.linked.end(), folder) != c.linked.end();

@@ -270,6 +270,11 @@ inline constexpr Message kInstallFailed{
     "\n",
     "The install failed, see the messages above\n"};
 
+// 修复失败, 请查看上面的信息\n
+inline constexpr Message kRepairFailed{
+    "\xd0\xde\xb8\xb4\xca\xa7\xb0\xdc" ", " "\xc7\xeb\xb2\xe9\xbf\xb4\xc9\xcf\xc3\xe6\xb5\xc4\xd0\xc5\xcf\xa2" "\n",
+    "The repair failed, see the messages above\n"};
+
 // 卸载失败, 请查看上面的信息\n
 inline constexpr Message kUninstallFailed{
     "\xd0\xb6\xd4\xd8\xca\xa7\xb0\xdc" ", " "\xc7\xeb\xb2\xe9\xbf\xb4\xc9\xcf\xc3\xe6\xb5\xc4\xd0\xc5\xcf\xa2"
@@ -881,6 +886,11 @@ inline constexpr Message kAskWhich{
     "\xd7\xb0\xc8\xeb\xc4\xc4\xd2\xbb\xb8\xf6" "? " "\xca\xe4\xc8\xeb\xb1\xe0\xba\xc5" ", A" "\xb1\xed\xca\xbe\xc8\xab\xb2\xbf" ", " "\xd6\xb1\xbd\xd3\xbb\xd8\xb3\xb5\xd1\xa1\xd4\xf1" "[{1}]: ",
     "Which one? A number, A for all, Enter for [{1}]: "};
 
+// 请输入1到{1}的编号, A表示全部, 或直接回车选择[{2}]\n
+inline constexpr Message kAnswerTakes{
+    "\xc7\xeb\xca\xe4\xc8\xeb" "1" "\xb5\xbd" "{1}" "\xb5\xc4\xb1\xe0\xba\xc5" ", A" "\xb1\xed\xca\xbe\xc8\xab\xb2\xbf" ", " "\xbb\xf2\xd6\xb1\xbd\xd3\xbb\xd8\xb3\xb5\xd1\xa1\xd4\xf1" "[{2}]\n",
+    "Type a number from 1 to {1}, A for all, or Enter for [{2}]\n"};
+
 
 // 列出的最后一个能装入驱动的记录
 inline constexpr Message kRuleRecordTakes{
@@ -1174,6 +1184,11 @@ inline constexpr Message kRepairWhole{
 inline constexpr Message kRepairCannot{
     "\xce\xde\xb7\xa8\xd0\xde\xb8\xb4" "{1}: {2}\n",
     "cannot repair {1}: {2}\n"};
+
+//     把它从登记中去掉: /uninstall "/keil={1}"\n
+inline constexpr Message kDropGoneFolder{
+    "    " "\xb0\xd1\xcb\xfc\xb4\xd3\xb5\xc7\xbc\xc7\xd6\xd0\xc8\xa5\xb5\xf4" ": /uninstall \"/keil={1}\"\n",
+    "    to take it off the entry: /uninstall \"/keil={1}\"\n"};
 
 // 文件夹已不存在
 inline constexpr Message kReasonFolderGone{

@@ -78,6 +78,7 @@ bool RepairEverywhere(const ScriptLines& lines, RunState& state) {
     }
     if (!platform::IsFolder(target.folder)) {
       cannot(target.folder, Phrase(messages::kReasonFolderGone));
+      Say(language, messages::kDropGoneFolder, {target.folder});
       continue;
     }
     const ListedKeil keil = JudgeKeil(state, {target.folder, discovery::KeilSource::kUninstallList, ""});

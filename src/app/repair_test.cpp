@@ -163,10 +163,16 @@ TEST_F(RepairTest, AFolderThatCannotBeRepairedStaysListed) {
   const std::size_t mark = fake::Transcript().size();
   EXPECT_EQ(Run({"/S", "/repair"}), 1);
   const std::string said = Said(mark);
-  EXPECT_NE(said.find("cannot repair " + root + ": the folder is gone\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot repair " + root + ": the folder is gone\n    to take it off the entry: /uninstall \"/keil=" +
+                      root + "\"\n"),
+            std::string::npos)
+      << said;
   EXPECT_NE(said.find("cannot repair " + b + ": "), std::string::npos) << said;
   EXPECT_EQ(fake::ValueOf(Key(), "LinkSetupRoots"), list);
-  EXPECT_TRUE(said.ends_with("The install failed, see the messages above\n\n\n")) << said;
+  EXPECT_TRUE(said.ends_with("The repair failed, see the messages above\n\n\n")) << said;
+  // As the hint says: the gone folder comes off the entry, the other stays.
+  EXPECT_EQ(Run({"/uninstall", "/keil=" + root, "/S"}), 0) << Said(mark);
+  EXPECT_EQ(fake::ValueOf(Key(), "LinkSetupRoots"), b + "|2.1" + '\0' + '\0');
 }
 
 // The version rule holds as for an install: a newer driver there refuses

@@ -22,7 +22,9 @@ namespace {
 // carried out never waits for a key.
 int EndRun(const RunOptions& options, int exitCode) {
   if (!options.dryRun && (exitCode == 1 || exitCode == kExitNewerInstalled)) {
-    Say(options.language, options.uninstall ? messages::kUninstallFailed : messages::kInstallFailed);
+    Say(options.language, options.repair      ? messages::kRepairFailed
+                          : options.uninstall ? messages::kUninstallFailed
+                                              : messages::kInstallFailed);
   }
   // A run that another started ends inside that run's transcript.
   if (!options.startedByRun) platform::WriteText("\n\n", platform::kCodePageGbk);

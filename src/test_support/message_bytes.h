@@ -122,6 +122,9 @@ inline const std::string kInstallFailed =
 // "卸载失败, 请查看上面的信息\n": the uninstall failed; see above.
 inline const std::string kUninstallFailed =
     "\xd0\xb6\xd4\xd8\xca\xa7\xb0\xdc, \xc7\xeb\xb2\xe9\xbf\xb4\xc9\xcf\xc3\xe6\xb5\xc4\xd0\xc5\xcf\xa2\n";
+// "修复失败, 请查看上面的信息\n": the repair failed; see above.
+inline const std::string kRepairFailed =
+    "\xd0\xde\xb8\xb4\xca\xa7\xb0\xdc, \xc7\xeb\xb2\xe9\xbf\xb4\xc9\xcf\xc3\xe6\xb5\xc4\xd0\xc5\xcf\xa2\n";
 // "无法识别的参数:": an argument the program does not know.
 inline const std::string kUnrecognized = "\xce\xde\xb7\xa8\xca\xb6\xb1\xf0\xb5\xc4\xb2\xce\xca\xfd:";
 // "解出安装包内容失败:": /unpack failed.
