@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/messages.h"
 #include "app/run_log.h"
@@ -77,6 +80,15 @@ void LintKitSections(const ScriptLines& lines, const std::vector<Section>& secti
     }
     first = false;
     bool named = false;
+    // Each key given more than once: how often, and its last line and
+    // value, which the run takes (KitValueOf).
+    struct Given {
+      int times = 0;
+      std::size_t lastLine = 0;
+      std::string lastValue;
+    };
+    std::map<std::string, Given> given;
+    std::vector<std::string> order;
     for (const std::string& line : BodyOf(lines, section)) {
       if (HoldsAnyMarker(line)) continue;  // said as a marker that stands inside a section
       const auto entry = KitLine(line);
@@ -96,6 +108,15 @@ void LintKitSections(const ScriptLines& lines, const std::vector<Section>& secti
         continue;
       }
       named = named || (key == "Name" && !value.empty());
+      Given& seen = given[key];
+      if (seen.times++ == 0) order.push_back(key);
+      seen.lastLine = number;
+      seen.lastValue = value;
+    }
+    for (const std::string& key : order) {
+      const Given& seen = given[key];
+      if (seen.times < 2) continue;
+      Warn(state, seen.lastLine, {messages::kKitKeyRepeated, {key, Number(seen.times), KitText(Quoted(seen.lastValue))}});
     }
     if (!named) Warn(state, section.beginLine + 1, messages::kKitWithoutName);
   }

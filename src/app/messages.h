@@ -1060,6 +1060,11 @@ inline constexpr Message kUnknownLanguage{
     "\xd2\xd1\xcc\xf8\xb9\xfd",
     "the value {1} of Language is none of zh, en and auto: it is passed over"};
 
+// {1}= 出现了{2}次: 运行时使用最后一个值{3}
+inline constexpr Message kKitKeyRepeated{
+    "{1}= " "\xb3\xf6\xcf\xd6\xc1\xcb" "{2}" "\xb4\xce" ": " "\xd4\xcb\xd0\xd0\xca\xb1\xca\xb9\xd3\xc3\xd7\xee\xba\xf3\xd2\xbb\xb8\xf6\xd6\xb5" "{3}",
+    "{1}= is given {2} times: the run takes the last one, {3}"};
+
 // 安装包节没有给出Name=: 此安装包不会登记
 inline constexpr Message kKitWithoutName{
     "\xb0\xb2\xd7\xb0\xb0\xfc\xbd\xda\xc3\xbb\xd3\xd0\xb8\xf8\xb3\xf6" "Name=: "

@@ -716,6 +716,9 @@ TEST_F(RegistrationTest, CheckLintsTheKitSection) {
       {"[KIT_BEGIN]\nName=" + std::string(201, 'x') + "\n[KIT_END]\n", "the value of Name holds a control character or more than 200"},
       {"[KIT_BEGIN]\nName=Z\n[KIT_END]\n[KIT_BEGIN]\nName=Y\n[KIT_END]\n", "only the first kit section counts"},
       {"[LINK_BEGIN]\n[KIT_BEGIN]\nName=Z\n[KIT_END]\n", "\"[KIT_BEGIN]\" stands inside the link section"},
+      {"[KIT_BEGIN]\nName=Z\nPublisher=A\nName=Zed\nPublisher=B\nPublisher=C\n[KIT_END]\n",
+       "warning: line 4: Name= is given 2 times: the run takes the last one, \"Zed\"\n"
+       "warning: line 6: Publisher= is given 3 times: the run takes the last one, \"C\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.warning);
