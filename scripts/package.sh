@@ -59,19 +59,6 @@ if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
   echo "package: the work tree has uncommitted changes: the zips are named ...$suffix.zip" >&2
 fi
 
-# A value of the script's first kit section ("Name", "Version"), trimmed.
-kit_value() {
-  tr -d '\r' <"$kit_dir/CFG/Link_Info.ini" | awk -v key="$1" '
-    /\[KIT_BEGIN\]/ { inside = 1; next }
-    /\[KIT_END\]/ { if (inside) exit }
-    inside {
-      at = index($0, "="); if (at == 0) next
-      name = substr($0, 1, at - 1); value = substr($0, at + 1)
-      gsub(/^[ \t]+|[ \t]+$/, "", name); gsub(/^[ \t]+|[ \t]+$/, "", value)
-      if (name == key) { print value; exit }
-    }'
-}
-
 # The text with every character that a file name may not hold (or that
 # would split a download's address) as "_".
 file_name_safe() { printf '%s' "$1" | sed 's#[\\/:*?"<>| [:cntrl:]]#_#g'; }
@@ -108,8 +95,15 @@ if [ -n "$kit_dir" ]; then
       exit 1
     fi
   fi
-  kit_name="$(kit_value Name)"
-  kit_version="$(kit_value Version)"
+  # The kit as the program reads it (/list /json: its name, publisher,
+  # version and entry), the one reading of it there is; UTF-8.
+  (cd "$work" && wine64_exe LinkSetup.exe /list /json </dev/null >"$WINEPREFIX/kit.json" 2>/dev/null) ||
+    [ $? = 2 ] || { echo "package: the program could not read the kit" >&2; exit 1; }
+  kit_field() { tr -d '\r' <"$WINEPREFIX/kit.json" | jq -r "$1 // empty"; }
+  kit_name="$(kit_field .kit.name)"
+  kit_publisher="$(kit_field .kit.publisher)"
+  kit_version="$(kit_field .kit.version)"
+  kit_key="$(kit_field '.entryKey | select(. != null) | split("\\") | last')"
   kit_base="$(file_name_safe "${kit_name:-$(basename "$kit_dir")}")"
   [ -n "$kit_version" ] && kit_base="$kit_base-$(file_name_safe "$kit_version")"
 fi
@@ -135,10 +129,12 @@ kits=()
 if [ -n "$kit_dir" ]; then
   for preset in windows-x86 windows-x64; do
     name="$kit_base-$preset$suffix.exe"
-    (cd "$work" && wine64_exe LinkSetup.exe "/pack=C:\\packed\\$name" \
+    # Packed under a name of ASCII alone: the kit's own name, which may be
+    # Chinese, is given to the file here, in UTF-8, whatever Wine's locale.
+    (cd "$work" && wine64_exe LinkSetup.exe "/pack=C:\\packed\\$preset.exe" \
        "/base=$(win_path "$top/build/$preset/LinkSetup.exe")" </dev/null >"$WINEPREFIX/pack.out" 2>&1) ||
       { echo "package: packing $name failed:" >&2; iconv -f GBK -t UTF-8 "$WINEPREFIX/pack.out" >&2; exit 1; }
-    cp "$WINEPREFIX/drive_c/packed/$name" "$release/$name"
+    cp "$WINEPREFIX/drive_c/packed/$preset.exe" "$release/$name"
     touch -d "@$SOURCE_DATE_EPOCH" "$release/$name"
     sum_zip "$release/$name"
     kits+=("$release/$name")
@@ -170,7 +166,7 @@ fi
 if [ -n "$kit_dir" ]; then
   if [ -n "$kit_name" ] && [ -n "$kit_version" ]; then
     manifest="$release/$kit_base$suffix.winget.yaml"
-    write_manifest "$manifest" "$kit_name" "$(kit_value Publisher)" "$kit_version" \
+    write_manifest "$manifest" "$kit_name" "$kit_publisher" "$kit_version" "$kit_key" \
       "$release/$kit_base-windows-x64$suffix.exe"
     echo "$manifest"
   else

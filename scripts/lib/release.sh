@@ -11,10 +11,12 @@
 #   test_certificate DIR       a throwaway code-signing certificate for the
 #                              checks: DIR/cert.pem, DIR/key.pem, DIR/cert.pfx
 #                              and its password in DIR/password
-#   write_manifest FILE NAME PUBLISHER VERSION KIT
+#   write_manifest FILE NAME PUBLISHER VERSION KEY KIT
 #                              the Windows package manager's manifest of the
 #                              named kit's one-file kit KIT (its SHA-256 in it),
-#                              singleton format, ManifestVersion 1.7.0
+#                              singleton format, ManifestVersion 1.7.0; NAME,
+#                              PUBLISHER, VERSION and its entry's key KEY as the
+#                              program reads the kit (/list /json)
 #   manifest_signed EXE SIGNED the manifests beside EXE that name it name its
 #                              signed form SIGNED instead, with that file's SHA-256
 
@@ -66,10 +68,12 @@ yaml_text() {
 }
 
 # One part of a package identifier: what the schema allows in it (no dot,
-# blank, \ / : * ? " < > | or control character), at most 32 characters.
+# blank, \ / : * ? " < > | or control character), at most 32 characters
+# (characters, not bytes: a Chinese name stays UTF-8).
 identifier_part() {
   local part
-  part="$(printf '%s' "$1" | LC_ALL=C sed 's#[].[:space:]\\/:*?"<>|[:cntrl:][]##g' | cut -c1-32)"
+  part="$(printf '%s' "$1" | LC_ALL=C sed 's#[].[:space:]\\/:*?"<>|[:cntrl:][]##g')"
+  part="$(printf '%s' "$part" | python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode("utf-8", "replace")[:32].encode("utf-8"))')"
   printf '%s' "${part:-$2}"
 }
 
@@ -77,9 +81,8 @@ identifier_part() {
 manifest_url_base="https://downloads.example.com/FILL-IN"
 
 write_manifest() {
-  local manifest="$1" name="$2" publisher="$3" version="$4" kit_file="$5"
-  local key sha
-  key="LinkSetup_$(printf '%s' "$publisher|$name" | sha256sum | cut -c1-16)"
+  local manifest="$1" name="$2" publisher="$3" version="$4" key="$5" kit_file="$6"
+  local sha
   sha="$(sha256sum "$kit_file" | cut -d' ' -f1 | tr 'a-f' 'A-F')"
   {
     echo "# The Windows package manager's manifest of this kit (winget; singleton format,"

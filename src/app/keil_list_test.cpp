@@ -554,3 +554,29 @@ TEST_F(KeilListTest, ARunStartedByARunSaysNoBannerNorClosingText) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+// Windows tells no names apart by case, and neither does the substitute
+// platform: the kit's ZA.DLL is the za.dll that C51\BIN holds.
+TEST_F(KeilListTest, ANamesakeInAnotherCaseIsTheSameFile) {
+  const std::string a = Keil("A", kLinked);
+  WriteBytes(dir.Path() / "A" / "C51" / "BIN" / "za.dll", "a2");
+  nlohmann::json list = ListJson();
+  ASSERT_EQ(list["keils"].size(), 1u);
+  EXPECT_EQ(list["keils"][0]["state"], "whole") << list.dump(2);
+  WriteBytes(dir.Path() / "A" / "C51" / "BIN" / "za.dll", "old");
+  EXPECT_EQ(ListJson()["keils"][0]["files"][0]["state"], "differs");
+  EXPECT_EQ(Run({"/S", "/keil=" + a}), 0) << fake::Transcript();
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path() / "A" / "C51" / "BIN")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names.size(), 1u) << "one file of that name, not two";
+  EXPECT_EQ(ReadBytes(dir.Path() / "A" / "C51" / "BIN" / names.front()), "a2");
+}
+
+}  // namespace
+}  // namespace app

@@ -12,6 +12,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -254,10 +255,43 @@ void Record(const std::string& event) {
 }
 
 // Windows paths reach the native file system with '/' between folders.
+// Whether two names are one to Windows, whose file names ignore case.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// The native path with each part that is not there under its own name
+// taken as the entry of its folder that has it in another case: the native
+// file system tells names apart by case, Windows does not.
+std::string WithNamesAsThere(const std::string& native) {
+  struct stat info {};
+  if (native.empty() || ::lstat(native.c_str(), &info) == 0) return native;
+  const std::size_t slash = native.rfind('/');
+  if (slash == std::string::npos || slash + 1 == native.size()) return native;
+  const std::string parent = slash == 0 ? "/" : WithNamesAsThere(native.substr(0, slash));
+  const std::string name = native.substr(slash + 1);
+  const std::string folder = slash == 0 ? "" : parent;
+  DIR* listing = ::opendir(parent.c_str());
+  if (listing == nullptr) return folder + "/" + name;
+  std::string found = name;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (SameName(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return folder + "/" + found;
+}
+
 std::string NativePath(const std::string& path) {
   std::string native = path;
   std::replace(native.begin(), native.end(), '\\', '/');
-  return native;
+  return WithNamesAsThere(native);
 }
 
 

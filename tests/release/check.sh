@@ -23,7 +23,9 @@
 #    exist yet is unsigned, and signs and verifies;
 #  - the package manager's manifest of the kit, read back with a YAML parser:
 #    the fields the singleton schema 1.7.0 requires and the values it allows,
-#    and the signed kit it names (its SHA-256 written anew by scripts/sign.sh).
+#    and the signed kit it names (its SHA-256 written anew by scripts/sign.sh);
+#    a kit named in Chinese and one that gives a key twice: each manifest
+#    names what the packed kit itself says it registers.
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -310,6 +312,63 @@ for preset in windows-x86 windows-x64; do
     fail "the $preset exe's header lacks$missing"
   fi
 done
+
+# The manifest names the product the program registers: a kit whose name
+# and publisher are Chinese (a publisher longer than an identifier's part,
+# cut by characters, not bytes), and one that gives a key twice (the run
+# takes the last one; /check warns, so it packs with --allow-warnings).
+# Each manifest is read back against what the packed 64-bit kit itself
+# says of its kit (/list /json).
+identity_kit() {  # DIR SCRIPT-HEAD: a kit folder with the sample's files
+  mkdir -p "$1/CFG" "$1/DLL" && cp "$top/kit/sample/DLL/"* "$1/DLL/"
+  { printf '%s' "$2"; cat "$top/kit/CFG/Link_Info.ini"; } >"$1/CFG/Link_Info.ini"
+}
+identity_kit "$work/Chinese" $'[KIT_BEGIN]\r\nName=Zantor 8051 \xe8\xb0\x83\xe8\xaf\x95\xe5\x99\xa8\r\nPublisher=\xe6\xb3\xbd\xe5\xae\x89\xe6\x89\x98\xe7\x94\xb5\xe5\xad\x90\xe7\xa7\x91\xe6\x8a\x80\xe6\x9c\x89\xe9\x99\x90\xe5\x85\xac\xe5\x8f\xb8\xe5\x8c\x97\xe4\xba\xac\xe5\x88\x86\xe9\x83\xa8\r\nVersion=5.1\r\n[KIT_END]\r\n'
+identity_kit "$work/Twice" $'[KIT_BEGIN]\r\nName=First Name\r\nPublisher=Zantor\r\nName=Second Name\r\nVersion=1.0\r\nVersion=2.0\r\n[KIT_END]\r\n'
+for case in Chinese Twice; do
+  allow=()
+  [ "$case" = Twice ] && allow=(--allow-warnings)
+  if ! (cd "$short" && scripts/package.sh --kit "$work/$case" "${allow[@]}" >"$work/$case.out" 2>&1); then
+    fail "the kit $case did not pack:"; sed 's/^/    /' "$work/$case.out"; continue
+  fi
+  manifest="$(ls "$short/build/release/"*.winget.yaml 2>/dev/null | head -n 1)"
+  packed="$(ls "$short/build/release/"*-windows-x64.exe 2>/dev/null | head -n 1)"
+  asked="$WINEPREFIX/drive_c/asked-$case"
+  mkdir -p "$asked" && cp "$packed" "$asked/kit.exe"
+  (cd "$asked" && wine64_exe kit.exe /list /json </dev/null >"$work/$case.json" 2>/dev/null) || true
+  if [ -n "$manifest" ] && /usr/bin/python3 - "$manifest" "$work/$case.json" "$case" >"$work/$case.check" 2>&1 <<'PYTHON'
+import json, re, sys, yaml
+manifest, answer, case = sys.argv[1:4]
+m = yaml.safe_load(open(manifest, encoding="utf-8"))  # not UTF-8: this fails
+kit = json.loads(open(answer, encoding="utf-8").read())
+problems = []
+def need(ok, what):
+    if not ok: problems.append(what)
+need(m.get("PackageName") == kit["kit"]["name"], "PackageName %r, the program says %r" % (m.get("PackageName"), kit["kit"]["name"]))
+need(m.get("Publisher") == kit["kit"]["publisher"], "Publisher %r" % m.get("Publisher"))
+need(m.get("PackageVersion") == kit["kit"]["version"], "PackageVersion %r" % m.get("PackageVersion"))
+need(m.get("ProductCode") == kit["entryKey"].split("\\")[-1], "ProductCode %r, the entry %r" % (m.get("ProductCode"), kit["entryKey"]))
+identifier = m.get("PackageIdentifier", "")
+need(re.fullmatch(r'[^.\s\\/:*?"<>|\x01-\x1f]{1,32}(\.[^.\s\\/:*?"<>|\x01-\x1f]{1,32}){1,7}', identifier),
+     "PackageIdentifier %r" % identifier)
+if case == "Twice":
+    need(kit["kit"]["name"] == "Second Name" and kit["kit"]["version"] == "2.0", "the program takes the last value")
+else:
+    need(identifier.split(".")[0] == kit["kit"]["publisher"][:32], "the publisher cut to 32 characters: %r" % identifier)
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PYTHON
+  then
+    ok "the kit $case packs, and its manifest names what the packed kit registers"
+  else
+    fail "the manifest of the kit $case:"; sed 's/^/    /' "$work/$case.check"; sed 's/^/    | /' "$manifest"
+  fi
+done
+if grep -q 'Name= is given 2 times: the run takes the last one, "Second Name"' "$work/Twice.out"; then
+  ok "packing shows the warning of a key given twice"
+else
+  fail "packing the kit with a key given twice said:"; sed 's/^/    /' "$work/Twice.out"
+fi
 
 [ "$failures" -eq 0 ] || { echo "release: $failures failed"; exit 1; }
 echo "release: all passed"
