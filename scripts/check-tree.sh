@@ -46,10 +46,11 @@ else
 fi
 
 # The command table's rows: "name usage-message command" per row.
-rows="$(sed -n \
-  -e 's/^ *CommandRow{Command::\(k[A-Za-z]*\), *"\([^"]*\)", *\(&messages::\)\{0,1\}\([A-Za-z]*\),.*/\2 \4 \1/p' \
-  -e 's/^ *Option("\([^"]*\)", *\(&messages::\)\{0,1\}\([A-Za-z]*\)).*/\1 \3 kOption/p' \
-  "$top/src/app/commands.cpp")"
+# A row names its command, then its name and its usage line, on one line
+# (as arguments of a row maker, or as the fields .command, .name, .usage).
+rows="$(sed -n '/^constexpr std::array kTable{/,/^};/p' "$top/src/app/commands.cpp" | sed -n \
+  -e 's/.*Command::\(k[A-Za-z]*\), *\(\.name = \)\{0,1\}"\([^"]*\)", *\(\.usage = \)\{0,1\}\(&messages::\)\{0,1\}\([A-Za-z]*\)[,)].*/\3 \6 \1/p' \
+  -e 's/^ *OptionLine("\([^"]*\)", *\(&messages::\)\{0,1\}\([A-Za-z]*\)).*/\1 \3 kOption/p')"
 row_count=0
 rows_failed=0
 while read -r name usage command; do

@@ -176,7 +176,8 @@ std::string TakesLines(Language language) {
     std::string names;
     for (const auto& [option, name] : kOptionNames) {
       if ((row.takes & OptionBit(option)) == 0 || name == row.name) continue;
-      names += (names.empty() ? "" : " ") + std::string(name);
+      if (!names.empty()) names += ' ';
+      names += name;
     }
     line += names;
     if (row.command == Command::kCheck) line += messages::kUsageAsShown.In(language);

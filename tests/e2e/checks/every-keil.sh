@@ -62,6 +62,13 @@ check_main() {
            sed -e 's/^copy .*/copy/' -e 's/.*driver setup$/banner/' -e 's/^Done\..*/closing/' | tr '\n' ' ')"
   [ "$order" = "banner copy copy closing " ] ||
     { echo "    /all printed, in this order: $order"; sed 's/^/      /' "$out"; failed=1; }
+  # The Keil records once, before the first folder; the summary before the
+  # closing text, which is the last word.
+  order="$(tr -d '\r' <"$out" | grep -n -e '^Keil installation records:' -e '^copy ' -e '^done: ' -e '^Done\. Restart' |
+           cut -d: -f2- | sed -e 's/^copy .*/copy/' -e 's/^Keil installation.*/records/' -e 's/^done: .*/summary/' \
+             -e 's/^Done\..*/closing/' | tr '\n' ' ')"
+  [ "$order" = "records copy copy summary closing " ] ||
+    { echo "    /all printed, in this order: $order"; sed 's/^/      /' "$out"; failed=1; }
   local key
   key="$(kit_entries)"
   [ "$(entry_value "$key" LinkSetupRoots)" = 'C:\Keil_B|2.1\0C:\Keil_v5|2.1' ] ||
@@ -82,6 +89,11 @@ check_main() {
   "$WINE_LOADER64" 'C:\holder.exe' 'C:\ready-holder' 'C:\Keil_v5\TOOLS.INI.linksetup-lock' >/dev/null 2>&1 &
   holder=$!
   for i in $(seq 100); do [ -f "$drive_c/ready-holder" ] && break; sleep 0.1; done
+  # /check /all names the busy folder, and waits for nobody.
+  (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /check /all /lang=en </dev/null >"$out" 2>&1); rc=$?
+  [ "$rc" = 0 ] && grep -q '^Another install is running in C:\\Keil_v5: the run would wait up to 30 s' "$out" &&
+    ! grep -q 'Another install is running in C:\\Keil_B' "$out" ||
+    { echo "    /check /all with a busy C:\\Keil_v5 (exit $rc):"; sed 's/^/      /' "$out"; failed=1; }
   (cd "$drive_c/kit" && wine64_exe LinkSetup.exe /S /all /lang=en </dev/null >"$out" 2>&1); rc=$?
   kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
   [ "$rc" = $((1618 % 256)) ] && has_driver Keil_B && ! has_driver Keil_v5 &&
@@ -116,7 +128,7 @@ check_main() {
   has_driver Keil_B && ! has_driver Keil_v5 ||
     { echo "    the answer 1 did not install into C:\\Keil_B alone:"; sed 's/^/      | /' "$screen"; failed=1; }
 
-  [ "$failed" = 0 ] && echo "    /list, /list /json, /all (banner and closing text once each) and /uninstall /all over three Keils; /all with one busy folder; the question answered in a terminal"
+  [ "$failed" = 0 ] && echo "    /list, /list /json, /all (banner, records and closing text once each, the summary before the closing text) and /uninstall /all over three Keils; /check /all and /all with one busy folder; the question answered in a terminal"
   remove_three_keils
   return $failed
 }
