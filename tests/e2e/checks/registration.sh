@@ -144,6 +144,10 @@ check_main() {
       { echo "    $preset: two versions listed as \"$(entry_value "$key" LinkSetupRoots)\""; failed=1; }
     run_quiet_uninstall "$key" ||
       { echo "    $preset: the uninstall of two versions exited $?"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
+    # The copy it started is of this release: it says no banner of its own.
+    [ "$(tr -d '\r' <"$scratch/uninstall.out" | grep -c 'driver setup$')" = 1 ] ||
+      { echo "    $preset: the uninstall of two versions did not say the banner once:"
+        sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
     [ -z "$(kit_entries)" ] || { echo "    $preset: the entry of two versions is still there"; failed=1; }
     both_taken_out || { echo "    $preset: two versions: something of the kit is still in a Keil folder"; failed=1; }
     wine64_exe reg delete "$pending_key" /v PendingFileRenameOperations /f >/dev/null 2>&1

@@ -9,14 +9,17 @@
 # left under Program Files. Also: a Keil that lost TOOLS.INI is taken out and
 # comes off the list. Then the release before kits after the program (2.2.0):
 # its copy, kept with the kit in its resources, repairs its folder when this
-# program's entry asks it to, and takes it out. Sourced by run.sh; $1 is the
-# 64-bit exe.
+# program's entry asks it to, and takes it out; and 2.3.0's copy takes out
+# its folder, saying its own banner. Sourced by run.sh; $1 is the 64-bit exe.
 source "$here/checks/registration.sh"
 
 # The last commit before one entry per kit, and release 2.2.0, the last
 # whose one-file kits and kept copies hold the kit in their resources.
 earlier_commit=c3feaf3735a18e455af1021af7e6c238d42b0729
 resources_commit=41da6f0e309e53df4b0ed7168b64e4ecf23a931d
+# Release 2.3.0, the last before a kept copy started by a run keeps quiet
+# about its banner.
+quiet_commit=fbc897b74e05f8702a948752b3b34b73a95215ef
 
 # Builds a release's 64-bit exe once (kept below build/ by its commit; the
 # one before one entry per kit without an argument) and prints its path;
@@ -118,6 +121,29 @@ check_main() {
     [ "$failed" = 0 ] && echo "    2.2.0's kept copy, its kit in its resources, repaired and took out its folder for this release's entry"
   else
     echo "    2.2.0 skipped: this clone does not hold commit $resources_commit"
+  fi
+
+  # 2.3.0 installs 2.0 into C:\Keil_v5, this program 2.1 into C:\Keil_B; the
+  # entry's uninstall starts 2.3.0's copy for its folder, which knows
+  # nothing of keeping quiet and says its banner too: both folders out,
+  # exit 0, the entry gone.
+  local quiet
+  quiet="$(earlier_release "$quiet_commit")" || { echo "    release 2.3.0 did not build"; return 1; }
+  if [ -n "$quiet" ]; then
+    : >"$scratch/install.out"
+    fresh_keils
+    make_kit "$quiet" 2.0 && install_into 'C:\Keil_v5' &&
+      make_kit "$exe" 2.1 && install_into 'C:\Keil_B' ||
+      { echo "    2.3.0 then this release: an install failed"; sed 's/^/      /' "$scratch/install.out"; failed=1; }
+    key="$(kit_entries)"
+    run_quiet_uninstall "$key" || { echo "    the uninstall after 2.3.0 exited $?"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
+    both_taken_out || { echo "    something of the kit is still in a Keil folder after 2.3.0's"; failed=1; }
+    [ -z "$(kit_entries)" ] || { echo "    entries left after 2.3.0's: $(kit_entries | tr '\n' ' ')"; failed=1; }
+    [ "$(tr -d '\r' <"$scratch/uninstall.out" | grep -c 'driver setup$')" = 2 ] ||
+      { echo "    2.3.0's copy did not say its own banner:"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
+    [ "$failed" = 0 ] && echo "    2.3.0's kept copy took out its folder for this release's entry, with its own banner"
+  else
+    echo "    2.3.0 skipped: this clone does not hold commit $quiet_commit"
   fi
   local left
   for left in $(kit_entries); do wine64_exe reg delete "$registration_key\\$left" /f >/dev/null 2>&1; done
