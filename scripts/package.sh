@@ -26,9 +26,10 @@
 #   build/release/<kit>-<kit version>-windows-x64.zip   LinkSetup.exe, CFG/, DLL/
 # in SHA256SUMS too, and signed as the zips are (...-signed.exe, -signed.zip);
 # for a kit with Name= and Version=, beside them
-#   build/release/<kit>-<kit version>.winget.yaml   the Windows package manager's
-#                                                   manifest of the 64-bit kit
-# (scripts/sign.sh writes the signed kit's SHA-256 in it).
+#   build/release/manifests/<l>/<Publisher>/<Name>/<kit version>/
+#       the Windows package manager's manifests of both kits (multi-file,
+#       1.10.0, laid out as its community repository lays them out)
+# (scripts/sign.sh writes a signed kit's SHA-256 in them).
 # First it prints every finding of the script (what /check says of it) and
 # fails, making nothing, when there is a warning, unless --allow-warnings.
 set -euo pipefail
@@ -161,14 +162,12 @@ fi
     binutils-mingw-w64-x86-64 mingw-w64-common mingw-w64-i686-dev mingw-w64-x86-64-dev zip
 } > "$release/BUILDINFO"
 
-# The package manager's manifest names a kit by its version and its entry's
-# key: a kit without both has no manifest.
+# The package manager's manifests name a kit by its version and its entry's
+# key: a kit without both has none.
 if [ -n "$kit_dir" ]; then
   if [ -n "$kit_name" ] && [ -n "$kit_version" ]; then
-    manifest="$release/$kit_base$suffix.winget.yaml"
-    write_manifest "$manifest" "$kit_name" "$kit_publisher" "$kit_version" "$kit_key" \
-      "$release/$kit_base-windows-x64$suffix.exe"
-    echo "$manifest"
+    manifest_write "$release" "$WINEPREFIX/kit.json" "$kit_dir/CFG/Link_Info.ini" \
+      "$release/$kit_base-windows-x86$suffix.exe" "$release/$kit_base-windows-x64$suffix.exe"
   else
     echo "package: the kit has no Name= and Version=: no package manager manifest" >&2
   fi

@@ -7,7 +7,7 @@ set -euo pipefail
 # 32-bit programs, and harmless where it does not (scripts/lib/wine.sh).
 packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev libclang-rt-14-dev libdtl-dev
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 tmux hyperfine zip unzip diffutils osslsigncode openssl
-          locales nlohmann-json3-dev jq python3-yaml python3-pefile time)
+          locales nlohmann-json3-dev jq python3-yaml python3-jsonschema python3-pefile time)
 
 missing_packages() {
   missing=()

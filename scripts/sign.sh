@@ -4,8 +4,8 @@
 # ...-signed.zip beside the zip, packed as reproducibly as the zip itself,
 # and its line in SHA256SUMS there. The zip itself is left as it is. Given a
 # program file (a one-file kit), it signs that: ...-signed.exe beside it, and
-# a package manager manifest beside it that names the kit names the signed
-# kit instead, with its SHA-256.
+# the package manager's installer manifest (build/release/manifests) that
+# names the kit names the signed kit instead, with its SHA-256.
 #
 #   scripts/sign.sh ZIP
 #   scripts/sign.sh EXE
@@ -62,7 +62,7 @@ if [[ "$zip_file" == *.[eE][xX][eE] ]]; then
   touch -r "$zip_file" "$stage/signed.exe"
   mv "$stage/signed.exe" "$signed_exe"
   sum_zip "$signed_exe"
-  manifest_signed "$zip_file" "$signed_exe"
+  manifest_signed "$(dirname "$zip_file")" "$zip_file" "$signed_exe"
   echo "$signed_exe"
   exit 0
 fi

@@ -21,11 +21,13 @@
 #    shown, and packs with --allow-warnings; a kit with no finding at all
 #    packs; a kit packed from the signed exe into a folder that does not
 #    exist yet is unsigned, and signs and verifies;
-#  - the package manager's manifest of the kit, read back with a YAML parser:
-#    the fields the singleton schema 1.7.0 requires and the values it allows,
-#    and the signed kit it names (its SHA-256 written anew by scripts/sign.sh);
-#    a kit named in Chinese and one that gives a key twice: each manifest
-#    names what the packed kit itself says it registers.
+#  - the package manager's manifests of the kit (multi-file, 1.10.0), read
+#    back with a YAML parser and validated against its published schemas:
+#    both kits, each with the SHA-256 of its file (the signed one's written
+#    anew by scripts/sign.sh), the switches, the codes, the entry; a kit named
+#    in Chinese (packed, signed, installed with the package manager's quoted
+#    log switch: its entry is AppsAndFeaturesEntries, value for value) and one
+#    that gives a key twice: each names what the packed kit says it registers.
 set -euo pipefail
 
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -197,73 +199,85 @@ if sign "$short" "$kit64" "$certs/password" &&
 else
   fail "the one-file kit did not sign and verify:"; tail -n 20 "$output" | sed 's/^/    /'
 fi
-# The package manager's manifest, read back with a YAML parser: every field
-# that the singleton schema 1.7.0 requires, each value as the schema allows
-# it (its patterns, lengths and lists written out here as the schema gives
-# them), and the signed kit it names, with that kit's SHA-256.
-manifest="$short/build/release/$kit_base.winget.yaml"
-signed_kit="$short/build/release/${kit64%.exe}-signed.exe"
+# The package manager's manifests, read back with a YAML parser and
+# validated against its published JSON schemas 1.10.0; their values: the
+# kit's identity, the switches, the return codes, both kits (each its URL
+# and the SHA-256 of that file in build/release: the signed 64-bit one), and
+# the Apps & features entry.
+schemas="$top/../shared/winget-schemas/1.10.0"
 expected_key="LinkSetup_$(printf '%s' 'Zantor GmbH|Zantor Kit' | sha256sum | cut -c1-16)"
-if /usr/bin/python3 - "$manifest" "$(sha256sum "$signed_kit" | cut -d' ' -f1)" "$(basename "$signed_kit")" \
-     "$expected_key" >"$work/manifest.out" 2>&1 <<'PYTHON'
-import re, sys, yaml
-path, sha, kit, key = sys.argv[1:5]
-m = yaml.safe_load(open(path, encoding="utf-8"))
+# check_manifests FOLDER KEY [ENTRY-VALUES]: the four files and their values;
+# ENTRY-VALUES (DisplayName, Publisher, DisplayVersion and the key, one per
+# line) is what the kit wrote into the uninstall entry under Wine.
+check_manifests() {
+  /usr/bin/python3 - "$1" "$schemas" "$short/build/release" "$2" "${3:-}" <<'PYTHON'
+import hashlib, json, os, re, sys, yaml, jsonschema
+folder, schemas, release, key, entry = sys.argv[1:6]
 problems = []
 def need(ok, what):
     if not ok: problems.append(what)
-for field in ["PackageIdentifier", "PackageVersion", "PackageLocale", "Publisher", "PackageName", "License",
-              "ShortDescription", "Installers", "ManifestType", "ManifestVersion"]:
-    need(field in m, "required field missing: " + field)
-text = lambda v: isinstance(v, str)
-need(text(m.get("PackageIdentifier")) and len(m["PackageIdentifier"]) <= 128 and re.fullmatch(
-    r'[^.\s\\/:*?"<>|\x01-\x1f]{1,32}(\.[^.\s\\/:*?"<>|\x01-\x1f]{1,32}){1,7}', m["PackageIdentifier"]),
-    "PackageIdentifier")
-need(m.get("PackageIdentifier") == "ZantorGmbH.ZantorKit", "PackageIdentifier is <Publisher>.<Name>")
-need(text(m.get("PackageVersion")) and re.fullmatch(r'[^\\/:*?"<>|\x01-\x1f]+', m["PackageVersion"]), "PackageVersion")
-need(m.get("PackageVersion") == "3.2", "PackageVersion is the kit's Version=")
-need(text(m.get("PackageLocale")) and len(m["PackageLocale"]) <= 20 and re.fullmatch(
-    r'([a-zA-Z]{2,3}|[iI]-[a-zA-Z]+|[xX]-[a-zA-Z]{1,8})(-[a-zA-Z]{1,8})*', m["PackageLocale"]), "PackageLocale")
-for field, low, high in [("Publisher", 2, 256), ("PackageName", 2, 256), ("License", 3, 512),
-                         ("ShortDescription", 3, 256), ("ProductCode", 1, 255)]:
-    need(text(m.get(field)) and low <= len(m[field]) <= high, field + " length")
-need(m.get("Publisher") == "Zantor GmbH" and m.get("PackageName") == "Zantor Kit", "Publisher and PackageName")
-need(m.get("InstallerType") in ["msix", "msi", "appx", "exe", "zip", "inno", "nullsoft", "wix", "burn", "pwa",
-                                "portable"] and m["InstallerType"] == "exe", "InstallerType")
-need(m.get("Scope") == "machine", "Scope")
-need(m.get("InstallerSwitches") == {"Silent": "/S", "SilentWithProgress": "/S", "Log": "/log=<LOGPATH>",
-                                    "Repair": "/repair"}, "InstallerSwitches")
-need(m.get("RepairBehavior") in ["modify", "uninstaller", "installer"] and m["RepairBehavior"] == "modify",
-     "RepairBehavior")
-responses = ["packageInUse", "packageInUseByApplication", "installInProgress", "fileInUse", "missingDependency",
-             "diskFull", "insufficientMemory", "invalidParameter", "noNetwork", "contactSupport",
-             "rebootRequiredToFinish", "rebootRequiredForInstall", "rebootInitiated", "cancelledByUser",
-             "alreadyInstalled", "downgrade", "blockedByPolicy", "systemNotSupported", "custom"]
-codes = {c.get("InstallerReturnCode"): c.get("ReturnResponse") for c in m.get("ExpectedReturnCodes") or []}
-need(all(r in responses for r in codes.values()), "ReturnResponse values")
+files = sorted(os.listdir(folder))
+identifier = next((f[:-5] for f in files if f.endswith(".yaml") and f.count(".") == 2), None)
+need(identifier is not None, "no version manifest in " + folder + ": " + " ".join(files))
+if identifier is None:
+    print("\n".join(problems)); sys.exit(1)
+kinds = {"version": identifier + ".yaml", "installer": identifier + ".installer.yaml",
+         "defaultLocale": identifier + ".locale.en-US.yaml", "locale": identifier + ".locale.zh-CN.yaml"}
+need(sorted(kinds.values()) == files, "the folder holds " + " ".join(files))
+m = {}
+for kind, name in kinds.items():
+    if name not in files: continue
+    m[kind] = yaml.safe_load(open(os.path.join(folder, name), encoding="utf-8"))
+    schema = json.load(open(os.path.join(schemas, "manifest.%s.1.10.0.json" % kind)))
+    for error in jsonschema.Draft7Validator(schema).iter_errors(m[kind]):
+        problems.append("%s: %s at %s" % (name, error.message, "/".join(map(str, error.path))))
+    need(m[kind].get("ManifestType") == kind and m[kind].get("ManifestVersion") == "1.10.0", name + ": its type")
+    need(m[kind].get("PackageIdentifier") == identifier, name + ": the identifier")
+parts = identifier.split(".")
+need(os.path.normpath(folder).split(os.sep)[-(len(parts) + 2):] ==
+     [identifier[0].lower()] + parts + [m["version"]["PackageVersion"]], "the folder's layout: " + folder)
+i = m.get("installer", {})
+need(i.get("ProductCode") == key, "ProductCode %r is the entry's key %r" % (i.get("ProductCode"), key))
+need(i.get("InstallerSwitches") == {"Silent": "/S", "SilentWithProgress": "/S", "Log": '/log="<LOGPATH>"',
+                                    "Repair": "/repair"}, "InstallerSwitches %r" % i.get("InstallerSwitches"))
+need(i.get("ElevationRequirement") == "elevatesSelf" and i.get("UpgradeBehavior") == "install", "elevation, upgrade")
+codes = {c["InstallerReturnCode"]: c["ReturnResponse"] for c in i.get("ExpectedReturnCodes") or []}
 need(codes == {1618: "installInProgress", 1638: "downgrade", 1639: "invalidParameter"}, "ExpectedReturnCodes")
-need(m.get("ProductCode") == key, "ProductCode is the entry's key")
-installers = m.get("Installers") or []
-need(len(installers) == 1, "Installers: exactly one (the singleton schema's minItems and maxItems)")
-for i in installers:
-    for field in ["Architecture", "InstallerUrl", "InstallerSha256"]:
-        need(field in i, "installer field missing: " + field)
-    need(i.get("Architecture") in ["x86", "x64", "arm", "arm64", "neutral"] and i["Architecture"] == "x64",
-         "Architecture")
-    url = i.get("InstallerUrl", "")
-    need(len(url) <= 2048 and re.fullmatch(r'([Hh][Tt][Tt][Pp][Ss]?)://.+', url) and url.endswith("/" + kit),
-         "InstallerUrl names the signed kit: " + url)
-    need(re.fullmatch(r'[A-Fa-f0-9]{64}', str(i.get("InstallerSha256", ""))) and
-         str(i["InstallerSha256"]).lower() == sha, "InstallerSha256 is the signed kit's")
-need(m.get("ManifestType") == "singleton", "ManifestType")
-need(m.get("ManifestVersion") == "1.7.0", "ManifestVersion")
+d = m.get("defaultLocale", {})
+apps = i.get("AppsAndFeaturesEntries") or []
+need(apps == [{k: v for k, v in (("DisplayName", d.get("PackageName")), ("Publisher", d.get("Publisher")),
+                                 ("DisplayVersion", m["version"]["PackageVersion"]), ("ProductCode", key)) if v}],
+     "AppsAndFeaturesEntries %r" % apps)
+if entry:
+    wrote = dict(zip(["DisplayName", "Publisher", "DisplayVersion", "ProductCode"], open(entry, encoding="utf-8").read().split("\n")))
+    need(apps and apps[0] == wrote, "the entry the kit wrote %r is not AppsAndFeaturesEntries %r" % (wrote, apps))
+arches = {x.get("Architecture"): x for x in i.get("Installers") or []}
+need(sorted(arches) == ["x64", "x86"], "the installers: %r" % sorted(arches))
+for arch, x in arches.items():
+    name = x.get("InstallerUrl", "").rsplit("/", 1)[-1]
+    path = os.path.join(release, name)
+    need(name.endswith("-windows-%s.exe" % ("x86" if arch == "x86" else "x64")) or
+         name.endswith("-windows-%s-signed.exe" % arch), arch + ": InstallerUrl names " + name)
+    if os.path.exists(path):
+        need(str(x.get("InstallerSha256")).lower() == hashlib.sha256(open(path, "rb").read()).hexdigest(),
+             arch + ": InstallerSha256 is not that of " + name)
+    else:
+        problems.append(arch + ": " + name + " is not in build/release")
+z = m.get("locale", {})
+need(z.get("PackageName") == d.get("PackageName") and z.get("Publisher") == d.get("Publisher"), "zh-CN: name, publisher")
+need(i.get("InstallationMetadata", {}).get("DefaultInstallLocation") == "%ProgramFiles%\\LinkSetup\\" + key,
+     "InstallationMetadata")
 print("\n".join(problems))
 sys.exit(1 if problems else 0)
 PYTHON
-then
-  ok "the package manager's manifest holds every required field, as the schema allows, for the signed kit"
+}
+manifests="$short/build/release/manifests/z/ZantorGmbH/ZantorKit/3.2"
+if check_manifests "$manifests" "$expected_key" >"$work/manifest.out" 2>&1 &&
+   grep -q "/${kit64%.exe}-signed.exe\"" "$manifests/ZantorGmbH.ZantorKit.installer.yaml"; then
+  ok "the package manager's four manifests validate against its schemas 1.10.0, and name both kits (the signed one signed)"
 else
-  fail "the package manager's manifest:"; sed 's/^/    /' "$work/manifest.out"; sed 's/^/    | /' "$manifest"
+  fail "the package manager's manifests:"; sed 's/^/    /' "$work/manifest.out"
+  for file in "$manifests"/*; do sed "s|^|    $(basename "$file") |" "$file"; done
 fi
 osslsigncode remove-signature -in "$short/build/release/${kit64%.exe}-signed.exe" -out "$work/kit-stripped.exe" >>"$output" 2>&1
 cmp -s "$work/kit-stripped.exe" "$short/build/release/$kit64" &&
@@ -313,15 +327,38 @@ for preset in windows-x86 windows-x64; do
   fi
 done
 
-# The manifest names the product the program registers: a kit whose name
-# and publisher are Chinese (a publisher longer than an identifier's part,
-# cut by characters, not bytes), and one that gives a key twice (the run
-# takes the last one; /check warns, so it packs with --allow-warnings).
-# Each manifest is read back against what the packed 64-bit kit itself
-# says of its kit (/list /json).
+# The manifests name the product the program registers: a kit whose name
+# and publisher are Chinese (a publisher longer than 32 bytes, cut by
+# characters), packed, both kits signed, and installed under Wine as the
+# package manager runs it (its log switch quoted, into a folder with a
+# blank): the entry it writes is the manifests' AppsAndFeaturesEntries, value
+# for value; and a kit that gives a key twice (the run takes the last one;
+# /check warns, so it packs with --allow-warnings). Each manifest is read
+# back against what the packed 64-bit kit itself says of its kit.
 identity_kit() {  # DIR SCRIPT-HEAD: a kit folder with the sample's files
   mkdir -p "$1/CFG" "$1/DLL" && cp "$top/kit/sample/DLL/"* "$1/DLL/"
   { printf '%s' "$2"; cat "$top/kit/CFG/Link_Info.ini"; } >"$1/CFG/Link_Info.ini"
+}
+# The values of an uninstall entry under Wine, one per line (regedit
+# exports UTF-16: Chinese survives any code page).
+entry_values() {  # KEY NAME...
+  local key="$1"; shift
+  rm -f "$WINEPREFIX/drive_c/entry.reg"
+  wine64_exe regedit /E 'C:\entry.reg' "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" \
+    >/dev/null 2>&1
+  /usr/bin/python3 - "$WINEPREFIX/drive_c/entry.reg" "$key" "$@" <<'PYTHON'
+import re, sys
+path, key, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+try:
+    text = open(path, "rb").read().decode("utf-16")
+except OSError:
+    sys.exit(1)
+values = {}
+for name, value in re.findall(r'^"([^"]+)"="((?:[^"\\]|\\.)*)"', text, re.M):
+    values[name] = re.sub(r'\\(.)', r'\1', value)
+values["ProductCode"] = key
+sys.stdout.buffer.write("\n".join(values.get(n, "") for n in names).encode("utf-8"))
+PYTHON
 }
 identity_kit "$work/Chinese" $'[KIT_BEGIN]\r\nName=Zantor 8051 \xe8\xb0\x83\xe8\xaf\x95\xe5\x99\xa8\r\nPublisher=\xe6\xb3\xbd\xe5\xae\x89\xe6\x89\x98\xe7\x94\xb5\xe5\xad\x90\xe7\xa7\x91\xe6\x8a\x80\xe6\x9c\x89\xe9\x99\x90\xe5\x85\xac\xe5\x8f\xb8\xe5\x8c\x97\xe4\xba\xac\xe5\x88\x86\xe9\x83\xa8\r\nVersion=5.1\r\n[KIT_END]\r\n'
 identity_kit "$work/Twice" $'[KIT_BEGIN]\r\nName=First Name\r\nPublisher=Zantor\r\nName=Second Name\r\nVersion=1.0\r\nVersion=2.0\r\n[KIT_END]\r\n'
@@ -331,37 +368,54 @@ for case in Chinese Twice; do
   if ! (cd "$short" && scripts/package.sh --kit "$work/$case" "${allow[@]}" >"$work/$case.out" 2>&1); then
     fail "the kit $case did not pack:"; sed 's/^/    /' "$work/$case.out"; continue
   fi
-  manifest="$(ls "$short/build/release/"*.winget.yaml 2>/dev/null | head -n 1)"
-  packed="$(ls "$short/build/release/"*-windows-x64.exe 2>/dev/null | head -n 1)"
+  folder="$(find "$short/build/release/manifests" -name '*.installer.yaml' -printf '%h\n' | head -n 1)"
+  packed=("$short/build/release/"*-windows-x86.exe "$short/build/release/"*-windows-x64.exe)
   asked="$WINEPREFIX/drive_c/asked-$case"
-  mkdir -p "$asked" && cp "$packed" "$asked/kit.exe"
+  mkdir -p "$asked" && cp "${packed[1]}" "$asked/kit.exe"
   (cd "$asked" && wine64_exe kit.exe /list /json </dev/null >"$work/$case.json" 2>/dev/null) || true
-  if [ -n "$manifest" ] && /usr/bin/python3 - "$manifest" "$work/$case.json" "$case" >"$work/$case.check" 2>&1 <<'PYTHON'
-import json, re, sys, yaml
-manifest, answer, case = sys.argv[1:4]
-m = yaml.safe_load(open(manifest, encoding="utf-8"))  # not UTF-8: this fails
-kit = json.loads(open(answer, encoding="utf-8").read())
+  key="$(tr -d '\r' <"$work/$case.json" | jq -r '.entryKey | split("\\") | last')"
+  entry=""
+  if [ "$case" = Chinese ]; then
+    # Both kits signed; the signed 64-bit one installed as the package manager starts it.
+    for exe in "${packed[@]}"; do sign "$short" "$(basename "$exe")" "$certs/password" || fail "signing $(basename "$exe")"; done
+    signed="${packed[1]%.exe}-signed.exe"
+    mkdir -p "$WINEPREFIX/drive_c/Log Dir" && rm -f "$WINEPREFIX/drive_c/Log Dir/x.log"
+    cp "$signed" "$asked/signed.exe"
+    printf 'cd /d C:\\asked-Chinese\r\nsigned.exe /S /log="C:\\Log Dir\\x.log"\r\n' >"$WINEPREFIX/drive_c/winget.bat"
+    if wine64_exe cmd /c 'C:\winget.bat' </dev/null >"$work/winget.out" 2>&1 &&
+       grep -q 'exit code 0' "$WINEPREFIX/drive_c/Log Dir/x.log" 2>/dev/null; then
+      ok "an install with /log=\"C:\\Log Dir\\x.log\", as the package manager passes it, writes that log and exits 0"
+    else
+      fail "the install with the quoted log switch:"; sed 's/^/    /' "$work/winget.out"
+    fi
+    entry_values "$key" DisplayName Publisher DisplayVersion ProductCode >"$work/entry.txt" || fail "no entry $key"
+    entry="$work/entry.txt"
+    (cd "$asked" && wine64_exe signed.exe /S /uninstall </dev/null >/dev/null 2>&1) || fail "the Chinese kit's uninstall"
+  fi
+  if [ -n "$folder" ] && check_manifests "$folder" "$key" "$entry" >"$work/$case.check" 2>&1 &&
+     /usr/bin/python3 - "$folder" "$work/$case.json" "$case" >>"$work/$case.check" 2>&1 <<'PYTHON'
+import json, os, sys, yaml
+folder, answer, case = sys.argv[1:4]
+name = next(f for f in os.listdir(folder) if f.endswith(".locale.en-US.yaml"))
+m = yaml.safe_load(open(os.path.join(folder, name), encoding="utf-8"))  # not UTF-8: this fails
+kit = json.loads(open(answer, encoding="utf-8").read())["kit"]
 problems = []
 def need(ok, what):
     if not ok: problems.append(what)
-need(m.get("PackageName") == kit["kit"]["name"], "PackageName %r, the program says %r" % (m.get("PackageName"), kit["kit"]["name"]))
-need(m.get("Publisher") == kit["kit"]["publisher"], "Publisher %r" % m.get("Publisher"))
-need(m.get("PackageVersion") == kit["kit"]["version"], "PackageVersion %r" % m.get("PackageVersion"))
-need(m.get("ProductCode") == kit["entryKey"].split("\\")[-1], "ProductCode %r, the entry %r" % (m.get("ProductCode"), kit["entryKey"]))
-identifier = m.get("PackageIdentifier", "")
-need(re.fullmatch(r'[^.\s\\/:*?"<>|\x01-\x1f]{1,32}(\.[^.\s\\/:*?"<>|\x01-\x1f]{1,32}){1,7}', identifier),
-     "PackageIdentifier %r" % identifier)
+need(m["PackageName"] == kit["name"] and m["Publisher"] == kit["publisher"] and m["PackageVersion"] == kit["version"],
+     "the manifest names %r %r %r, the program %r" % (m["PackageName"], m["Publisher"], m["PackageVersion"], kit))
 if case == "Twice":
-    need(kit["kit"]["name"] == "Second Name" and kit["kit"]["version"] == "2.0", "the program takes the last value")
+    need(kit["name"] == "Second Name" and kit["version"] == "2.0", "the program takes the last value")
 else:
-    need(identifier.split(".")[0] == kit["kit"]["publisher"][:32], "the publisher cut to 32 characters: %r" % identifier)
+    need(m["PackageIdentifier"].split(".")[0] == kit["publisher"][:32], "the publisher cut: " + m["PackageIdentifier"])
 print("\n".join(problems))
 sys.exit(1 if problems else 0)
 PYTHON
   then
-    ok "the kit $case packs, and its manifest names what the packed kit registers"
+    ok "the kit $case packs, and its manifests validate and name what the packed kit registers"
   else
-    fail "the manifest of the kit $case:"; sed 's/^/    /' "$work/$case.check"; sed 's/^/    | /' "$manifest"
+    fail "the manifests of the kit $case:"; sed 's/^/    /' "$work/$case.check"
+    [ -n "$folder" ] && for file in "$folder"/*; do sed "s|^|    $(basename "$file") |" "$file"; done
   fi
 done
 if grep -q 'Name= is given 2 times: the run takes the last one, "Second Name"' "$work/Twice.out"; then
