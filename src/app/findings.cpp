@@ -118,7 +118,9 @@ void LintKitSections(const ScriptLines& lines, const std::vector<Section>& secti
       if (seen.times < 2) continue;
       Warn(state, seen.lastLine, {messages::kKitKeyRepeated, {key, Number(seen.times), KitText(Quoted(seen.lastValue))}});
     }
-    if (!named) Warn(state, section.beginLine + 1, messages::kKitWithoutName);
+    // A section that only chooses the language registers nothing, and means to.
+    const bool languageOnly = order.size() == 1 && order.front() == "Language";
+    if (!named && !languageOnly) Warn(state, section.beginLine + 1, messages::kKitWithoutName);
   }
 }
 

@@ -727,6 +727,10 @@ TEST_F(RegistrationTest, CheckLintsTheKitSection) {
     EXPECT_EQ(Run({"/check", "/lang=en"}), 1);
     EXPECT_NE(fake::Transcript().find(c.warning), std::string::npos) << fake::Transcript();
   }
+  // A section that only chooses the language needs no Name=.
+  SetUp();
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[KIT_BEGIN]\nLanguage=en\n[KIT_END]\n" + kLink);
+  EXPECT_EQ(Run({"/check", "/lang=en"}), 0) << fake::Transcript();
   // Two hundred characters are fine, counted as characters, not bytes.
   SetUp();
   std::string twoHundred;
