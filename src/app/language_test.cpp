@@ -250,13 +250,14 @@ TEST_F(RunLanguageTest, RefusalsAndUsageNeverReadAFolderKit) {
 // The log holds the screen's lines in the run's language; its own notes
 // and its last line stay English.
 TEST_F(RunLanguageTest, TheLogKeepsItsNotesInEnglish) {
-  Kit("zh");
+  // A script with a finding: a key no kit section knows.
+  WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", "[KIT_BEGIN]\nColour=blue\nLanguage=zh\n[KIT_END]\n" + std::string(kLink));
   WriteBytes(dir.Path() / "Keil" / "C51" / "BIN" / "Z.DLL", "old");
   EXPECT_EQ(Run({"/S", "/log=run.log"}), 0);
   const std::string chinese = ReadBytes(dir.Path() / "run.log");
   // "Keil安装记录:" in UTF-8.
   EXPECT_NE(chinese.find("] Keil\xe5\xae\x89\xe8\xa3\x85\xe8\xae\xb0\xe5\xbd\x95:\r\n"), std::string::npos) << chinese;
-  EXPECT_NE(chinese.find("] script finding: line 1: the kit section gives no Name=:"), std::string::npos) << chinese;
+  EXPECT_NE(chinese.find("] script finding: line 2: \"Colour\" is no key of a kit section"), std::string::npos) << chinese;
   EXPECT_NE(chinese.find("] kept, to put back should the install fail: " + (dir / "Keil") + "\\C51\\BIN\\Z.DLL\r\n"),
             std::string::npos)
       << chinese;
@@ -267,7 +268,7 @@ TEST_F(RunLanguageTest, TheLogKeepsItsNotesInEnglish) {
   const std::string both = ReadBytes(dir.Path() / "run.log");
   const std::string english = both.substr(chinese.size());
   EXPECT_NE(english.find("] Keil installation records:\r\n"), std::string::npos) << english;
-  EXPECT_NE(english.find("] script finding: line 1: the kit section gives no Name=:"), std::string::npos) << english;
+  EXPECT_NE(english.find("] script finding: line 2: \"Colour\" is no key of a kit section"), std::string::npos) << english;
   EXPECT_TRUE(english.ends_with("] exit code 0\r\n"));
 }
 
