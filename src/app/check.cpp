@@ -1,8 +1,8 @@
 #include "app/check.h"
 
-#include "app/install.h"
+#include "app/every_keil.h"
+#include "app/entry_folders.h"
 #include "app/kit_view.h"
-#include "app/repair.h"
 #include "app/walk.h"
 
 namespace app {

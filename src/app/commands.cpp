@@ -9,7 +9,7 @@
 #include "app/check.h"
 #include "app/install.h"
 #include "app/kit_view.h"
-#include "app/keil_list.h"
+#include "app/list.h"
 #include "app/pack.h"
 #include "app/repair.h"
 #include "app/say.h"

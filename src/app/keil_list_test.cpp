@@ -1,6 +1,6 @@
 // Every Keil on the machine: /list and its JSON, the kit's state in each,
 // /all over several folders, and the question of an interactive install.
-#include "app/keil_list.h"
+#include "app/keils.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "app/interpreter.h"
 #include "app/messages.h"
-#include "app/pack.h"
+#include "app/kit_view.h"
 #include "app/run_log.h"
 #include "discovery/uninstall_scan.h"
 #include "kit/program_file.h"

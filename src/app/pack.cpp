@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/findings.h"
+#include "app/kit_view.h"
 #include "app/messages.h"
 #include "app/say.h"
 #include "app/script.h"
@@ -74,18 +75,6 @@ std::optional<Phrase> OutputRefused(const std::string& output, const std::string
   return std::nullopt;
 }
 
-Phrase NameRefused(const kit::NameRefusal& refusal) {
-  using Why = kit::NameRefusal::Why;
-  switch (refusal.why) {
-    case Why::kNoFileName: return Phrase(messages::kNameNoFileName, {refusal.name});
-    case Why::kForbiddenCharacter: return Phrase(messages::kNameForbiddenCharacter, {refusal.name});
-    case Why::kEndsInDotOrBlank: return Phrase(messages::kNameEndsInDot, {refusal.name});
-    case Why::kDevice: return Phrase(messages::kNameOfDevice, {refusal.name});
-    case Why::kAlike: break;
-  }
-  return Phrase(messages::kNamesAlike, {refusal.other, refusal.name});
-}
-
 // The kit's files and their sizes, as /pack lists them.
 void SayKitSizes(Language language, std::size_t scriptSize, const std::vector<kit::TocEntry>& files) {
   Say(language, messages::kSizeLine, {"CFG\\Link_Info.ini", Number(scriptSize)});
@@ -93,21 +82,6 @@ void SayKitSizes(Language language, std::size_t scriptSize, const std::vector<ki
 }
 
 }  // namespace
-
-std::optional<Phrase> KitUnfit(const kit::Kit& kit) {
-  if (kit.scriptRead != platform::ReadResult::kRead) return Phrase(messages::kReasonScriptMissing);
-  if (std::optional<kit::NameRefusal> refused = kit::RefusedNames(kit.Names())) return NameRefused(*refused);
-  for (const kit::DriverFile& file : kit.files) {
-    if (file.read != platform::ReadResult::kRead) return Phrase(messages::kReasonCannotRead, {"DLL\\" + file.name});
-  }
-  return std::nullopt;
-}
-
-Phrase PackFailureReason(const kit::PackFailure& failure, const std::string& output) {
-  if (failure.step == kit::PackFailure::Step::kKit) return Phrase(messages::kReasonCannotRead, {"DLL\\" + failure.name});
-  if (failure.step == kit::PackFailure::Step::kSetup) return Phrase(messages::kReasonSetupInSetup, {failure.name});
-  return Phrase(messages::kReasonCannotWrite, {output, CauseOf(failure.status)});
-}
 
 std::optional<Phrase> WritePackedKit(const std::string& image, const kit::Kit& kit, const std::string& output,
                                      kit::KitToc* toc) {

@@ -1,8 +1,7 @@
 // The commands /pack and /unpack. /pack= writes the run's kit into one
 // program file that holds it after the program (a new file, or one it replaces
 // whole); /unpack= writes the program's own kit back into a folder that it
-// creates. Neither touches Keil, TOOLS.INI or the registry. And what makes
-// a kit unfit to be packed, for the kept copy too.
+// creates. Neither touches Keil, TOOLS.INI or the registry.
 #pragma once
 
 #include <optional>
@@ -16,13 +15,6 @@
 #include "kit/toc.h"
 
 namespace app {
-
-// Why the kit cannot be packed: its script or a driver file could not be
-// read, or a driver file's name may not be a kit's. nullopt when it can.
-std::optional<Phrase> KitUnfit(const kit::Kit& kit);
-
-// Why a program file with a kit could not be written to `output`.
-Phrase PackFailureReason(const kit::PackFailure& failure, const std::string& output);
 
 // Writes the program `image` holding the kit to `output` (kit::WritePackedProgram),
 // refusing a driver file that is a setup itself; `toc`, when given, gets

@@ -7,17 +7,8 @@
 #pragma once
 
 #include "app/command_call.h"
-#include "app/run_state.h"
-#include "app/script.h"
 
 namespace app {
-
-// The repair as one run: the banner once, one wait for other runs. A folder
-// of this version is whole already (said; nothing is written), gone or
-// unable to take the driver (said; it stays listed and the run fails), or
-// installed into again. False when there is nothing to repair (said): no
-// entry, or /keil= names a folder it does not list.
-bool RepairEverywhere(const ScriptLines& lines, RunState& state);
 
 // The command: RepairEverywhere; kExitBadArguments when there is nothing
 // to repair (a command line that cannot be carried out).

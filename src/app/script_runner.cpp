@@ -7,7 +7,7 @@
 
 #include "app/interpreter.h"
 #include "app/commands.h"
-#include "app/install.h"
+#include "app/every_keil.h"
 #include "app/messages.h"
 #include "app/run_log.h"
 #include "app/say.h"

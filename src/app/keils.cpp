@@ -1,4 +1,4 @@
-#include "app/keil_list.h"
+#include "app/keils.h"
 
 #include <algorithm>
 
@@ -312,10 +312,5 @@ int ShowKeilListJson(const RunState& state) {
   return listing.keils.empty() ? 2 : 0;
 }
 
-int RunList(const CommandCall& call) {
-  RunState state(call.options, call.lines, call.kit);
-  state.identity = KitIdentityOf(call.lines, FrameSections(call.lines));
-  return call.options.json ? ShowKeilListJson(state) : ShowKeilList(state);
-}
 
 }  // namespace app

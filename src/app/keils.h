@@ -1,7 +1,8 @@
-// The command /list, and the listing it is made of: every Keil installation
-// on the machine, with this kit's state in each, as text or (/json) JSON;
-// what /all installs into and what the question of an interactive run
-// offers. Reads, never writes: no lock, no folding of earlier entries.
+// The listing of the Keil installations: every one on the machine, with
+// this kit's state in each, as text or JSON; what /list shows, what /all
+// installs into, what /repair judges a folder by and what the question of
+// an interactive run offers. Reads, never writes: no lock, no folding of
+// earlier entries.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_call.h"
 #include "app/keil_choice.h"
 #include "app/plan.h"
 #include "app/run_state.h"
@@ -75,10 +75,6 @@ int ShowKeilList(const RunState& state);
 // /list /json: the same facts as one JSON document (UTF-8) on standard
 // output, nothing else.
 int ShowKeilListJson(const RunState& state);
-
-// /list (with /json: ShowKeilListJson) for the call's kit. Exit code 0, 2
-// when no Keil was found.
-int RunList(const CommandCall& call);
 
 // The listing as JSON text, for ShowKeilListJson and tests.
 std::string KeilListJson(const KeilListing& listing, const RunState& state);
