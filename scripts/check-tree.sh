@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks the house's rules that no compiler checks:
 #  - no module loop: the files of src/ include each other one way only, the
-#    modules of a part (src/app/check.cpp and check.h are one module) too;
+#    modules of a part (src/app/commands/check.cpp and check.h are one
+#    module) too;
+#  - no command module (src/app/commands/) includes another: what two
+#    commands share lives in the run they share (src/app/run/);
 #  - the kind of kit (one file or a folder) is asked by two modules at most
 #    outside src/kit: the one that shows a kit and the one that says where
 #    its driver files come from; everything else asks the kit what it needs;
@@ -18,14 +21,13 @@ failed=0
 # "module included-module" pairs, tests left out.
 edges="$(mktemp)"
 trap 'rm -f "$edges"' EXIT
-for file in "$top"/src/*/*.h "$top"/src/*/*.cpp; do
+while read -r file; do
   case "$file" in *_test.cpp) continue ;; esac
-  part="$(basename "$(dirname "$file")")"
-  module="$part/$(basename "$file" | sed 's/\.[a-z]*$//')"
-  sed -n 's/^#include "\([a-z_]*\/[a-z_0-9]*\)\.h".*/\1/p' "$file" | while read -r included; do
+  module="$(printf '%s' "${file#"$top"/src/}" | sed 's/\.[a-z]*$//')"
+  sed -n 's/^#include "\([a-z_]*\/[a-z_0-9/]*\)\.h".*/\1/p' "$file" | while read -r included; do
     [ "$included" = "$module" ] || echo "$module $included"
   done
-done | sort -u >"$edges"
+done < <(find "$top/src" \( -name '*.h' -o -name '*.cpp' \) -not -path '*/tests/*' | sort) | sort -u >"$edges"
 # tsort reports a loop and exits non-zero.
 if ! tsort "$edges" >/dev/null 2>"$edges.loop"; then
   echo "tree: FAIL  a module loop in src/:"; sed 's/^/  /' "$edges.loop"; failed=1
@@ -33,9 +35,17 @@ else
   echo "tree: ok    no module loop in src/ ($(wc -l <"$edges") includes)"
 fi
 rm -f "$edges.loop"
+# A command module that includes another.
+crossing="$(awk '$1 ~ /^app\/commands\// && $2 ~ /^app\/commands\// && $1 != $2' "$edges")"
+if [ -n "$crossing" ]; then
+  echo "tree: FAIL  a command module includes another (what they share belongs in app/run):"
+  printf '%s\n' "$crossing" | sed 's/^/  /'; failed=1
+else
+  echo "tree: ok    no command module includes another"
+fi
 
 # The kind of kit, outside src/kit (tests left out).
-kind_modules="$(grep -l 'kit::Kind\b\|Kind::kOneFile\|Kind::kFolder' "$top"/src/*/*.h "$top"/src/*/*.cpp |
+kind_modules="$(grep -rl --include='*.h' --include='*.cpp' 'kit::Kind\b\|Kind::kOneFile\|Kind::kFolder' "$top/src" |
   grep -v '_test\.cpp$' | grep -v '/src/kit/' | sed 's|.*/src/||; s/\.[a-z]*$//' | sort -u || true)"
 kind_count="$(printf '%s' "$kind_modules" | grep -c . || true)"
 if [ "$kind_count" -gt 2 ]; then
@@ -65,7 +75,7 @@ while read -r name usage command; do
     continue
   fi
   # The message's English text (its last line) starts with the name.
-  english="$(sed -n "/^inline constexpr Message $usage{/,/};/p" "$top/src/app/messages.h" | tail -n 1)"
+  english="$(sed -n "/^inline constexpr Message $usage{/,/};/p" "$top/src/app/words/messages.h" | tail -n 1)"
   case "$english" in
     *"\"  $shown"*) ;;
     *) echo "tree: FAIL  the usage line $usage does not name $shown"; rows_failed=1 ;;

@@ -3,9 +3,9 @@
 // names it in the command's row.
 #pragma once
 
-#include "app/run_options.h"
-#include "app/run_state.h"
-#include "app/script.h"
+#include "app/run/run_options.h"
+#include "app/run/run_state.h"
+#include "app/run/script.h"
 #include "kit/kit.h"
 
 namespace app {

@@ -6,14 +6,14 @@
 #include <string>
 #include <utility>
 
-#include "app/check.h"
-#include "app/install.h"
-#include "app/kit_view.h"
-#include "app/list.h"
-#include "app/pack.h"
-#include "app/repair.h"
-#include "app/say.h"
-#include "app/uninstall.h"
+#include "app/commands/check.h"
+#include "app/commands/install.h"
+#include "app/run/kit_view.h"
+#include "app/commands/list.h"
+#include "app/commands/pack.h"
+#include "app/commands/repair.h"
+#include "app/words/say.h"
+#include "app/commands/uninstall.h"
 #include "platform/platform.h"
 
 #ifndef LINKSETUP_VERSION

@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "app/command_call.h"
-#include "app/messages.h"
-#include "app/run_options.h"
+#include "app/words/messages.h"
+#include "app/run/run_options.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run_options.h"
+#include "app/run/run_options.h"
 #include "app/script_runner.h"
 #include "platform/platform.h"
 

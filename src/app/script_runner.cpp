@@ -5,12 +5,12 @@
 #include <string>
 #include <tuple>
 
-#include "app/interpreter.h"
+#include "app/run/interpreter.h"
 #include "app/commands.h"
-#include "app/every_keil.h"
-#include "app/messages.h"
-#include "app/run_log.h"
-#include "app/say.h"
+#include "app/run/every_keil.h"
+#include "app/words/messages.h"
+#include "app/words/run_log.h"
+#include "app/words/say.h"
 #include "kit/kit.h"
 #include "platform/platform.h"
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "app/messages.h"
-#include "app/run_options.h"
+#include "app/words/messages.h"
+#include "app/run/run_options.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // /check in English, for the tests that read its lines.
 #pragma once
 
-#include "app/run_options.h"
+#include "app/run/run_options.h"
 
 namespace testing_support {
 

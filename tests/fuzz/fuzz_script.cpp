@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/run_state.h"
-#include "app/script.h"
+#include "app/run/run_state.h"
+#include "app/run/script.h"
 #include "app/script_runner.h"
-#include "app/walk.h"
+#include "app/run/walk.h"
 #include "platform/platform_fake.h"
 #include "test_support/fake_keil.h"
 #include "toolsini/text_lines.h"
