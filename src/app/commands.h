@@ -7,11 +7,13 @@
 // command line it does not understand) are this module's own: each writes
 // a text and changes nothing.
 //
-// To add a command: write its module (a function of the CommandFunction
-// shape, command_call.h, opening with what it does and what it may change),
-// give it a Command, a row in the table (commands.cpp, where its usage line
-// goes: a message of its own), its choice in CommandOf, its entry in
-// docs/using.md, and a case of its own among the tests.
+// To add a command: write its module in commands/ (a function of the
+// CommandFunction shape, command_call.h, opening with what it does and what
+// it may change; what it shares with another command goes into run/), give
+// it a Command, a row in the table (commands.cpp, where its usage line goes:
+// a message of its own, and the options it takes), its choice in CommandOf,
+// its entry and synopsis line in docs/using.md, and a case of its own among
+// the tests (docs/design.md has the whole recipe).
 #pragma once
 
 #include <optional>
