@@ -204,7 +204,7 @@ fi
 # kit's identity, the switches, the return codes, both kits (each its URL
 # and the SHA-256 of that file in build/release: the signed 64-bit one), and
 # the Apps & features entry.
-schemas="$top/../shared/winget-schemas/1.10.0"
+schemas="$top/tests/release/winget-schemas/1.10.0"
 expected_key="LinkSetup_$(printf '%s' 'Zantor GmbH|Zantor Kit' | sha256sum | cut -c1-16)"
 # check_manifests FOLDER KEY [ENTRY-VALUES]: the four files and their values;
 # ENTRY-VALUES (DisplayName, Publisher, DisplayVersion and the key, one per
