@@ -9,7 +9,8 @@
 #    outside src/kit: the one that shows a kit and the one that says where
 #    its driver files come from; everything else asks the kit what it needs;
 #  - every row of the command table (src/app/commands.cpp) has its entry in
-#    docs/using.md, and every command its line in the usage text;
+#    docs/using.md, and every command its line in the usage text and in the
+#    guide's synopsis;
 #  - every relative link of README.md and docs/*.md names a file or folder
 #    that exists, and a heading there where it names one (#anchor, as GitHub
 #    makes it of the heading's text).
@@ -70,6 +71,11 @@ while read -r name usage command; do
   shown="${name:-(no argument)}"
   heading="### \`$shown"
   grep -qF "$heading" "$top/docs/using.md" || { echo "tree: FAIL  docs/using.md has no entry for $shown"; rows_failed=1; }
+  # A command (not an option) has its line in the synopsis.
+  if [ "$command" != kOption ] && [ -n "$name" ] &&
+     ! sed -n '/^## Synopsis/,/^## /p' "$top/docs/using.md" | grep -qF "LinkSetup.exe ${name%=}"; then
+    echo "tree: FAIL  the synopsis of docs/using.md has no line for $shown"; rows_failed=1
+  fi
   if [ "$usage" = nullptr ]; then
     [ "$command" = kOption ] || { echo "tree: FAIL  the command $shown has no line in the usage text"; rows_failed=1; }
     continue
@@ -85,7 +91,7 @@ if [ "$row_count" -lt 10 ]; then
   echo "tree: FAIL  only $row_count rows read from the command table: has its layout changed?"; rows_failed=1
 fi
 [ "$rows_failed" = 0 ] || failed=1
-[ "$rows_failed" = 1 ] || echo "tree: ok    $row_count rows of the command table have their entry in docs/using.md and their usage line"
+[ "$rows_failed" = 1 ] || echo "tree: ok    $row_count rows of the command table have their entry in docs/using.md, their usage line and (commands) their synopsis line"
 
 # Relative links: [text](path) and [text](path#anchor), not http(s) or mailto.
 checked=0
