@@ -11,6 +11,8 @@
 #  - every row of the command table (src/app/commands.cpp) has its entry in
 #    docs/using.md, and every command its line in the usage text and in the
 #    guide's synopsis;
+#  - the guide says the order in which commands win as the one list in
+#    src/app/run/run_options.h has it;
 #  - every relative link of README.md and docs/*.md names a file or folder
 #    that exists, and a heading there where it names one (#anchor, as GitHub
 #    makes it of the heading's text).
@@ -92,6 +94,19 @@ if [ "$row_count" -lt 10 ]; then
 fi
 [ "$rows_failed" = 0 ] || failed=1
 [ "$rows_failed" = 1 ] || echo "tree: ok    $row_count rows of the command table have their entry in docs/using.md, their usage line and (commands) their synopsis line"
+
+# The order in which commands win: stated once, in run_options.h; the
+# guide's "How arguments are read" says it in that order.
+wins="$(sed -n '/kCommandArguments\[\] = {/,/^};/p' "$top/src/app/run/run_options.h" |
+        grep -o '"[^"]*"' | tr -d '"' | tr '\n' ' ')"
+said="$(sed -n '/^## How arguments are read/,/^\*\*Any other/p' "$top/docs/using.md" |
+        sed -n '/the first of these counts/,/^$/p' | sed 's/.*(`\/?` says the same)//' | grep -o '`[^`]*`' |
+        tr -d '`' | tr '\n' ' ')"
+if [ -n "$wins" ] && [ "$said" = "$wins" ]; then
+  echo "tree: ok    the guide says the order in which commands win as run_options.h has it: $wins"
+else
+  echo "tree: FAIL  the order in which commands win: run_options.h has \"$wins\", docs/using.md says \"$said\""; failed=1
+fi
 
 # Relative links: [text](path) and [text](path#anchor), not http(s) or mailto.
 checked=0

@@ -194,6 +194,12 @@ std::string UsageTextWith(Language language, const Message& kitPlace) {
     if (row.usage) text += row.usage->In(language);
   }
   text += TakesLines(language);
+  std::string order;
+  for (const auto& command : kCommandArguments) {
+    if (!order.empty()) order += ", ";
+    order += command.second;
+  }
+  text += TextOf(language, Phrase(messages::kUsageWins, {order}));
   text += messages::kUsageFooter.In(language);
   return text;
 }

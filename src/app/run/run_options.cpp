@@ -1,5 +1,7 @@
 #include "app/run/run_options.h"
 
+#include <set>
+
 #include "app/words/messages.h"
 #include "platform/platform.h"
 #include "toolsini/text_lines.h"
@@ -25,12 +27,9 @@ bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> name
 
 // What the command line asks for, before the modes are weighed.
 struct Asked {
-  bool usage = false;
-  bool version = false;
-  bool check = false;
-  bool unattended = false;
-  bool list = false;
+  std::set<Mode> modes;  // the arguments that choose a command, given
   std::optional<std::string> refused;  // the first argument not understood
+  bool Add(Mode mode) { return modes.insert(mode), true; }
 };
 
 // Reads one argument into `asked` and `parsed`; false when it is not
@@ -48,13 +47,13 @@ bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
   const std::size_t equals = nameAndValue->find('=');
   const std::string_view name = nameAndValue->substr(0, equals);
   if (equals == std::string_view::npos) {
-    if (IsOneOf(name, {"?", "h", "help"})) return asked.usage = true;
-    if (IsOneOf(name, {"version"})) return asked.version = true;
-    if (IsOneOf(name, {"check"})) return asked.check = true;
-    if (IsOneOf(name, {"s"})) return asked.unattended = given(Option::kUnattended);
+    if (IsOneOf(name, {"?", "h", "help"})) return asked.Add(Mode::kUsage);
+    if (IsOneOf(name, {"version"})) return asked.Add(Mode::kVersion);
+    if (IsOneOf(name, {"check"})) return asked.Add(Mode::kCheck);
+    if (IsOneOf(name, {"s"})) return asked.Add(Mode::kUnattended) && given(Option::kUnattended);
     if (IsOneOf(name, {"uninstall"})) return parsed.uninstall = given(Option::kUninstall);
     if (IsOneOf(name, {"force"})) return parsed.force = given(Option::kForce);
-    if (IsOneOf(name, {"list"})) return asked.list = true;
+    if (IsOneOf(name, {"list"})) return asked.Add(Mode::kList);
     if (IsOneOf(name, {"json"})) return parsed.json = given(Option::kJson);
     if (IsOneOf(name, {"all"})) return parsed.all = given(Option::kAll);
     if (IsOneOf(name, {"repair"})) return parsed.repair = given(Option::kRepair);
@@ -70,11 +69,13 @@ bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
     given(Option::kLog);
   } else if (IsOneOf(name, {"pack"})) {
     parsed.packOutput = value;
+    asked.Add(Mode::kPack);
   } else if (IsOneOf(name, {"base"})) {
     parsed.packBase = value;
     given(Option::kBase);
   } else if (IsOneOf(name, {"unpack"})) {
     parsed.unpackFolder = value;
+    asked.Add(Mode::kUnpack);
   } else if (IsOneOf(name, {"lang"})) {
     parsed.askedLanguage = LanguageNamed(value);
     return parsed.askedLanguage.has_value() && given(Option::kLang);
@@ -84,15 +85,11 @@ bool ReadArgument(std::string_view argument, Asked& asked, RunOptions& parsed) {
   return true;
 }
 
-Mode ModeOf(const Asked& asked, const RunOptions& parsed) {
+Mode ModeOf(const Asked& asked) {
   if (asked.refused) return Mode::kRefused;
-  if (asked.usage) return Mode::kUsage;
-  if (asked.version) return Mode::kVersion;
-  if (parsed.packOutput) return Mode::kPack;
-  if (parsed.unpackFolder) return Mode::kUnpack;
-  if (asked.list) return Mode::kList;
-  if (asked.check) return Mode::kCheck;
-  if (asked.unattended) return Mode::kUnattended;
+  for (const auto& command : kCommandArguments) {
+    if (asked.modes.count(command.first) > 0) return command.first;
+  }
   return Mode::kInstall;
 }
 
@@ -111,7 +108,7 @@ RunOptions ParseArguments(std::span<const std::string_view> arguments) {
     parsed.arguments.emplace_back(argument);
     if (!ReadArgument(argument, asked, parsed) && !asked.refused) asked.refused = std::string(argument);
   }
-  RunOptions options(ModeOf(asked, parsed));
+  RunOptions options(ModeOf(asked));
   if (asked.refused) {
     options.refusedArgument = std::move(*asked.refused);
     // Nobody double-clicks a program with arguments: a refused command line

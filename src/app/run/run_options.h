@@ -29,6 +29,14 @@ enum class Mode {
 // knows nothing of it, and says both.
 inline constexpr const char* kStartedByRunVariable = "LINKSETUP_STARTED_BY_RUN";
 
+// The arguments that choose a run's command, in the order in which they win
+// when several are given (the usage text and docs/using.md say this order,
+// from here); a command line with none of them is an install.
+inline constexpr std::pair<Mode, std::string_view> kCommandArguments[] = {
+    {Mode::kUsage, "/?"},   {Mode::kVersion, "/version"}, {Mode::kPack, "/pack="}, {Mode::kUnpack, "/unpack="},
+    {Mode::kList, "/list"}, {Mode::kCheck, "/check"},     {Mode::kUnattended, "/S"},
+};
+
 // A run's exit code for a command line it does not understand, as Windows
 // Installer gives it.
 inline constexpr int kExitBadArguments = 1639;
@@ -108,9 +116,9 @@ struct RunOptions {
 // ("/keil=C:\Keil"), and the last one given counts. Anything else (an
 // unknown name, a value option without its value, a value after a flag,
 // /base= without /pack=, a bare word) refuses the whole command line
-// (Mode::kRefused); a well-formed /log= still counts then. /? wins over
-// /version, /version over /pack, /pack over /unpack, /unpack over /list,
-// /list over /check, /check over /S. Which options go with the command is
+// (Mode::kRefused); a well-formed /log= still counts then. Of the arguments
+// that choose a command, the first of kCommandArguments given wins. Which
+// options go with the command is
 // its row's to say (RefusedOption, commands.h). An argument that holds a
 // double quote is refused (the C runtime put it there: see
 // ProgramArgument). A refused run never pauses.

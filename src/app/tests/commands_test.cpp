@@ -69,3 +69,29 @@ TEST(CommandTable, EveryCommandHasItsUsageLineInOrder) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+// Of two arguments that choose a command, the one listed first in
+// kCommandArguments wins, in whichever order they are given.
+TEST(CommandTable, TheFirstCommandArgumentListedWins) {
+  const auto typed = [](std::string_view argument) {
+    return std::string(argument) + (argument.ends_with("=") ? "x" : "");
+  };
+  for (std::size_t i = 0; i < std::size(kCommandArguments); ++i) {
+    for (std::size_t j = i + 1; j < std::size(kCommandArguments); ++j) {
+      const std::string first = typed(kCommandArguments[i].second);
+      const std::string second = typed(kCommandArguments[j].second);
+      SCOPED_TRACE(first + " over " + second);
+      for (const std::vector<std::string_view>& line :
+           {std::vector<std::string_view>{first, second}, std::vector<std::string_view>{second, first}}) {
+        EXPECT_EQ(ParseArguments(line).mode, kCommandArguments[i].first);
+      }
+    }
+  }
+  EXPECT_EQ(ParseArguments(std::vector<std::string_view>{}).mode, Mode::kInstall);
+}
+
+}  // namespace
+}  // namespace app

@@ -1017,6 +1017,10 @@ inline constexpr Message kUsageTakes{
     "\n"
     "The options each command takes (/S and /lang= go with all, /force never with /uninstall):\n"};
 
+inline constexpr Message kUsageWins{
+    "同时给出几个命令时, 以下面先列出的为准: {1}\n",
+    "Where several commands are given, the first of these counts: {1}\n"};
+
 inline constexpr Message kUsageNoArgument{
     "(无参数)",
     "(no argument)"};
