@@ -130,6 +130,14 @@ bool RepairEverywhere(const ScriptLines& lines, RunState& state) {
   };
   bool first = true;
   for (const ListedFolder& target : targets) {
+    // A folder that is gone is said so, whatever version it listed: a kept
+    // copy started for it (one before /repair installs instead) would only
+    // fail there.
+    if (!platform::IsFolder(target.folder)) {
+      cannot(target.folder, Phrase(messages::kReasonFolderGone));
+      Say(language, messages::kDropGoneFolder, {target.folder});
+      continue;
+    }
     if (target.version != kit->version) {
       const std::optional<std::string> kept = KeptCopyPath(*kit, target.version);
       const bool there = kept && platform::IsFile(*kept);
@@ -152,11 +160,6 @@ bool RepairEverywhere(const ScriptLines& lines, RunState& state) {
         state.failed = true;
       }
       if (exitCode != 0) state.linkNotLanded = true;
-      continue;
-    }
-    if (!platform::IsFolder(target.folder)) {
-      cannot(target.folder, Phrase(messages::kReasonFolderGone));
-      Say(language, messages::kDropGoneFolder, {target.folder});
       continue;
     }
     const ListedKeil keil = JudgeKeil(state, {target.folder, discovery::KeilSource::kUninstallList, ""});

@@ -279,3 +279,34 @@ TEST_F(RepairTest, RepairableIsWhereTheRepairWrites) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+// A folder of another version that is gone is said so, and its kept copy
+// is not started: a copy from before /repair would install there instead,
+// and only fail ("Path not found").
+TEST_F(RepairTest, AGoneFolderOfAnotherVersionStartsNoKeptCopy) {
+  ASSERT_EQ(Run({"/S"}), 0);
+  Keil("Other");
+  const std::string other = dir.Windows("Other");
+  Kit("1.0", "a1");
+  ASSERT_EQ(Run({"/S", "/keil=" + other}), 0);
+  Kit("2.1", "a2");
+  fs::remove_all(dir.Path() / "Other");
+  std::vector<std::string> started;
+  fake::OnRunProgram([&](const std::string& path, const std::string& arguments) {
+    started.push_back(path + " " + arguments);
+    return 0;
+  });
+  const std::size_t mark = fake::Transcript().size();
+  EXPECT_EQ(Run({"/S", "/repair"}), 1);
+  EXPECT_EQ(started, std::vector<std::string>{});
+  EXPECT_NE(Said(mark).find("cannot repair " + other + ": the folder is gone\n    to take it off the entry: "
+                            "/uninstall \"/keil=" + other + "\"\n"),
+            std::string::npos)
+      << Said(mark);
+}
+
+}  // namespace
+}  // namespace app
