@@ -118,7 +118,7 @@ constexpr std::array kTable{
     CommandRow{.command = Command::kList, .name = "/list", .usage = &messages::kUsageList, .kit = kOwnElseFolder,
                .need = kUndamaged, .takes = OptionsOf(kJson, kLog), .changesNothing = true,
                .endingAfterUnfitKit = kClosing, .run = &RunList},
-    OptionLine("/json", nullptr),
+    OptionLine("/json", &messages::kUsageJson),
     Serving(Command::kAll, "/all", &messages::kUsageAll, kAllTakes, &RunAll),
     OptionLine("/force", &messages::kUsageForce),
     OptionLine("/lang=", &messages::kUsageLang),

@@ -991,6 +991,10 @@ inline constexpr Message kUsageList{
     "  /list             列出所有Keil及本安装包在其中的状态 (加 /json: 输出JSON)\n",
     "  /list             every Keil installation and this kit's state in each (with /json: as JSON)\n"};
 
+inline constexpr Message kUsageJson{
+    "  /json             与 /list 一起: 以一个JSON文档输出 (UTF-8)\n",
+    "  /json             with /list: as one JSON document (UTF-8)\n"};
+
 inline constexpr Message kUsageAll{
     "  /all              装入每一个能装入驱动的Keil (与 /uninstall 一起: 从每一个中移除)\n",
     "  /all              install into every Keil that can take the driver (with /uninstall: out of every one)\n"};
