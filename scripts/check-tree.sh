@@ -10,7 +10,8 @@
 #    its driver files come from; everything else asks the kit what it needs;
 #  - every row of the command table (src/app/commands.cpp) has its entry in
 #    docs/using.md, and every command its line in the usage text, in the
-#    guide's synopsis and in deploying.md's exit codes;
+#    guide's synopsis, in deploying.md's exit codes and in the design
+#    guide's table;
 #  - the guide says the order in which commands win as the one list in
 #    src/app/run/run_options.h has it;
 #  - every relative link of README.md and docs/*.md names a file or folder
@@ -78,6 +79,11 @@ while read -r name usage command; do
      ! sed -n '/^## Exit codes/,/^## /p' "$top/docs/deploying.md" | grep -qF "\`$name\`"; then
     echo "tree: FAIL  docs/deploying.md's exit codes do not name $shown"; rows_failed=1
   fi
+  # A command (not an option) has its row in the design guide's table.
+  if [ "$command" != kOption ] && [ -n "$name" ] &&
+     ! sed -n '/^## The command table/,/^## /p' "$top/docs/design.md" | grep '^|' | grep -qF "\`$name\`"; then
+    echo "tree: FAIL  the design guide's command table has no row for $shown"; rows_failed=1
+  fi
   # A command (not an option) has its line in the synopsis.
   if [ "$command" != kOption ] && [ -n "$name" ] &&
      ! sed -n '/^## Synopsis/,/^## /p' "$top/docs/using.md" | grep -qF "LinkSetup.exe ${name%=}"; then
@@ -98,7 +104,7 @@ if [ "$row_count" -lt 10 ]; then
   echo "tree: FAIL  only $row_count rows read from the command table: has its layout changed?"; rows_failed=1
 fi
 [ "$rows_failed" = 0 ] || failed=1
-[ "$rows_failed" = 1 ] || echo "tree: ok    $row_count rows of the command table have their entry in docs/using.md, their usage line and (commands) their synopsis line and exit codes"
+[ "$rows_failed" = 1 ] || echo "tree: ok    $row_count rows of the command table have their entry in docs/using.md, their usage line and (commands) their synopsis line, exit codes and design-guide row"
 
 # The order in which commands win: stated once, in run_options.h; the
 # guide's "How arguments are read" says it in that order.
