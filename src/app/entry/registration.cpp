@@ -275,12 +275,9 @@ std::vector<ListedFolder> FoldInEarlierEntries(const KitIdentity& kit, const kit
 }
 
 std::optional<std::string> ListedVersion(const KitIdentity& kit, const std::string& keilRoot) {
-  const std::string keyName = EntryKeyName(kit);
   const std::string root = KeilFolderOf(keilRoot);
-  std::vector<ListedFolder> list = IsOurs(keyName) ? ReadList(keyName) : std::vector<ListedFolder>{};
-  for (const EarlierEntry& earlier : EarlierEntries(kit)) list.insert(list.begin(), earlier.listed);
   std::optional<std::string> version;
-  for (const ListedFolder& listed : list) {
+  for (const ListedFolder& listed : ListedFolders(kit)) {
     if (SameFolder(listed.folder, root)) version = listed.version;
   }
   return version;

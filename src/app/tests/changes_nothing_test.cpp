@@ -43,13 +43,7 @@ class ChangesNothingTest : public ::testing::Test {
   void SetUp() override {
     fake::Reset();
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) fs::remove_all(entry.path());
-    fake::SetString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", "C:\\Program Files");
-    fs::create_directories(dir.Path() / "C:" / "Program Files");
-    const std::string program = testing_support::ProgramFile();
-    WriteBytes(dir.Path() / "C:" / "Kit" / "LinkSetup.exe", program);
-    fake::SetOwnFile(program);
-    fake::SetOwnImage(testing_support::MappedImage(program, testing_support::PreferredBase()),
-                      testing_support::PreferredBase());
+    testing_support::SetUpRunningProgram(dir.Path());
     WriteBytes(dir.Path() / "CFG" / "Link_Info.ini", kScript);
     WriteBytes(dir.Path() / "DLL" / "ZA.DLL", "a2");
     for (const std::string folder : {"Keil", "Busy", "Other"}) {

@@ -39,6 +39,24 @@ earlier_release() {
   printf '%s\n' "$out/LinkSetup.exe"
 }
 
+# An earlier release's exe installs 2.0 into C:\Keil_v5, this program 2.1
+# into C:\Keil_B: one entry, the earlier copy kept for its folder. Says
+# which failed (the release by its NAME) and returns non-zero then.
+earlier_then_this() {  # EARLIER-EXE THIS-EXE NAME
+  : >"$scratch/install.out"
+  fresh_keils
+  make_kit "$1" 2.0 && install_into 'C:\Keil_v5' && make_kit "$2" 2.1 && install_into 'C:\Keil_B' ||
+    { echo "    $3 then this release: an install failed"; sed 's/^/      /' "$scratch/install.out"; return 1; }
+}
+
+# The entry's uninstall after earlier_then_this: both folders out, no entry.
+both_out_after() {  # NAME
+  run_quiet_uninstall "$(kit_entries)" ||
+    { echo "    the uninstall after $1 exited $?"; sed 's/^/      /' "$scratch/uninstall.out"; return 1; }
+  both_taken_out || { echo "    something of the kit is still in a Keil folder after $1's"; return 1; }
+  [ -z "$(kit_entries)" ] || { echo "    entries left after $1's: $(kit_entries | tr '\n' ' ')"; return 1; }
+}
+
 check_main() {
   local exe="$1" failed=0 earlier preset=windows-x64
   earlier="$(earlier_release)" || { echo "    the earlier release did not build"; return 1; }
@@ -102,11 +120,7 @@ check_main() {
   local resources
   resources="$(earlier_release "$resources_commit")" || { echo "    release 2.2.0 did not build"; return 1; }
   if [ -n "$resources" ]; then
-    : >"$scratch/install.out"
-    fresh_keils
-    make_kit "$resources" 2.0 && install_into 'C:\Keil_v5' &&
-      make_kit "$exe" 2.1 && install_into 'C:\Keil_B' ||
-      { echo "    2.2.0 then this release: an install failed"; sed 's/^/      /' "$scratch/install.out"; failed=1; }
+    earlier_then_this "$resources" "$exe" 2.2.0 || failed=1
     key="$(kit_entries)"
     rm -f "$drive_c/Keil_v5/C51/BIN/ZANTOR51.DLL"
     command="$(entry_value "$key" ModifyPath)"
@@ -115,9 +129,7 @@ check_main() {
     [ "$rc" = 0 ] || { echo "    the repair exited $rc"; sed 's/^/      /' "$scratch/repair.out"; failed=1; }
     cmp -s "$top/kit/sample/DLL/ZANTOR51.DLL" "$drive_c/Keil_v5/C51/BIN/ZANTOR51.DLL" ||
       { echo "    2.2.0's kept copy did not put its driver file back"; sed 's/^/      /' "$scratch/repair.out"; failed=1; }
-    run_quiet_uninstall "$key" || { echo "    the uninstall after 2.2.0 exited $?"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
-    both_taken_out || { echo "    something of the kit is still in a Keil folder after 2.2.0's"; failed=1; }
-    [ -z "$(kit_entries)" ] || { echo "    entries left after 2.2.0's: $(kit_entries | tr '\n' ' ')"; failed=1; }
+    both_out_after 2.2.0 || failed=1
     [ "$failed" = 0 ] && echo "    2.2.0's kept copy, its kit in its resources, repaired and took out its folder for this release's entry"
   else
     echo "    2.2.0 skipped: this clone does not hold commit $resources_commit"
@@ -130,15 +142,8 @@ check_main() {
   local quiet
   quiet="$(earlier_release "$quiet_commit")" || { echo "    release 2.3.0 did not build"; return 1; }
   if [ -n "$quiet" ]; then
-    : >"$scratch/install.out"
-    fresh_keils
-    make_kit "$quiet" 2.0 && install_into 'C:\Keil_v5' &&
-      make_kit "$exe" 2.1 && install_into 'C:\Keil_B' ||
-      { echo "    2.3.0 then this release: an install failed"; sed 's/^/      /' "$scratch/install.out"; failed=1; }
-    key="$(kit_entries)"
-    run_quiet_uninstall "$key" || { echo "    the uninstall after 2.3.0 exited $?"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
-    both_taken_out || { echo "    something of the kit is still in a Keil folder after 2.3.0's"; failed=1; }
-    [ -z "$(kit_entries)" ] || { echo "    entries left after 2.3.0's: $(kit_entries | tr '\n' ' ')"; failed=1; }
+    earlier_then_this "$quiet" "$exe" 2.3.0 || failed=1
+    both_out_after 2.3.0 || failed=1
     [ "$(tr -d '\r' <"$scratch/uninstall.out" | grep -c 'driver setup$')" = 2 ] ||
       { echo "    2.3.0's copy did not say its own banner:"; sed 's/^/      /' "$scratch/uninstall.out"; failed=1; }
     [ "$failed" = 0 ] && echo "    2.3.0's kept copy took out its folder for this release's entry, with its own banner"
